@@ -1,0 +1,184 @@
+#include "Database.h"
+
+#include <stdexcept>
+
+namespace devserver {
+
+namespace {
+
+// Each entry brings the schema from version i to i + 1. Entries are only
+// ever appended, so an existing database is migrated step by step.
+const char* const kMigrations[] = {
+    // 1: users
+    R"sql(
+    CREATE TABLE users (
+        user_key   INTEGER PRIMARY KEY,
+        user_id    TEXT NOT NULL UNIQUE,
+        user_name  TEXT NOT NULL,
+        user_level TEXT NOT NULL DEFAULT '',
+        password   TEXT NOT NULL
+    );
+    )sql",
+};
+
+} // namespace
+
+Database::~Database() {
+    if (m_db) {
+        sqlite3_close(m_db);
+    }
+}
+
+bool Database::Open(const std::string& path, std::string* error) {
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        if (error) {
+            *error = m_db ? sqlite3_errmsg(m_db) : "cannot open database";
+        }
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    try {
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=FULL");
+        Exec("PRAGMA foreign_keys=ON");
+    } catch (const std::exception& e) {
+        if (error) {
+            *error = e.what();
+        }
+        return false;
+    }
+    return Migrate(error);
+}
+
+int Database::SchemaVersion() { return static_cast<int>(AsInt(Query("PRAGMA user_version").at(0).at(0))); }
+
+bool Database::Migrate(std::string* error) {
+    try {
+        const int current = SchemaVersion();
+        const int target = static_cast<int>(sizeof(kMigrations) / sizeof(kMigrations[0]));
+        for (int version = current; version < target; ++version) {
+            Transaction([&] {
+                char* message = nullptr;
+                if (sqlite3_exec(m_db, kMigrations[version], nullptr, nullptr, &message) != SQLITE_OK) {
+                    std::string text = message ? message : "migration failed";
+                    sqlite3_free(message);
+                    throw std::runtime_error(text);
+                }
+                Exec("PRAGMA user_version=" + std::to_string(version + 1));
+            });
+        }
+    } catch (const std::exception& e) {
+        if (error) {
+            *error = e.what();
+        }
+        return false;
+    }
+    return true;
+}
+
+std::vector<Row> Database::Query(const std::string& sql, const std::vector<Value>& params) {
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int index = static_cast<int>(i + 1);
+        const Value& v = params[i];
+        if (std::holds_alternative<std::nullptr_t>(v)) {
+            sqlite3_bind_null(stmt, index);
+        } else if (const auto* n = std::get_if<std::int64_t>(&v)) {
+            sqlite3_bind_int64(stmt, index, *n);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            sqlite3_bind_double(stmt, index, *d);
+        } else {
+            const std::string& s = std::get<std::string>(v);
+            sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+    }
+    std::vector<Row> rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            const std::string message = sqlite3_errmsg(m_db);
+            sqlite3_finalize(stmt);
+            throw std::runtime_error(message);
+        }
+        const int columns = sqlite3_column_count(stmt);
+        Row row;
+        row.reserve(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_NULL:
+                row.emplace_back(nullptr);
+                break;
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                row.emplace_back(std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
+            }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+void Database::Exec(const std::string& sql, const std::vector<Value>& params) { Query(sql, params); }
+
+std::int64_t Database::LastInsertId() {
+    std::lock_guard lock(m_mutex);
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+std::int64_t AsInt(const Value& v) {
+    if (const auto* n = std::get_if<std::int64_t>(&v)) {
+        return *n;
+    }
+    if (const auto* d = std::get_if<double>(&v)) {
+        return static_cast<std::int64_t>(*d);
+    }
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        try {
+            return std::stoll(*s);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+double AsReal(const Value& v) {
+    if (const auto* d = std::get_if<double>(&v)) {
+        return *d;
+    }
+    if (const auto* n = std::get_if<std::int64_t>(&v)) {
+        return static_cast<double>(*n);
+    }
+    return 0.0;
+}
+
+std::string AsText(const Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        return *s;
+    }
+    if (const auto* n = std::get_if<std::int64_t>(&v)) {
+        return std::to_string(*n);
+    }
+    if (const auto* d = std::get_if<double>(&v)) {
+        return std::to_string(*d);
+    }
+    return {};
+}
+
+} // namespace devserver

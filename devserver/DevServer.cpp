@@ -1,0 +1,114 @@
+#include "DevServer.h"
+
+#include "Certificates.h"
+#include "Replies.h"
+#include "Seed.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+
+namespace devserver {
+
+DevServer::DevServer(DevServerOptions options) : m_options(std::move(options)) {}
+
+DevServer::~DevServer() { Stop(); }
+
+bool DevServer::Start(std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(m_options.dataDir, ec);
+    if (ec) {
+        if (error) {
+            *error = "cannot create data folder " + m_options.dataDir + ": " + ec.message();
+        }
+        return false;
+    }
+    m_options.dataDir = fs::absolute(m_options.dataDir).string();
+    const std::string dbPath = m_options.dbPath.empty() ? m_options.dataDir + "/numira.db" : m_options.dbPath;
+    if (!m_db.Open(dbPath, error)) {
+        return false;
+    }
+    if (m_options.seedDemo) {
+        try {
+            SeedDemo(m_db);
+        } catch (const std::exception& e) {
+            if (error) {
+                *error = std::string("seeding failed: ") + e.what();
+            }
+            return false;
+        }
+    }
+
+    if (m_options.plainHttp) {
+        m_server = std::make_unique<httplib::Server>();
+    } else {
+        CertificatePaths certs;
+        if (!EnsureCertificates(m_options.dataDir + "/tls", certs, error)) {
+            return false;
+        }
+        m_caFile = certs.caCert;
+        auto server = std::make_unique<httplib::SSLServer>(certs.serverCert.c_str(), certs.serverKey.c_str());
+        if (!server->is_valid()) {
+            if (error) {
+                *error = "TLS setup failed with " + certs.serverCert;
+            }
+            return false;
+        }
+        m_server = std::move(server);
+    }
+    m_server->set_payload_max_length(size_t{1} << 30);
+    if (m_options.logRequests) {
+        m_server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            std::fprintf(stderr, "devserver: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        });
+    }
+
+    InstallErrorReplies(*m_server);
+    m_context = std::make_unique<ServerContext>(ServerContext{m_db, m_options.dataDir});
+    RegisterLoginRoutes(*m_server, *m_context);
+
+    if (m_options.port == 0) {
+        m_port = m_server->bind_to_any_port(m_options.host);
+    } else {
+        m_port = m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
+    }
+    if (m_port <= 0) {
+        if (error) {
+            *error = "cannot listen on " + m_options.host + ":" + std::to_string(m_options.port);
+        }
+        return false;
+    }
+    auto listenEnded = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread([this, listenEnded] {
+        m_server->listen_after_bind();
+        *listenEnded = true;
+    });
+    while (!m_server->is_running() && !*listenEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void DevServer::Stop() {
+    if (m_server) {
+        m_server->stop();
+    }
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+std::string DevServer::url() const {
+    return std::string(m_options.plainHttp ? "http://" : "https://") + m_options.host + ":" + std::to_string(m_port);
+}
+
+std::string DevServer::ReadyLine() const {
+    return "url=" + url() + " ca=" + (m_caFile.empty() ? "-" : m_caFile) + " user=" + kDemoUserId +
+           " password=" + kDemoPassword;
+}
+
+} // namespace devserver

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Database.h"
+#include "routes/Routes.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace devserver {
+
+struct DevServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8443;  // 0: any free port
+    std::string dataDir = "devserver-data";
+    std::string dbPath;  // default: <dataDir>/numira.db
+    bool seedDemo = false;
+    bool plainHttp = false;
+    bool logRequests = true;
+};
+
+// The stand-in content server: HTTPS on loopback with a certificate of its
+// own, a SQLite database and the routes of every family it serves. Any
+// address it does not serve answers 404.
+class DevServer {
+public:
+    explicit DevServer(DevServerOptions options);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Opens the database, makes the certificates, binds and starts serving
+    // on a thread of its own.
+    bool Start(std::string* error);
+    void Stop();
+
+    int port() const { return m_port; }
+    std::string url() const;
+    std::string caFile() const { return m_caFile; }
+    const std::string& dataDir() const { return m_options.dataDir; }
+    Database& db() { return m_db; }
+
+    // "url=<base URL> ca=<CA file> user=<id> password=<password>"
+    std::string ReadyLine() const;
+
+private:
+    DevServerOptions m_options;
+    Database m_db;
+    std::unique_ptr<ServerContext> m_context;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::string m_caFile;
+    int m_port = 0;
+};
+
+} // namespace devserver

@@ -1,0 +1,175 @@
+#include "Replies.h"
+
+#include "platform/CodePage.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+
+#include <cctype>
+#include <cstdio>
+
+namespace devserver {
+
+namespace {
+void SetJson(httplib::Response& res, const QJsonObject& object) {
+    res.set_content(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json; charset=utf-8");
+}
+} // namespace
+
+void ReplyOk(httplib::Response& res, const QJsonValue& value) {
+    QJsonObject reply{{"code", "OK"}};
+    if (!value.isUndefined()) {
+        reply.insert("value", value);
+    }
+    SetJson(res, reply);
+}
+
+void ReplyFail(httplib::Response& res, const QString& message, const char* code) {
+    SetJson(res, QJsonObject{{"code", QString::fromLatin1(code)}, {"value", QJsonObject{{"fail_msg", message}}}});
+}
+
+void ReplyLegacy(httplib::Response& res, bool ok, const std::string& payload) {
+    res.set_content(std::string("<HTML><BODY>\n") + (ok ? "SERVER_RET = OK<BR>" : "SERVER_RET = FAIL<BR>") + payload +
+                        "<END_DATA>\n</BODY></HTML>\n",
+                    "text/html; charset=utf-8");
+}
+
+std::multimap<std::string, std::string> ParseFormText(const std::string& text) {
+    const auto decode = [](const std::string& s) {
+        std::string out;
+        out.reserve(s.size());
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            if (c == '+') {
+                out += ' ';
+            } else if (c == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                       std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+                out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    std::multimap<std::string, std::string> fields;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string pair = text.substr(start, end - start);
+        if (!pair.empty()) {
+            const size_t eq = pair.find('=');
+            fields.emplace(decode(pair.substr(0, eq)), eq == std::string::npos ? std::string() : decode(pair.substr(eq + 1)));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+RequestParams::RequestParams(const httplib::Request& req, const std::string& body) {
+    const std::string type = req.get_header_value("Content-Type");
+    m_isJson = type.rfind("application/json", 0) == 0;
+    for (const auto& [name, value] : req.params) {
+        m_form.emplace(name, value);
+    }
+    if (!m_isJson) {
+        m_form.merge(ParseFormText(body));
+    } else {
+        const QByteArray utf8 = FromCodePage949(QByteArray::fromStdString(body)).toUtf8();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
+        m_jsonValid = error.error == QJsonParseError::NoError && document.isObject();
+        m_json = document.object();
+        if (!m_jsonValid) {
+            m_problem = QStringLiteral("요청 본문이 JSON 객체가 아닙니다.");
+        }
+    }
+}
+
+bool RequestParams::has(const char* name) const {
+    return m_isJson ? m_json.contains(QLatin1String(name)) : m_form.count(name) > 0;
+}
+
+QString RequestParams::text(const char* name) const {
+    if (m_isJson) {
+        const QJsonValue value = m_json.value(QLatin1String(name));
+        if (value.isDouble()) {
+            return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        }
+        return value.toString();
+    }
+    const auto it = m_form.find(name);
+    return it == m_form.end() ? QString() : QString::fromStdString(it->second);
+}
+
+std::optional<qint64> RequestParams::integer(const char* name) const {
+    if (!has(name)) {
+        return std::nullopt;
+    }
+    if (m_isJson) {
+        const QJsonValue value = m_json.value(QLatin1String(name));
+        if (value.isDouble()) {
+            const double d = value.toDouble();
+            if (d != static_cast<double>(static_cast<qint64>(d))) {
+                return std::nullopt;
+            }
+            return static_cast<qint64>(d);
+        }
+    }
+    bool ok = false;
+    const qint64 number = text(name).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+QString RequestParams::requireText(const char* name) {
+    if (!has(name)) {
+        if (m_problem.isEmpty()) {
+            m_problem = QStringLiteral("필수 항목이 없습니다: %1").arg(QLatin1String(name));
+        }
+        return {};
+    }
+    return text(name);
+}
+
+qint32 RequestParams::requireInt(const char* name) {
+    const std::optional<qint64> value = integer(name);
+    if (!value || *value < INT32_MIN || *value > INT32_MAX) {
+        if (m_problem.isEmpty()) {
+            m_problem = has(name) ? QStringLiteral("정수가 아닙니다: %1").arg(QLatin1String(name))
+                                  : QStringLiteral("필수 항목이 없습니다: %1").arg(QLatin1String(name));
+        }
+        return 0;
+    }
+    return static_cast<qint32>(*value);
+}
+
+void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler handler) {
+    server.Post(path, [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
+                                                     const httplib::ContentReader& reader) {
+        std::string body;
+        reader([&body](const char* data, size_t size) {
+            body.append(data, size);
+            return true;
+        });
+        try {
+            handler(req, body, res);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "devserver: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+            ReplyFail(res, QStringLiteral("서버 내부 오류: %1").arg(QString::fromUtf8(e.what())), "ERROR");
+        }
+    });
+}
+
+void InstallErrorReplies(httplib::Server& server) {
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        const QString message = res.status == 404 ? QStringLiteral("없는 주소입니다.")
+                                                  : QStringLiteral("요청을 처리할 수 없습니다 (HTTP %1).").arg(res.status);
+        ReplyFail(res, message, res.status == 404 ? "NOT_FOUND" : "HTTP_ERROR");
+    });
+}
+
+} // namespace devserver

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace devserver {
+
+// {"code": "OK", "value": value}
+void ReplyOk(httplib::Response& res, const QJsonValue& value = QJsonValue());
+// {"code": code, "value": {"fail_msg": message}}
+void ReplyFail(httplib::Response& res, const QString& message, const char* code = "FAIL");
+// The legacy envelope: "SERVER_RET = OK<BR>" payload "<END_DATA>".
+void ReplyLegacy(httplib::Response& res, bool ok, const std::string& payload);
+
+// The parameters of one API request: the form fields of a form post, or the
+// members of a JSON body (sent as code page 949 bytes).
+class RequestParams {
+public:
+    // body is the request's whole body.
+    RequestParams(const httplib::Request& req, const std::string& body);
+
+    bool bodyIsJson() const { return m_isJson; }
+    bool jsonValid() const { return m_jsonValid; }
+    const QJsonObject& json() const { return m_json; }
+
+    bool has(const char* name) const;
+    QString text(const char* name) const;
+    // The value as an integer, or nullopt when missing or not an integer.
+    std::optional<qint64> integer(const char* name) const;
+
+    // Validation that collects the first problem found.
+    QString requireText(const char* name);
+    qint32 requireInt(const char* name);
+    bool ok() const { return m_problem.isEmpty(); }
+    const QString& problem() const { return m_problem; }
+
+private:
+    bool m_isJson = false;
+    std::multimap<std::string, std::string> m_form;
+    bool m_jsonValid = false;
+    QJsonObject m_json;
+    QString m_problem;
+};
+
+// Decodes an application/x-www-form-urlencoded text ("+" is a space).
+std::multimap<std::string, std::string> ParseFormText(const std::string& text);
+
+// A handler of one API address; body is the request's whole body.
+using ApiHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
+
+// Serves POST requests of the path. The body is read in full here (form
+// bodies of any size, up to the server's payload limit), and no exception
+// ever escapes the handler: an unexpected error is answered as a failure
+// reply naming it.
+void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler handler);
+
+// Error statuses (404 for an address that is not served, 413 for a body that
+// is too large, ...) carry a failure reply too.
+void InstallErrorReplies(httplib::Server& server);
+
+} // namespace devserver

@@ -1,0 +1,28 @@
+#include "PasswordHash.h"
+#include "Replies.h"
+#include "routes/Routes.h"
+
+namespace devserver {
+
+void RegisterLoginRoutes(httplib::Server& server, ServerContext& context) {
+    RegisterPost(server, std::string(kApiRoot) + "/user_manage/login/login/login.json",
+                [&context](const httplib::Request& req, const std::string& body, httplib::Response& res) {
+                    RequestParams params(req, body);
+                    const QString userId = params.requireText("userId");
+                    const QString password = params.requireText("userPw");
+                    if (!params.ok()) {
+                        ReplyFail(res, params.problem());
+                        return;
+                    }
+                    const auto rows = context.db.Query(
+                        "SELECT user_key, user_name, password FROM users WHERE user_id = ?", {userId.toStdString()});
+                    if (rows.empty() || !VerifyPassword(password.toStdString(), AsText(rows[0][2]))) {
+                        ReplyFail(res, QStringLiteral("아이디 또는 비밀번호가 올바르지 않습니다."));
+                        return;
+                    }
+                    ReplyOk(res, QJsonObject{{"user_key", static_cast<qint64>(AsInt(rows[0][0]))},
+                                             {"user_name", QString::fromStdString(AsText(rows[0][1]))}});
+                });
+}
+
+} // namespace devserver

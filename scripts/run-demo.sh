@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the program, starts the stand-in content
+# server with demo data on loopback and runs the program against it. The
+# server stops when the program exits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+build=build
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMIRA_BUILD_TESTS=OFF -DNUMIRA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target numira-manager numira-devserver
+
+data="$PWD/$build/demo-data"
+mkdir -p "$data"
+ready="$data/ready.txt"
+rm -f "$ready"
+"$build/devserver/numira-devserver" --port 0 --data "$data" --seed demo --quiet >"$ready" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+
+for _ in $(seq 1 100); do
+  grep -q '^url=' "$ready" 2>/dev/null && break
+  kill -0 "$server" 2>/dev/null || { echo "run-demo: the stand-in server did not start" >&2; exit 1; }
+  sleep 0.1
+done
+line=$(grep '^url=' "$ready")
+url=$(sed -E 's/.*url=([^ ]+).*/\1/' <<<"$line")
+ca=$(sed -E 's/.*ca=([^ ]+).*/\1/' <<<"$line")
+echo "stand-in server: $line"
+echo "log in with the user and password above."
+
+"$build/src/numira-manager" --server "$url" --ca-file "$ca" --install-root "$PWD/$build/share" "$@"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/UserInfo.h"
+#include "net/ApiClient.h"
+#include "platform/Prompter.h"
+#include "platform/Settings.h"
+#include "store/FolderLayout.h"
+
+// What the windows of the program share: the settings, the signed-in user,
+// the folder layout, the API client and the prompter. Built once in main (or
+// in a test) and handed down; nothing reaches for it globally.
+class TAppContext {
+public:
+    TAppContext(TSettings settings, IPrompter& prompter, TUserInfo& user = CurrentUser());
+    TAppContext(const TAppContext&) = delete;
+    TAppContext& operator=(const TAppContext&) = delete;
+
+    const TSettings settings;
+    TUserInfo& user;
+    const TFolderLayout layout;
+    IPrompter& prompter;
+    TApiClient api;
+};

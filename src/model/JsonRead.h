@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// The rules by which members of server replies are read into records:
+//  - text: absent -> empty; null, "null" and "NULL" -> "-"; numbers as digits.
+//  - integer: absent or null -> 0; numbers and numeric texts rounded to the
+//    nearest integer; anything else -> 0.
+//  - object: absent (or null) -> none; any other kind is a reply the program
+//    cannot read, reported by throwing TReplyFormatError.
+
+class TReplyFormatError : public std::runtime_error {
+public:
+    explicit TReplyFormatError(const QString& member);
+    QString member() const { return m_member; }
+
+private:
+    QString m_member;
+};
+
+QString JsonText(const QJsonObject& object, QLatin1StringView name);
+qint32 JsonInt(const QJsonObject& object, QLatin1StringView name);
+double JsonReal(const QJsonObject& object, QLatin1StringView name);
+std::optional<QJsonObject> JsonObject(const QJsonObject& object, QLatin1StringView name);
+// An array member; absent or null gives an empty array, another kind throws.
+QJsonArray JsonArray(const QJsonObject& object, QLatin1StringView name);
+
+// The same rules for a value already taken out of its object.
+QString JsonValueText(const QJsonValue& value);
+qint32 JsonValueInt(const QJsonValue& value);
+
+// Reads every object of a reply list with the given reader into an owning
+// list. Readers that return no record (an entry to skip) are allowed. Throws
+// TReplyFormatError when an entry is not an object or its reader fails.
+template <typename Record, typename Reader>
+std::vector<std::unique_ptr<Record>> ReadRecordList(const QJsonArray& array, Reader&& reader) {
+    std::vector<std::unique_ptr<Record>> list;
+    list.reserve(static_cast<size_t>(array.size()));
+    for (const QJsonValue& entry : array) {
+        if (!entry.isObject()) {
+            throw TReplyFormatError(QStringLiteral("[]"));
+        }
+        std::unique_ptr<Record> record = reader(entry.toObject());
+        if (record) {
+            list.push_back(std::move(record));
+        }
+    }
+    return list;
+}

@@ -1,0 +1,6 @@
+#include "model/UserInfo.h"
+
+TUserInfo& CurrentUser() {
+    static TUserInfo user;
+    return user;
+}

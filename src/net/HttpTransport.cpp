@@ -1,0 +1,198 @@
+#include "net/HttpTransport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TransferState {
+    const THttpRequest* request = nullptr;
+    THttpResponse* response = nullptr;
+    bool sinkFailed = false;
+    // Stall detection: when bytes last moved in either direction.
+    std::chrono::steady_clock::time_point lastActivity;
+    curl_off_t lastBytes = -1;
+    std::chrono::seconds stallLimit{60};
+    bool stalled = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    const size_t bytes = size * count;
+    if (state->request->sink) {
+        if (!state->request->sink(data, bytes)) {
+            state->sinkFailed = true;
+            return 0;
+        }
+        return bytes;
+    }
+    state->response->body.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    const size_t bytes = size * count;
+    QByteArray line(data, static_cast<qsizetype>(bytes));
+    line = line.trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new response begins (the first one, or one after a redirect or
+        // an interim 100 Continue): only the last one counts.
+        state->response->headers.clear();
+        const QList<QByteArray> parts = line.split(' ');
+        state->response->statusText = parts.size() >= 3 ? line.mid(parts[0].size() + parts[1].size() + 2) : QByteArray();
+        return bytes;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0) {
+        state->response->headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    }
+    return bytes;
+}
+
+int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) {
+    auto* state = static_cast<TransferState*>(user);
+    // curl calls this about once a second even when nothing moves.
+    const auto now = std::chrono::steady_clock::now();
+    if (downNow + upNow != state->lastBytes) {
+        state->lastBytes = downNow + upNow;
+        state->lastActivity = now;
+    } else if (now - state->lastActivity >= state->stallLimit) {
+        state->stalled = true;
+        return 1;
+    }
+    if (state->request->downloadProgress && !state->request->downloadProgress(downNow, downTotal)) {
+        return 1;
+    }
+    if (state->request->uploadProgress && !state->request->uploadProgress(upNow, upTotal)) {
+        return 1;
+    }
+    return 0;
+}
+
+THttpFailure Classify(CURLcode code) {
+    switch (code) {
+    case CURLE_OK:
+        return THttpFailure::None;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return THttpFailure::Connect;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return THttpFailure::Tls;
+    case CURLE_OPERATION_TIMEDOUT:
+        return THttpFailure::Timeout;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return THttpFailure::Cancelled;
+    default:
+        return THttpFailure::Other;
+    }
+}
+
+} // namespace
+
+QByteArray THttpResponse::header(const QByteArray& lowerCaseName) const {
+    for (const auto& [name, value] : headers) {
+        if (name == lowerCaseName) {
+            return value;
+        }
+    }
+    return {};
+}
+
+THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& options) {
+    GlobalInit();
+    THttpResponse response;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        response.errorText = QStringLiteral("HTTP client could not be created");
+        return response;
+    }
+    TransferState state;
+    state.request = &request;
+    state.response = &response;
+    state.lastActivity = std::chrono::steady_clock::now();
+    state.stallLimit = std::chrono::seconds(std::max(1, options.stallTimeoutSeconds));
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    const QByteArray url = request.url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = options.caFile.toLocal8Bit();
+    if (!caFile.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    }
+
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));
+
+    if (request.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+    } else if (request.method != "GET") {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+    }
+
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : request.headers) {
+        headers = curl_slist_append(headers, (name + ": " + value).constData());
+    }
+    // No "Expect: 100-continue" round trip before large bodies.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+    const CURLcode code = curl_easy_perform(curl);
+    response.failure = state.stalled      ? THttpFailure::Timeout
+                       : state.sinkFailed ? THttpFailure::Cancelled
+                                          : Classify(code);
+    if (code != CURLE_OK) {
+        response.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    response.status = static_cast<int>(status);
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) {
+        response.contentLength = length;
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return response;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+// One HTTP exchange over libcurl. TLS certificates are always verified:
+// against caFile when one is set, else against the system's trust store.
+// Only http and https are spoken, on redirects too.
+
+struct THttpOptions {
+    QString caFile;
+    int connectTimeoutSeconds = 10;
+    // The exchange is given up when no byte moves for this long.
+    int stallTimeoutSeconds = 60;
+};
+
+struct THttpRequest {
+    QByteArray method = "GET";  // "GET", "POST" or "HEAD"
+    QString url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool followRedirects = true;
+    // When set, the body is handed over piece by piece instead of being kept
+    // in the response; returning false aborts the transfer.
+    std::function<bool(const char* data, size_t size)> sink;
+    // Bytes received and expected (0 when unknown); returning false aborts.
+    std::function<bool(qint64 done, qint64 total)> downloadProgress;
+    std::function<bool(qint64 done, qint64 total)> uploadProgress;
+};
+
+enum class THttpFailure {
+    None,
+    Connect,    // no connection (refused, unreachable, name not resolved)
+    Tls,        // the TLS handshake failed or the certificate is not trusted
+    Timeout,    // connect time-out or stalled transfer
+    Cancelled,  // a callback asked to stop
+    Other,
+};
+
+struct THttpResponse {
+    THttpFailure failure = THttpFailure::Other;
+    QString errorText;     // what went wrong when failure is not None
+    int status = 0;        // HTTP status of the final response
+    QByteArray statusText; // its reason phrase ("Not Found")
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
+    qint64 contentLength = -1;
+
+    bool transported() const { return failure == THttpFailure::None; }
+    bool isErrorStatus() const { return transported() && status >= 400; }
+    QByteArray header(const QByteArray& lowerCaseName) const;
+};
+
+THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& options);

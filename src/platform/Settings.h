@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// Everything that differs between machines, servers and tests: base URLs, the
+// trusted CA file, folders, time-outs, the login prefill and the package
+// passwords. Values come from the built-in defaults, then the settings file
+// (INI, in the XDG config folder unless --config names another), then the
+// environment, then the command line; later sources win.
+struct TSettings {
+    // Content server: one HTTPS origin for the API, the file area and the
+    // version pages.
+    QString serverUrl;
+    // Sister services reached by their own base URLs.
+    QString schoolServiceUrl;
+    QString pelcraServiceUrl;
+    // A PEM file of certificates to trust for TLS; empty means the system's
+    // trust store.
+    QString caFile;
+    int connectTimeoutSeconds = 10;
+    // A transfer that moves no byte for this long is given up.
+    int stallTimeoutSeconds = 60;
+
+    // Replaces the per-user application-data folder (the local content
+    // store, logs and payload files live below it in quillfen/<service>).
+    QString dataFolder;
+    // Replaces the program-files folder (pictures and tools live below it in
+    // quillfen/<service>).
+    QString installFolder;
+
+    QString loginUserId;
+    QString loginPassword;
+
+    // Package passwords by package kind: "exam", "exam_print", "examtext",
+    // "examtext_print", "concept", "concept_print", "lecture".
+    QMap<QString, QString> packagePasswords;
+
+    // How long the program waits for an authoring tool before giving up.
+    int toolWaitLimitSeconds = 7200;
+
+    // The settings file that was read, or empty.
+    QString configFile;
+};
+
+TSettings DefaultSettings();
+
+// $XDG_CONFIG_HOME/quillfen/numira-manager.conf
+QString DefaultSettingsFilePath();
+
+// Reads the INI file into settings; values that are missing keep what the
+// settings already hold. Invalid values are reported in problems and ignored.
+void ReadSettingsFile(const QString& path, TSettings& settings, QStringList& problems);
+
+void ApplyEnvironment(const QProcessEnvironment& env, TSettings& settings, QStringList& problems);
+
+enum class TCommandLineAction { Run, ShowHelp, ShowVersion, Error };
+
+struct TStartOptions {
+    TSettings settings;
+    TCommandLineAction action = TCommandLineAction::Run;
+    // Problems found in any source; fatal only when action is Error.
+    QStringList problems;
+};
+
+// The whole chain: defaults, file, environment, command line. args excludes
+// the program name.
+TStartOptions LoadStartOptions(const QStringList& args, const QProcessEnvironment& env);
+
+QString CommandLineHelp();

@@ -1,0 +1,135 @@
+#include "store/FileUtils.h"
+
+#include "platform/CodePage.h"
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool ForceFolder(const QString& path) { return !path.isEmpty() && QDir().mkpath(path); }
+
+bool CreateEmptyFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+bool DeleteFolderTree(const QString& folder, bool removeFolder) {
+    QDir dir(folder);
+    if (!dir.exists()) {
+        return true;
+    }
+    bool ok = true;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            ok = DeleteFolderTree(entry.absoluteFilePath(), true) && ok;
+        } else {
+            ok = QFile::remove(entry.absoluteFilePath()) && ok;
+        }
+    }
+    if (removeFolder) {
+        ok = QDir().rmdir(folder) && ok;
+    }
+    return ok;
+}
+
+bool CopyFileTo(const QString& source, const QString& destination, const QString& destinationFolder) {
+    ForceFolder(destinationFolder);
+    if (!QFileInfo::exists(source) || QFileInfo::exists(destination)) {
+        return false;
+    }
+    // Copy under a temporary name first, so a half-copied file never carries
+    // the destination's name.
+    const QString partial = destination + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial)) {
+        QFile::remove(partial);
+        return false;
+    }
+    if (!QFile::rename(partial, destination)) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+QString ReadFirstLine(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return FromAnsi(line);
+}
+
+bool WriteTextFile(const QString& path, const QString& text) {
+    return WriteFileAtomically(path, ToAnsi(text) + kAnsiLineBreak);
+}
+
+QString StripExtension(const QString& fileName) {
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < slash) {
+        return fileName;
+    }
+    return fileName.left(dot);
+}
+
+int CompareNatural(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QChar ca = a.at(i);
+        const QChar cb = b.at(j);
+        if (ca.isDigit() && cb.isDigit()) {
+            // Compare the runs of digits by value: skip leading zeros, then
+            // the longer run is larger, then the first differing digit.
+            qsizetype ia = i;
+            qsizetype jb = j;
+            while (ia < a.size() && a.at(ia) == QLatin1Char('0')) {
+                ++ia;
+            }
+            while (jb < b.size() && b.at(jb) == QLatin1Char('0')) {
+                ++jb;
+            }
+            qsizetype ea = ia;
+            qsizetype eb = jb;
+            while (ea < a.size() && a.at(ea).isDigit()) {
+                ++ea;
+            }
+            while (eb < b.size() && b.at(eb).isDigit()) {
+                ++eb;
+            }
+            if (ea - ia != eb - jb) {
+                return ea - ia < eb - jb ? -1 : 1;
+            }
+            for (qsizetype k = 0; k < ea - ia; ++k) {
+                if (a.at(ia + k) != b.at(jb + k)) {
+                    return a.at(ia + k) < b.at(jb + k) ? -1 : 1;
+                }
+            }
+            i = ea;
+            j = eb;
+            continue;
+        }
+        const QChar fa = ca.toCaseFolded();
+        const QChar fb = cb.toCaseFolded();
+        if (fa != fb) {
+            return fa < fb ? -1 : 1;
+        }
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) {
+        return 1;
+    }
+    if (j < b.size()) {
+        return -1;
+    }
+    return 0;
+}

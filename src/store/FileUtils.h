@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Creates the folder and every missing parent; false when it cannot.
+bool ForceFolder(const QString& path);
+// Creates the file, or truncates it to 0 bytes.
+bool CreateEmptyFile(const QString& path);
+// Deletes every file and subfolder below the folder, and the folder itself
+// when removeFolder is set. Symbolic links are removed, never followed.
+bool DeleteFolderTree(const QString& folder, bool removeFolder);
+// Creates the destination folder, then copies only when the source exists
+// and the destination does not.
+bool CopyFileTo(const QString& source, const QString& destination, const QString& destinationFolder);
+// The first line of the file, or empty text when it is missing.
+QString ReadFirstLine(const QString& path);
+// Writes the text as the file's only line (with a line break), replacing the
+// file in one step; creates the file's folder.
+bool WriteTextFile(const QString& path, const QString& text);
+// "a/b/c.txt" -> "a/b/c"; "c.tar.gz" -> "c.tar".
+QString StripExtension(const QString& fileName);
+// Digit-aware, case-insensitive ordering ("a2" before "a10"): negative, 0 or
+// positive.
+int CompareNatural(const QString& a, const QString& b);

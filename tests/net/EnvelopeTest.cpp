@@ -1,0 +1,165 @@
+#include "RecordingPrompter.h"
+#include "ScriptedServer.h"
+#include "DevServerHarness.h"
+#include "model/UserInfo.h"
+#include "net/ApiClient.h"
+#include "net/Params.h"
+#include "platform/CodePage.h"
+#include "store/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEmpty = QString::fromUtf8(kEmptyReplyText);
+const QString kBad = QString::fromUtf8(kBadReplyText);
+
+// An API client pointed at a scripted server, with its reply log in a
+// temporary folder.
+struct Client {
+    explicit Client(const QString& url) : settings(TestSettings(temp.path(), url)) {}
+    QTemporaryDir temp;
+    TSettings settings;
+    TUserInfo user;
+    TFolderLayout layout{settings.dataFolder, settings.installFolder, user};
+    TRecordingPrompter prompter;
+    TApiClient api{settings, layout, prompter};
+
+    TPostResult Post(const QString& url, bool json, const QString& params = "a=1") {
+        TPostResult result;
+        api.PostRequest(url, params, "form", result, json);
+        return result;
+    }
+};
+
+struct EnvelopeCase {
+    const char* name;
+    QByteArray raw;           // the whole HTTP response; empty: nobody listens
+    bool ret;
+    bool hasObject;
+    const char* retValue;     // legacy payload
+    QString message;          // the envelope's own message box, or empty
+};
+
+} // namespace
+
+TEST(Envelope, JsonOutcomes) {
+    const EnvelopeCase cases[] = {
+        {"refused connection", {}, false, false, "", kEmpty},
+        {"error status", TScriptedServer::Response(500, "Internal Server Error", R"({"code":"OK"})"), false, false, "", kBad},
+        {"empty body", TScriptedServer::Response(200, "OK", ""), false, false, "", kEmpty},
+        {"not JSON", TScriptedServer::Response(200, "OK", "<html>oops</html>"), false, false, "", kBad},
+        {"JSON array", TScriptedServer::Response(200, "OK", "[1,2]"), false, false, "", kBad},
+        {"no code", TScriptedServer::Response(200, "OK", R"({"value":{}})"), false, true, "", ""},
+        {"OK", TScriptedServer::Response(200, "OK", R"({"code":"OK","value":{"n":1}})"), true, true, "", ""},
+        {"ok in lower case", TScriptedServer::Response(200, "OK", R"({"code":"ok"})"), false, true, "", ""},
+        {"FAIL", TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":{"fail_msg":"x"}})"), false, true, "", ""},
+    };
+    for (const EnvelopeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TScriptedServer> server;
+        QString url = u"http://127.0.0.1:%1/api.json"_s.arg(ClosedPort());
+        if (!c.raw.isEmpty()) {
+            server = std::make_unique<TScriptedServer>(TScriptedServer::Always(c.raw));
+            url = server->url() + "/api.json";
+        }
+        Client client(url);
+        const TPostResult result = client.Post(url, true);
+        EXPECT_EQ(result.ret, c.ret);
+        EXPECT_EQ(result.json.has_value(), c.hasObject);
+        EXPECT_EQ(result.ret_value, "");
+        EXPECT_EQ(client.prompter.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+TEST(Envelope, LegacyOutcomes) {
+    const EnvelopeCase cases[] = {
+        {"refused connection", {}, false, false, "", kEmpty},
+        {"error status", TScriptedServer::Response(404, "Not Found", "SERVER_RET = OK<BR>1.0<END_DATA>"), true, false, "", ""},
+        {"empty body", TScriptedServer::Response(200, "OK", ""), false, false, "", kEmpty},
+        {"OK marker", TScriptedServer::Response(200, "OK", "<p>SERVER_RET = OK<BR>1.0.7<END_DATA></p>"), true, false, "1.0.7", ""},
+        {"FAIL marker", TScriptedServer::Response(200, "OK", "SERVER_RET = FAIL<BR>no such tool<END_DATA>"), true, false, "no such tool", ""},
+        {"missing end marker", TScriptedServer::Response(200, "OK", "SERVER_RET = OK<BR>1.0.7"), true, false, "", ""},
+        {"no marker", TScriptedServer::Response(200, "OK", "hello"), true, false, "", ""},
+        {"end marker before the marker", TScriptedServer::Response(200, "OK", "<END_DATA>SERVER_RET = OK<BR>2<END_DATA>"), true, false, "2", ""},
+    };
+    for (const EnvelopeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TScriptedServer> server;
+        QString url = u"http://127.0.0.1:%1/ver.html"_s.arg(ClosedPort());
+        if (!c.raw.isEmpty()) {
+            server = std::make_unique<TScriptedServer>(TScriptedServer::Always(c.raw));
+            url = server->url() + "/ver.html";
+        }
+        Client client(url);
+        const TPostResult result = client.Post(url, false);
+        EXPECT_EQ(result.ret, c.ret);
+        EXPECT_FALSE(result.json.has_value());
+        EXPECT_EQ(result.ret_value, c.retValue);
+        EXPECT_EQ(client.prompter.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
+}
+
+TEST(Envelope, ReplyLogHoldsTheLastNonEmptyReply) {
+    TScriptedServer ok(TScriptedServer::Always(TScriptedServer::Response(200, "OK", R"({"code":"OK","value":"첫"})")));
+    Client client(ok.url());
+    client.Post(ok.url() + "/a.json", true);
+    const QString log = client.layout.GetReplyLogPath();
+    EXPECT_EQ(ReadFirstLine(log), R"({"code":"OK","value":"첫"})");
+
+    TScriptedServer notJson(TScriptedServer::Always(TScriptedServer::Response(200, "OK", "garbage")));
+    client.Post(notJson.url() + "/a.json", true);
+    EXPECT_EQ(ReadFirstLine(log), "garbage");
+
+    // Neither a lost connection nor an empty body replaces it.
+    client.Post(u"http://127.0.0.1:%1/a.json"_s.arg(ClosedPort()), true);
+    TScriptedServer empty(TScriptedServer::Always(TScriptedServer::Response(200, "OK", "")));
+    client.Post(empty.url() + "/a.json", true);
+    EXPECT_EQ(ReadFirstLine(log), "garbage");
+    EXPECT_EQ(client.prompter.messages, (QStringList{kBad, kEmpty, kEmpty}));
+}
+
+TEST(Envelope, RequestHeadersAndBodies) {
+    TScriptedServer server(TScriptedServer::Always(TScriptedServer::Response(200, "OK", R"({"code":"OK"})")));
+    Client client(server.url());
+
+    TPostResult form;
+    client.api.PostRequest(server.url() + "/form.json", AddStrParam("pName", u"가 나"_s, ""), "form", form, true);
+    TPostResult json;
+    client.api.PostRequest(server.url() + "/json.json", u"{\"exam_name\":\"한글\"}"_s, "json", json, true);
+    EXPECT_TRUE(form.ret);
+    EXPECT_TRUE(json.ret);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.headers.value("user-agent"), "Mozilla/3.0 (compatible; Indy Library)");
+        EXPECT_EQ(request.headers.value("accept"), "application/json");
+        EXPECT_EQ(request.headers.value("accept-charset"), "utf-8");
+        EXPECT_EQ(request.headers.value("accept-language"), "utf-8");
+        EXPECT_EQ(request.headers.value("content-encoding"), "utf-8");
+        EXPECT_FALSE(request.headers.contains("expect"));
+    }
+    EXPECT_EQ(requests[0].path, "/form.json");
+    EXPECT_EQ(requests[0].headers.value("content-type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(requests[0].body, "pName=%EA%B0%80+%EB%82%98");
+    EXPECT_EQ(requests[1].headers.value("content-type"), "application/json; charset=utf-8");
+    // Korean text in a JSON body travels as code page 949, not UTF-8.
+    EXPECT_EQ(requests[1].body, QByteArray("{\"exam_name\":\"\xC7\xD1\xB1\xDB\"}"));
+}
+
+TEST(Envelope, RedirectsAreFollowed) {
+    TScriptedServer target(TScriptedServer::Always(TScriptedServer::Response(200, "OK", R"({"code":"OK"})")));
+    const QByteArray location = (target.url() + "/moved.json").toUtf8();
+    TScriptedServer redirect(TScriptedServer::Always(
+        "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+    Client client(redirect.url());
+    EXPECT_TRUE(client.Post(redirect.url() + "/old.json", true).ret);
+    ASSERT_EQ(target.requests().size(), 1);
+    EXPECT_EQ(target.requests()[0].path, "/moved.json");
+}

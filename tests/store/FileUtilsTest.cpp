@@ -1,0 +1,77 @@
+#include "store/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+void Touch(const QString& path, const QByteArray& data = "x") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+} // namespace
+
+TEST(FileUtils, CompareNaturalOrdersLikeTheFileBrowser) {
+    QStringList names = {"ek-10", "ek-9", "EK-2", "ek-010a", "ek-1", "b", "A", "ek-10b", "ek-007"};
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return CompareNatural(a, b) < 0; });
+    EXPECT_EQ(names, (QStringList{"A", "b", "ek-1", "EK-2", "ek-007", "ek-9", "ek-10", "ek-010a", "ek-10b"}));
+    EXPECT_EQ(CompareNatural("abc", "ABC"), 0);
+    EXPECT_LT(CompareNatural("a", "ab"), 0);
+    EXPECT_GT(CompareNatural("x100", "x99"), 0);
+}
+
+TEST(FileUtils, TextFilesAndFolders) {
+    QTemporaryDir temp;
+    const QString file = temp.path() + "/deep/er/exam.dat";
+    EXPECT_EQ(ReadFirstLine(file), "");
+    ASSERT_TRUE(WriteTextFile(file, "{\"exam_name\":\"문항\"}"));
+    EXPECT_EQ(ReadFirstLine(file), "{\"exam_name\":\"문항\"}");
+    ASSERT_TRUE(WriteTextFile(file, "second"));
+    EXPECT_EQ(ReadFirstLine(file), "second");
+    // Nothing is left beside the file after the write.
+    EXPECT_EQ(QDir(temp.path() + "/deep/er").entryList(QDir::Files), QStringList{"exam.dat"});
+
+    ASSERT_TRUE(CreateEmptyFile(file));
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+
+    EXPECT_EQ(StripExtension("a/b.c/file.tar.gz"), "a/b.c/file.tar");
+    EXPECT_EQ(StripExtension("a/b.c/file"), "a/b.c/file");
+}
+
+TEST(FileUtils, CopyOnlyIntoAFreePlace) {
+    QTemporaryDir temp;
+    Touch(temp.path() + "/src.png", "new");
+    const QString dest = temp.path() + "/out/sub/dest.png";
+    EXPECT_TRUE(CopyFileTo(temp.path() + "/src.png", dest, temp.path() + "/out/sub"));
+    Touch(temp.path() + "/src.png", "newer");
+    EXPECT_FALSE(CopyFileTo(temp.path() + "/src.png", dest, temp.path() + "/out/sub"));
+    EXPECT_FALSE(CopyFileTo(temp.path() + "/missing.png", temp.path() + "/out/other.png", temp.path() + "/out"));
+    QFile copied(dest);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "new");
+}
+
+TEST(FileUtils, DeleteFolderTreeNeverFollowsLinks) {
+    QTemporaryDir temp;
+    Touch(temp.path() + "/keep/precious.txt");
+    Touch(temp.path() + "/work/a/b/c.txt");
+    Touch(temp.path() + "/work/top.txt");
+    ASSERT_TRUE(QFile::link(temp.path() + "/keep", temp.path() + "/work/a/link"));
+
+    EXPECT_TRUE(DeleteFolderTree(temp.path() + "/work", false));
+    EXPECT_TRUE(QDir(temp.path() + "/work").exists());
+    EXPECT_TRUE(QDir(temp.path() + "/work").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFileInfo::exists(temp.path() + "/keep/precious.txt"));
+
+    EXPECT_TRUE(DeleteFolderTree(temp.path() + "/work", true));
+    EXPECT_FALSE(QDir(temp.path() + "/work").exists());
+    EXPECT_TRUE(ForceFolder(temp.path() + "/x/y/z"));
+    EXPECT_TRUE(QDir(temp.path() + "/x/y/z").exists());
+}

@@ -1,0 +1,34 @@
+#include "DevServerHarness.h"
+
+#include <gtest/gtest.h>
+
+TDevServerHarness::TDevServerHarness() {
+    devserver::DevServerOptions options;
+    options.port = 0;
+    options.dataDir = (m_temp.path() + QStringLiteral("/server")).toStdString();
+    options.seedDemo = true;
+    options.logRequests = false;
+    m_server = std::make_unique<devserver::DevServer>(options);
+    std::string error;
+    if (!m_server->Start(&error)) {
+        ADD_FAILURE() << "stand-in server did not start: " << error;
+    }
+}
+
+TDevServerHarness::~TDevServerHarness() { m_server->Stop(); }
+
+TSettings TDevServerHarness::settings() const {
+    TSettings s = TestSettings(m_temp.path(), QString::fromStdString(m_server->url()));
+    s.caFile = QString::fromStdString(m_server->caFile());
+    return s;
+}
+
+TSettings TestSettings(const QString& tempPath, const QString& serverUrl) {
+    TSettings s = DefaultSettings();
+    s.serverUrl = serverUrl;
+    s.dataFolder = tempPath + QStringLiteral("/roaming");
+    s.installFolder = tempPath + QStringLiteral("/programs");
+    s.connectTimeoutSeconds = 5;
+    s.stallTimeoutSeconds = 5;
+    return s;
+}

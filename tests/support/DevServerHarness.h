@@ -1,0 +1,31 @@
+#pragma once
+
+#include "DevServer.h"
+#include "platform/Settings.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The stand-in content server started in-process on a free loopback port,
+// with a fresh database and the demo data, plus settings that point the
+// program at it and keep its files in a temporary folder.
+class TDevServerHarness {
+public:
+    TDevServerHarness();
+    ~TDevServerHarness();
+
+    devserver::DevServer& server() { return *m_server; }
+    // Server URL and CA file set; data and install folders in the temporary
+    // folder.
+    TSettings settings() const;
+    QString tempPath() const { return m_temp.path(); }
+
+private:
+    QTemporaryDir m_temp;
+    std::unique_ptr<devserver::DevServer> m_server;
+};
+
+// Settings whose folders live in the given temporary folder and whose server
+// is the given URL.
+TSettings TestSettings(const QString& tempPath, const QString& serverUrl);

@@ -1,0 +1,134 @@
+#include "ScriptedServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int ListenOnLoopback(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    socklen_t len = sizeof(addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
+bool ReadRequest(int fd, TScriptedServer::Request& request) {
+    QByteArray data;
+    char buffer[8192];
+    qsizetype headerEnd = -1;
+    qsizetype contentLength = 0;
+    for (;;) {
+        if (headerEnd < 0) {
+            headerEnd = data.indexOf("\r\n\r\n");
+            if (headerEnd >= 0) {
+                const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+                const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+                request.method = first.value(0);
+                request.path = first.value(1);
+                for (qsizetype i = 1; i < lines.size(); ++i) {
+                    const QByteArray line = lines[i].trimmed();
+                    const qsizetype colon = line.indexOf(':');
+                    if (colon > 0) {
+                        request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+                    }
+                }
+                contentLength = request.headers.value("content-length", "0").toLongLong();
+            }
+        }
+        if (headerEnd >= 0 && data.size() >= headerEnd + 4 + contentLength) {
+            request.body = data.mid(headerEnd + 4, contentLength);
+            return true;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) {
+            return false;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0) {
+            return false;
+        }
+        data.append(buffer, n);
+    }
+}
+
+} // namespace
+
+TScriptedServer::TScriptedServer(Script script) : m_script(std::move(script)) {
+    m_listenFd = ListenOnLoopback(m_port);
+    ::listen(m_listenFd, 16);
+    m_thread = std::thread([this] { Serve(); });
+}
+
+TScriptedServer::~TScriptedServer() {
+    m_stop = true;
+    ::shutdown(m_listenFd, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listenFd);
+}
+
+QString TScriptedServer::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+QList<TScriptedServer::Request> TScriptedServer::requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void TScriptedServer::Serve() {
+    while (!m_stop) {
+        pollfd p{m_listenFd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) {
+            continue;
+        }
+        const int client = ::accept(m_listenFd, nullptr, nullptr);
+        if (client < 0) {
+            continue;
+        }
+        Request request;
+        if (ReadRequest(client, request)) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_requests.append(request);
+            }
+            const QByteArray reply = m_script(request);
+            qsizetype sent = 0;
+            while (sent < reply.size()) {
+                const ssize_t n = ::send(client, reply.constData() + sent, static_cast<size_t>(reply.size() - sent),
+                                         MSG_NOSIGNAL);
+                if (n <= 0) {
+                    break;
+                }
+                sent += n;
+            }
+        }
+        ::shutdown(client, SHUT_WR);
+        ::close(client);
+    }
+}
+
+QByteArray TScriptedServer::Response(int status, const QByteArray& reason, const QByteArray& body,
+                                     const QByteArray& contentType) {
+    return "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+TScriptedServer::Script TScriptedServer::Always(QByteArray raw) {
+    return [raw](const Request&) { return raw; };
+}
+
+int ClosedPort() {
+    int port = 0;
+    const int fd = ListenOnLoopback(port);
+    ::close(fd);
+    return port;
+}
