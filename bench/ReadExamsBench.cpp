@@ -1,5 +1,5 @@
-// Reading a reply of 10,000 exams into records: parse the JSON text, then run
-// the exam reader over every object.
+// Reading a reply of 10,000 exams into records: parse the reply text, then run
+// the exam reader over every object (the records are freed in each round too).
 
 #include "model/JsonRead.h"
 #include "model/Records.h"
@@ -45,8 +45,8 @@ QByteArray MakeReply(int count) {
 void BM_ReadExamReply(benchmark::State& state) {
     const QByteArray reply = MakeReply(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const QJsonObject root = QJsonDocument::fromJson(reply).object();
-        const QJsonArray list = JsonArray(*JsonObject(root, QLatin1StringView("value")), QLatin1StringView("exam_list"));
+        const std::optional<TJsonDoc> doc = TJsonDoc::Parse(reply);
+        const TJsonRef list = JsonArray(*JsonObject(doc->root(), "value"), "exam_list");
         auto exams = ReadRecordList<TExamInfo>(list, ReadExamInfo);
         benchmark::DoNotOptimize(exams.data());
     }

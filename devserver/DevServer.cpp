@@ -61,6 +61,8 @@ bool DevServer::Start(std::string* error) {
         m_server = std::move(server);
     }
     m_server->set_payload_max_length(size_t{1} << 30);
+    // Replies go out at once instead of waiting for the peer's delayed ACK.
+    m_server->set_tcp_nodelay(true);
     if (m_options.logRequests) {
         m_server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
             std::fprintf(stderr, "devserver: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);

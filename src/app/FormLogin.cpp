@@ -105,32 +105,24 @@ void TFormLogin::btnLoginClick() {
     }
 }
 
-void TFormLogin::SetUserInfo(const std::optional<QJsonObject>& reply) {
-    std::optional<QJsonObject> value;
-    try {
-        if (reply) {
-            value = JsonObject(*reply, "value"_L1);
-        }
-    } catch (const TReplyFormatError&) {
-        value.reset();
-    }
-    if (!value) {
+void TFormLogin::SetUserInfo(const std::optional<TJsonDoc>& reply) {
+    // A "value" that is absent, null or not an object carries no user.
+    const TJsonRef value = reply ? reply->root()["value"] : TJsonRef();
+    if (!value.isObject()) {
         ShowMsg(std::nullopt);
         return;
     }
     m_context.user.user_id = editUserID->text();
-    m_context.user.user_name = JsonText(*value, "user_name"_L1);
-    m_context.user.user_key = JsonInt(*value, "user_key"_L1);
+    m_context.user.user_name = JsonText(value, "user_name");
+    m_context.user.user_key = JsonInt(value, "user_key");
     accept();
 }
 
-void TFormLogin::ShowMsg(const std::optional<QJsonObject>& reply) {
+void TFormLogin::ShowMsg(const std::optional<TJsonDoc>& reply) {
     QString message = QString::fromUtf8(kLoginErrorText);
-    if (reply) {
-        const QJsonValue value = reply->value("value"_L1);
-        if (value.isObject() && value.toObject().contains("fail_msg"_L1)) {
-            message = JsonText(value.toObject(), "fail_msg"_L1);
-        }
+    const TJsonRef value = reply ? reply->root()["value"] : TJsonRef();
+    if (value.contains("fail_msg")) {
+        message = JsonText(value, "fail_msg");
     }
     m_context.prompter.Inform(message);
 }

@@ -2,8 +2,9 @@
 
 #include "app/AppContext.h"
 
+#include "model/Json.h"
+
 #include <QDialog>
-#include <QJsonObject>
 
 #include <optional>
 
@@ -34,8 +35,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void SetUserInfo(const std::optional<QJsonObject>& reply);
-    void ShowMsg(const std::optional<QJsonObject>& reply);
+    void SetUserInfo(const std::optional<TJsonDoc>& reply);
+    void ShowMsg(const std::optional<TJsonDoc>& reply);
 
     TAppContext& m_context;
 };

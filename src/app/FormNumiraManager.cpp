@@ -20,6 +20,7 @@ QString CounterText(const char* caption, int count) {
 TFormNumiraManager::TFormNumiraManager(TAppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
     setObjectName(u"TFormNumiraManager"_s);
+    setAttribute(Qt::WA_StyledBackground, true);
     setWindowTitle(u"컨텐츠 관리"_s);
     setMinimumSize(1024, 700);
 
@@ -47,7 +48,8 @@ TFormNumiraManager::TFormNumiraManager(TAppContext& context, QWidget* parent)
     for (QLabel** counter : {&labelProcess1, &labelProcess2, &labelProcess3, &labelProcess4}) {
         *counter = new QLabel(header);
         (*counter)->setProperty("counter", true);
-        headerLayout->addWidget(*counter);
+        (*counter)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        headerLayout->addWidget(*counter, 0, Qt::AlignVCenter);
     }
     labelProcess1->setObjectName(u"labelProcess1"_s);
     labelProcess2->setObjectName(u"labelProcess2"_s);

@@ -4,7 +4,12 @@
 #include <QFile>
 #include <QFont>
 
+// The style sheet is compiled into the app library; a static library's
+// resources must be registered by hand.
+static void RegisterResources() { Q_INIT_RESOURCE(resources); }
+
 void ApplySkin(QApplication& app) {
+    RegisterResources();
     QFont font(QStringLiteral("Noto Sans CJK KR"));
     font.setPointSize(10);
     font.setStyleStrategy(QFont::PreferAntialias);

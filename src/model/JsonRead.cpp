@@ -1,6 +1,5 @@
 #include "model/JsonRead.h"
 
-#include <QJsonDocument>
 #include <QLocale>
 
 #include <cmath>
@@ -25,42 +24,49 @@ qint32 ClampToInt(double value) {
     return static_cast<qint32>(rounded);
 }
 
-QString NumberText(double value) {
-    // Whole numbers as plain digits; others in the shortest exact form.
-    if (std::floor(value) == value && std::fabs(value) < 1e15) {
-        return QString::number(static_cast<qint64>(value));
+QString NumberText(const TJsonRef& value) {
+    if (value.isInteger()) {
+        return QString::number(value.toInteger());
     }
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // Whole numbers as plain digits, others in the shortest exact form.
+    const double number = value.toDouble();
+    if (std::floor(number) == number && std::fabs(number) < 1e15) {
+        return QString::number(static_cast<qint64>(number));
+    }
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+QString NameOf(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 } // namespace
 
-QString JsonValueText(const QJsonValue& value) {
+QString JsonValueText(const TJsonRef& value) {
     switch (value.type()) {
     case QJsonValue::Undefined:
         return {};
     case QJsonValue::Null:
         return QStringLiteral("-");
     case QJsonValue::String: {
-        const QString text = value.toString();
-        if (text == QLatin1String("null") || text == QLatin1String("NULL")) {
+        const std::string_view text = value.stringView();
+        if (text == "null" || text == "NULL") {
             return QStringLiteral("-");
         }
-        return text;
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
     case QJsonValue::Double:
-        return NumberText(value.toDouble());
+        return NumberText(value);
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(value.toJson());
     }
     return {};
 }
 
-qint32 JsonValueInt(const QJsonValue& value) {
+qint32 JsonValueInt(const TJsonRef& value) {
     switch (value.type()) {
     case QJsonValue::Double:
         return ClampToInt(value.toDouble());
@@ -76,12 +82,12 @@ qint32 JsonValueInt(const QJsonValue& value) {
     }
 }
 
-QString JsonText(const QJsonObject& object, QLatin1StringView name) { return JsonValueText(object.value(name)); }
+QString JsonText(const TJsonRef& object, std::string_view name) { return JsonValueText(object[name]); }
 
-qint32 JsonInt(const QJsonObject& object, QLatin1StringView name) { return JsonValueInt(object.value(name)); }
+qint32 JsonInt(const TJsonRef& object, std::string_view name) { return JsonValueInt(object[name]); }
 
-double JsonReal(const QJsonObject& object, QLatin1StringView name) {
-    const QJsonValue value = object.value(name);
+double JsonReal(const TJsonRef& object, std::string_view name) {
+    const TJsonRef value = object[name];
     if (value.isDouble()) {
         return value.toDouble();
     }
@@ -93,24 +99,24 @@ double JsonReal(const QJsonObject& object, QLatin1StringView name) {
     return 0.0;
 }
 
-std::optional<QJsonObject> JsonObject(const QJsonObject& object, QLatin1StringView name) {
-    const QJsonValue value = object.value(name);
+std::optional<TJsonRef> JsonObject(const TJsonRef& object, std::string_view name) {
+    const TJsonRef value = object[name];
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
     }
     if (!value.isObject()) {
-        throw TReplyFormatError(QString(name));
+        throw TReplyFormatError(NameOf(name));
     }
-    return value.toObject();
+    return value;
 }
 
-QJsonArray JsonArray(const QJsonObject& object, QLatin1StringView name) {
-    const QJsonValue value = object.value(name);
+TJsonRef JsonArray(const TJsonRef& object, std::string_view name) {
+    const TJsonRef value = object[name];
     if (value.isUndefined() || value.isNull()) {
         return {};
     }
     if (!value.isArray()) {
-        throw TReplyFormatError(QString(name));
+        throw TReplyFormatError(NameOf(name));
     }
-    return value.toArray();
+    return value;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include "model/Json.h"
+
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 // The rules by which members of server replies are read into records:
@@ -25,29 +26,30 @@ private:
     QString m_member;
 };
 
-QString JsonText(const QJsonObject& object, QLatin1StringView name);
-qint32 JsonInt(const QJsonObject& object, QLatin1StringView name);
-double JsonReal(const QJsonObject& object, QLatin1StringView name);
-std::optional<QJsonObject> JsonObject(const QJsonObject& object, QLatin1StringView name);
-// An array member; absent or null gives an empty array, another kind throws.
-QJsonArray JsonArray(const QJsonObject& object, QLatin1StringView name);
+QString JsonText(const TJsonRef& object, std::string_view name);
+qint32 JsonInt(const TJsonRef& object, std::string_view name);
+double JsonReal(const TJsonRef& object, std::string_view name);
+std::optional<TJsonRef> JsonObject(const TJsonRef& object, std::string_view name);
+// An array member; absent or null gives an empty (undefined) array, another
+// kind throws.
+TJsonRef JsonArray(const TJsonRef& object, std::string_view name);
 
 // The same rules for a value already taken out of its object.
-QString JsonValueText(const QJsonValue& value);
-qint32 JsonValueInt(const QJsonValue& value);
+QString JsonValueText(const TJsonRef& value);
+qint32 JsonValueInt(const TJsonRef& value);
 
 // Reads every object of a reply list with the given reader into an owning
 // list. Readers that return no record (an entry to skip) are allowed. Throws
 // TReplyFormatError when an entry is not an object or its reader fails.
 template <typename Record, typename Reader>
-std::vector<std::unique_ptr<Record>> ReadRecordList(const QJsonArray& array, Reader&& reader) {
+std::vector<std::unique_ptr<Record>> ReadRecordList(const TJsonRef& array, Reader&& reader) {
     std::vector<std::unique_ptr<Record>> list;
     list.reserve(static_cast<size_t>(array.size()));
-    for (const QJsonValue& entry : array) {
+    for (const TJsonRef entry : array) {
         if (!entry.isObject()) {
             throw TReplyFormatError(QStringLiteral("[]"));
         }
-        std::unique_ptr<Record> record = reader(entry.toObject());
+        std::unique_ptr<Record> record = reader(entry);
         if (record) {
             list.push_back(std::move(record));
         }

@@ -4,215 +4,215 @@
 
 using namespace Qt::StringLiterals;
 
-std::unique_ptr<TCategoryInfo> ReadCategoryInfo(const QJsonObject& o) {
+std::unique_ptr<TCategoryInfo> ReadCategoryInfo(const TJsonRef& o) {
     auto r = std::make_unique<TCategoryInfo>();
-    r->cl_key = JsonInt(o, "id"_L1);
+    r->cl_key = JsonInt(o, "id");
     // An empty parent text means a top-level node.
-    r->parent_key = JsonText(o, "parent"_L1).isEmpty() ? 0 : JsonInt(o, "parent"_L1);
-    r->cl_name = JsonText(o, "text"_L1);
-    if (const std::optional<QJsonObject> data = JsonObject(o, "data"_L1)) {
-        r->depth = JsonInt(*data, "depth"_L1);
+    r->parent_key = JsonText(o, "parent").isEmpty() ? 0 : JsonInt(o, "parent");
+    r->cl_name = JsonText(o, "text");
+    if (const std::optional<TJsonRef> data = JsonObject(o, "data")) {
+        r->depth = JsonInt(*data, "depth");
     }
-    r->categ_status = JsonText(o, "state"_L1);
-    r->munit_key = JsonInt(o, "munit_key"_L1);
-    r->sunit_key = JsonInt(o, "sunit_key"_L1);
-    r->punit_key = JsonInt(o, "punit_key"_L1);
-    r->order = JsonInt(o, "block_order"_L1);
-    r->outline = JsonText(o, "outline"_L1);
-    r->comment = JsonText(o, "comment"_L1);
+    r->categ_status = JsonText(o, "state");
+    r->munit_key = JsonInt(o, "munit_key");
+    r->sunit_key = JsonInt(o, "sunit_key");
+    r->punit_key = JsonInt(o, "punit_key");
+    r->order = JsonInt(o, "block_order");
+    r->outline = JsonText(o, "outline");
+    r->comment = JsonText(o, "comment");
     return r;
 }
 
-std::unique_ptr<TExamInfo> ReadExamInfo(const QJsonObject& o) {
+std::unique_ptr<TExamInfo> ReadExamInfo(const TJsonRef& o) {
     auto r = std::make_unique<TExamInfo>();
-    r->exam_key = JsonInt(o, "exam_key"_L1);
-    r->examtext_key = JsonInt(o, "examtext_key"_L1);
-    r->exam_name = JsonText(o, "exam_name"_L1);
-    r->difficulty = JsonText(o, "difficulty"_L1);
-    r->obj_option = JsonText(o, "obj_option"_L1);
-    r->sbj_option = JsonText(o, "sbj_option"_L1);
-    r->des_option = JsonText(o, "des_option"_L1);
-    r->base_lecture = JsonInt(o, "base_lecture"_L1);
-    r->hint_lecture = JsonInt(o, "hint_lecture"_L1);
-    r->detail_lecture = JsonInt(o, "detail_lecture"_L1);
-    r->obj_answer = JsonText(o, "obj_answer"_L1);
-    r->sbj_answer = JsonText(o, "sbj_answer"_L1);
-    r->create_datetime = JsonText(o, "create_datetime"_L1);
-    r->twins_key = JsonInt(o, "twins_key"_L1);
-    r->activity_id = JsonText(o, "activity_section_id"_L1);
-    r->content_id = JsonText(o, "content_section_id"_L1);
-    r->exam_level = JsonText(o, "exam_level"_L1);
-    r->stage_id = JsonText(o, "stage_id"_L1);
-    r->cl_key = JsonInt(o, "cl_key"_L1);
+    r->exam_key = JsonInt(o, "exam_key");
+    r->examtext_key = JsonInt(o, "examtext_key");
+    r->exam_name = JsonText(o, "exam_name");
+    r->difficulty = JsonText(o, "difficulty");
+    r->obj_option = JsonText(o, "obj_option");
+    r->sbj_option = JsonText(o, "sbj_option");
+    r->des_option = JsonText(o, "des_option");
+    r->base_lecture = JsonInt(o, "base_lecture");
+    r->hint_lecture = JsonInt(o, "hint_lecture");
+    r->detail_lecture = JsonInt(o, "detail_lecture");
+    r->obj_answer = JsonText(o, "obj_answer");
+    r->sbj_answer = JsonText(o, "sbj_answer");
+    r->create_datetime = JsonText(o, "create_datetime");
+    r->twins_key = JsonInt(o, "twins_key");
+    r->activity_id = JsonText(o, "activity_section_id");
+    r->content_id = JsonText(o, "content_section_id");
+    r->exam_level = JsonText(o, "exam_level");
+    r->stage_id = JsonText(o, "stage_id");
+    r->cl_key = JsonInt(o, "cl_key");
     return r;
 }
 
-std::unique_ptr<TExamTextInfo> ReadExamTextInfo(const QJsonObject& o) {
+std::unique_ptr<TExamTextInfo> ReadExamTextInfo(const TJsonRef& o) {
     auto r = std::make_unique<TExamTextInfo>();
-    r->examtext_key = JsonInt(o, "examtext_key"_L1);
+    r->examtext_key = JsonInt(o, "examtext_key");
     return r;
 }
 
-std::unique_ptr<TLinkExamInfo> ReadLinkExamInfo(const QJsonObject& o) {
+std::unique_ptr<TLinkExamInfo> ReadLinkExamInfo(const TJsonRef& o) {
     auto r = std::make_unique<TLinkExamInfo>();
-    r->exam_key = JsonInt(o, "exam_key"_L1);
-    r->examtext_key = JsonInt(o, "examtext_key"_L1);
-    r->linkexam_key = JsonInt(o, "linkexam_key"_L1);
-    r->linkexam_code = JsonText(o, "linkexam_code"_L1);
-    r->linkexam_name = JsonText(o, "linkexam_name"_L1);
-    r->difficulty = JsonText(o, "difficulty"_L1);
-    r->obj_option = JsonText(o, "obj_option"_L1);
-    r->sbj_option = JsonText(o, "sbj_option"_L1);
-    r->des_option = JsonText(o, "des_option"_L1);
-    r->pat_key = JsonInt(o, "pat_key"_L1);
-    r->pat_name = JsonText(o, "pat_name"_L1);
-    r->activity_id = JsonText(o, "activity_section_id"_L1);
-    r->content_id = JsonText(o, "content_section_id"_L1);
-    r->exam_level = JsonText(o, "exam_level"_L1);
-    r->stage_id = JsonText(o, "stage_id"_L1);
-    r->obj_answer = JsonText(o, "obj_answer"_L1);
-    r->sbj_answer = JsonText(o, "sbj_answer"_L1);
-    r->vx_lecture_key = JsonInt(o, "vx_lecture_key"_L1);
+    r->exam_key = JsonInt(o, "exam_key");
+    r->examtext_key = JsonInt(o, "examtext_key");
+    r->linkexam_key = JsonInt(o, "linkexam_key");
+    r->linkexam_code = JsonText(o, "linkexam_code");
+    r->linkexam_name = JsonText(o, "linkexam_name");
+    r->difficulty = JsonText(o, "difficulty");
+    r->obj_option = JsonText(o, "obj_option");
+    r->sbj_option = JsonText(o, "sbj_option");
+    r->des_option = JsonText(o, "des_option");
+    r->pat_key = JsonInt(o, "pat_key");
+    r->pat_name = JsonText(o, "pat_name");
+    r->activity_id = JsonText(o, "activity_section_id");
+    r->content_id = JsonText(o, "content_section_id");
+    r->exam_level = JsonText(o, "exam_level");
+    r->stage_id = JsonText(o, "stage_id");
+    r->obj_answer = JsonText(o, "obj_answer");
+    r->sbj_answer = JsonText(o, "sbj_answer");
+    r->vx_lecture_key = JsonInt(o, "vx_lecture_key");
     return r;
 }
 
-std::unique_ptr<TExamSetExamInfo> ReadExamSetExamInfo(const QJsonObject& o, qint32 sequenceNo) {
+std::unique_ptr<TExamSetExamInfo> ReadExamSetExamInfo(const TJsonRef& o, qint32 sequenceNo) {
     auto r = std::make_unique<TExamSetExamInfo>();
-    r->exam_key = JsonInt(o, "exam_key"_L1);
-    r->examtext_key = JsonInt(o, "examtext_key"_L1);
-    r->linkexam_key = JsonInt(o, "linkexam_key"_L1);
-    r->linkexam_code = JsonText(o, "linkexam_code"_L1);
-    r->linkexam_name = JsonText(o, "linkexam_name"_L1);
-    r->pat_key = JsonInt(o, "pat_key"_L1);
-    r->difficulty = JsonText(o, "difficulty"_L1);
-    r->obj_option = JsonText(o, "obj_option"_L1);
-    r->sbj_option = JsonText(o, "sbj_option"_L1);
-    r->des_option = JsonText(o, "des_option"_L1);
-    r->exam_no = JsonInt(o, "exam_no"_L1);
+    r->exam_key = JsonInt(o, "exam_key");
+    r->examtext_key = JsonInt(o, "examtext_key");
+    r->linkexam_key = JsonInt(o, "linkexam_key");
+    r->linkexam_code = JsonText(o, "linkexam_code");
+    r->linkexam_name = JsonText(o, "linkexam_name");
+    r->pat_key = JsonInt(o, "pat_key");
+    r->difficulty = JsonText(o, "difficulty");
+    r->obj_option = JsonText(o, "obj_option");
+    r->sbj_option = JsonText(o, "sbj_option");
+    r->des_option = JsonText(o, "des_option");
+    r->exam_no = JsonInt(o, "exam_no");
     if (r->exam_no == 0) {
         r->exam_no = sequenceNo;
     }
-    r->exam_type = JsonText(o, "choice_exam_type"_L1);
+    r->exam_type = JsonText(o, "choice_exam_type");
     if (r->exam_type.isEmpty()) {
-        r->exam_type = JsonText(o, "exam_type"_L1);
+        r->exam_type = JsonText(o, "exam_type");
     }
-    r->exam_point = JsonInt(o, "exam_point"_L1);
+    r->exam_point = JsonInt(o, "exam_point");
     return r;
 }
 
-std::unique_ptr<TLinkExamPatInfo> ReadLinkExamPatInfo(const QJsonObject& o) {
+std::unique_ptr<TLinkExamPatInfo> ReadLinkExamPatInfo(const TJsonRef& o) {
     auto r = std::make_unique<TLinkExamPatInfo>();
-    r->pat_key = JsonInt(o, "pat_key"_L1);
-    r->pat_name = JsonText(o, "pat_name"_L1);
-    r->exam_cnt = JsonInt(o, "pat_exam_cnt"_L1);
-    r->d4_exam_cnt = JsonInt(o, "d4_exam_cnt"_L1);
-    r->d3_exam_cnt = JsonInt(o, "d3_exam_cnt"_L1);
-    r->d2_exam_cnt = JsonInt(o, "d2_exam_cnt"_L1);
-    r->d1_exam_cnt = JsonInt(o, "d1_exam_cnt"_L1);
+    r->pat_key = JsonInt(o, "pat_key");
+    r->pat_name = JsonText(o, "pat_name");
+    r->exam_cnt = JsonInt(o, "pat_exam_cnt");
+    r->d4_exam_cnt = JsonInt(o, "d4_exam_cnt");
+    r->d3_exam_cnt = JsonInt(o, "d3_exam_cnt");
+    r->d2_exam_cnt = JsonInt(o, "d2_exam_cnt");
+    r->d1_exam_cnt = JsonInt(o, "d1_exam_cnt");
     return r;
 }
 
-std::unique_ptr<TConceptInfo> ReadConceptInfo(const QJsonObject& o) {
+std::unique_ptr<TConceptInfo> ReadConceptInfo(const TJsonRef& o) {
     auto r = std::make_unique<TConceptInfo>();
-    r->concept_key = JsonInt(o, "concept_key"_L1);
-    r->concept_name = JsonText(o, "concept_name"_L1);
-    r->make_user_key = JsonInt(o, "make_user_key"_L1);
-    r->block_order = JsonInt(o, "block_order"_L1);
-    r->create_datetime = JsonText(o, "create_datetime"_L1);
-    r->image_cnt = JsonInt(o, "image_cnt"_L1);
-    r->base_lecture = JsonInt(o, "base_lecture"_L1);
-    r->detail_lecture = JsonInt(o, "detail_lecture"_L1);
-    r->summary_lecture = JsonInt(o, "summary_lecture"_L1);
-    r->cl_key = JsonInt(o, "cl_key"_L1);
+    r->concept_key = JsonInt(o, "concept_key");
+    r->concept_name = JsonText(o, "concept_name");
+    r->make_user_key = JsonInt(o, "make_user_key");
+    r->block_order = JsonInt(o, "block_order");
+    r->create_datetime = JsonText(o, "create_datetime");
+    r->image_cnt = JsonInt(o, "image_cnt");
+    r->base_lecture = JsonInt(o, "base_lecture");
+    r->detail_lecture = JsonInt(o, "detail_lecture");
+    r->summary_lecture = JsonInt(o, "summary_lecture");
+    r->cl_key = JsonInt(o, "cl_key");
     return r;
 }
 
-std::unique_ptr<TPatInfo> ReadPatInfo(const QJsonObject& o) {
+std::unique_ptr<TPatInfo> ReadPatInfo(const TJsonRef& o) {
     auto r = std::make_unique<TPatInfo>();
-    r->pat_key = JsonInt(o, "pat_key"_L1);
-    r->pat_name = JsonText(o, "pat_name"_L1);
-    r->status = JsonText(o, "status"_L1);
-    r->pat_type = JsonText(o, "pat_type"_L1);
-    r->d1_linkexam_key = JsonInt(o, "d1_linkexam_key"_L1);
-    r->d2_linkexam_key = JsonInt(o, "d2_linkexam_key"_L1);
-    r->d3_linkexam_key = JsonInt(o, "d3_linkexam_key"_L1);
-    r->d4_linkexam_key = JsonInt(o, "d4_linkexam_key"_L1);
-    r->block_order = JsonInt(o, "block_order"_L1);
+    r->pat_key = JsonInt(o, "pat_key");
+    r->pat_name = JsonText(o, "pat_name");
+    r->status = JsonText(o, "status");
+    r->pat_type = JsonText(o, "pat_type");
+    r->d1_linkexam_key = JsonInt(o, "d1_linkexam_key");
+    r->d2_linkexam_key = JsonInt(o, "d2_linkexam_key");
+    r->d3_linkexam_key = JsonInt(o, "d3_linkexam_key");
+    r->d4_linkexam_key = JsonInt(o, "d4_linkexam_key");
+    r->block_order = JsonInt(o, "block_order");
     return r;
 }
 
-std::unique_ptr<TCsInfo> ReadCsInfo(const QJsonObject& o) {
+std::unique_ptr<TCsInfo> ReadCsInfo(const TJsonRef& o) {
     auto r = std::make_unique<TCsInfo>();
-    r->cs_key = JsonInt(o, "cs_key"_L1);
-    r->cs_type = JsonText(o, "cs_type"_L1);
-    r->solution_id = JsonText(o, "solution_id"_L1);
-    r->company_key = JsonInt(o, "company_key"_L1);
-    r->write_user_key = JsonInt(o, "write_user_key"_L1);
-    r->write_user_type = JsonText(o, "write_user_type"_L1);
-    r->write_user_name = JsonText(o, "write_user_name"_L1);
-    r->cs_datetime = JsonText(o, "cs_datetime"_L1);
-    r->cs_code = JsonText(o, "cs_code"_L1);
-    r->cs_options = JsonText(o, "cs_options"_L1);
-    r->cs_content = JsonText(o, "cs_content"_L1);
-    r->cs_status = JsonText(o, "cs_status"_L1);
-    r->proc_user_key = JsonInt(o, "proc_user_key"_L1);
-    r->proc_user_name = JsonText(o, "proc_user_name"_L1);
-    r->proc_datetime = JsonText(o, "proc_datetime"_L1);
-    r->proc_content = JsonText(o, "proc_content"_L1);
+    r->cs_key = JsonInt(o, "cs_key");
+    r->cs_type = JsonText(o, "cs_type");
+    r->solution_id = JsonText(o, "solution_id");
+    r->company_key = JsonInt(o, "company_key");
+    r->write_user_key = JsonInt(o, "write_user_key");
+    r->write_user_type = JsonText(o, "write_user_type");
+    r->write_user_name = JsonText(o, "write_user_name");
+    r->cs_datetime = JsonText(o, "cs_datetime");
+    r->cs_code = JsonText(o, "cs_code");
+    r->cs_options = JsonText(o, "cs_options");
+    r->cs_content = JsonText(o, "cs_content");
+    r->cs_status = JsonText(o, "cs_status");
+    r->proc_user_key = JsonInt(o, "proc_user_key");
+    r->proc_user_name = JsonText(o, "proc_user_name");
+    r->proc_datetime = JsonText(o, "proc_datetime");
+    r->proc_content = JsonText(o, "proc_content");
     return r;
 }
 
-std::unique_ptr<TLectureInfo> ReadLectureInfo(const QJsonObject& o) {
-    const qint32 key = JsonInt(o, "lecture_key"_L1);
+std::unique_ptr<TLectureInfo> ReadLectureInfo(const TJsonRef& o) {
+    const qint32 key = JsonInt(o, "lecture_key");
     if (key <= 0) {
         return nullptr;
     }
     auto r = std::make_unique<TLectureInfo>();
     r->lecture_key = key;
-    r->lecture_code = JsonText(o, "lecture_code"_L1);
-    r->lecture_type = JsonText(o, "lecture_type"_L1);
-    r->lecture_name = JsonText(o, "lecture_name"_L1);
-    r->play_seconds = JsonInt(o, "play_seconds"_L1);
-    r->status = JsonText(o, "status"_L1);
-    r->lecture_level = JsonText(o, "lecture_level"_L1);
-    r->content_key = JsonInt(o, "content_key"_L1);
-    r->content_type = JsonText(o, "content_type"_L1);
-    r->manager_name = JsonText(o, "manager_name"_L1);
-    r->make_user_key = JsonInt(o, "make_user_key"_L1);
-    r->make_user_name = JsonText(o, "make_user_name"_L1);
-    r->request_datetime = JsonText(o, "request_datetime"_L1);
-    r->update_datetime = JsonText(o, "update_datetime"_L1);
-    r->order_no = JsonInt(o, "order_no"_L1);
+    r->lecture_code = JsonText(o, "lecture_code");
+    r->lecture_type = JsonText(o, "lecture_type");
+    r->lecture_name = JsonText(o, "lecture_name");
+    r->play_seconds = JsonInt(o, "play_seconds");
+    r->status = JsonText(o, "status");
+    r->lecture_level = JsonText(o, "lecture_level");
+    r->content_key = JsonInt(o, "content_key");
+    r->content_type = JsonText(o, "content_type");
+    r->manager_name = JsonText(o, "manager_name");
+    r->make_user_key = JsonInt(o, "make_user_key");
+    r->make_user_name = JsonText(o, "make_user_name");
+    r->request_datetime = JsonText(o, "request_datetime");
+    r->update_datetime = JsonText(o, "update_datetime");
+    r->order_no = JsonInt(o, "order_no");
     return r;
 }
 
-std::unique_ptr<TStudyBookInfo> ReadStudyBookInfo(const QJsonObject& o) {
+std::unique_ptr<TStudyBookInfo> ReadStudyBookInfo(const TJsonRef& o) {
     auto r = std::make_unique<TStudyBookInfo>();
-    r->studybook_key = JsonInt(o, "studybook_key"_L1);
-    r->studybook_code = JsonText(o, "studybook_code"_L1);
-    r->studybook_name = JsonText(o, "studybook_name"_L1);
-    r->studybook_type = JsonText(o, "studybook_type"_L1);
-    r->series = JsonText(o, "series"_L1);
-    r->block_order = JsonInt(o, "block_order"_L1);
-    r->grade_id = JsonText(o, "grade_id"_L1);
-    r->semester_id = JsonText(o, "semester_id"_L1);
-    r->revise_id = JsonText(o, "revise_id"_L1);
-    r->totaldiff_id = JsonText(o, "totaldiff_id"_L1);
-    r->status = JsonText(o, "status"_L1);
-    r->cl_key = JsonInt(o, "cl_key"_L1);
-    r->stage_id = JsonText(o, "stage_id"_L1);
-    r->cover_file_key = JsonInt(o, "cover_file_key"_L1);
+    r->studybook_key = JsonInt(o, "studybook_key");
+    r->studybook_code = JsonText(o, "studybook_code");
+    r->studybook_name = JsonText(o, "studybook_name");
+    r->studybook_type = JsonText(o, "studybook_type");
+    r->series = JsonText(o, "series");
+    r->block_order = JsonInt(o, "block_order");
+    r->grade_id = JsonText(o, "grade_id");
+    r->semester_id = JsonText(o, "semester_id");
+    r->revise_id = JsonText(o, "revise_id");
+    r->totaldiff_id = JsonText(o, "totaldiff_id");
+    r->status = JsonText(o, "status");
+    r->cl_key = JsonInt(o, "cl_key");
+    r->stage_id = JsonText(o, "stage_id");
+    r->cover_file_key = JsonInt(o, "cover_file_key");
     return r;
 }
 
-std::unique_ptr<TFormatFileInfo> ReadFormatFileInfo(const QJsonObject& o) {
+std::unique_ptr<TFormatFileInfo> ReadFormatFileInfo(const TJsonRef& o) {
     auto r = std::make_unique<TFormatFileInfo>();
-    r->file_key = JsonInt(o, "file_key"_L1);
-    r->file_name = JsonText(o, "file_name"_L1);
-    r->chapter_type_id = JsonText(o, "chapter_type_id"_L1);
-    r->stage_id = JsonText(o, "stage_id"_L1);
-    r->description = JsonText(o, "description"_L1);
-    r->block_order = JsonInt(o, "block_order"_L1);
+    r->file_key = JsonInt(o, "file_key");
+    r->file_name = JsonText(o, "file_name");
+    r->chapter_type_id = JsonText(o, "chapter_type_id");
+    r->stage_id = JsonText(o, "stage_id");
+    r->description = JsonText(o, "description");
+    r->block_order = JsonInt(o, "block_order");
     return r;
 }
 
@@ -367,13 +367,13 @@ QJsonObject LinkExamToRow(const TLinkExamInfo& item) {
     return row;
 }
 
-QJsonObject LinkExamReplyToRow(const QJsonObject& reply) {
+QJsonObject LinkExamReplyToRow(const TJsonRef& reply) {
     QJsonObject row;
-    row.insert("1"_L1, JsonInt(reply, "linkexam_key"_L1));
-    row.insert("2"_L1, JsonText(reply, "linkexam_code"_L1));
-    row.insert("3"_L1, JsonInt(reply, "exam_key"_L1));
-    row.insert("4"_L1, JsonInt(reply, "cl_key"_L1));
-    row.insert("5"_L1, JsonInt(reply, "pat_key"_L1));
-    row.insert("6"_L1, JsonText(reply, "difficulty"_L1));
+    row.insert("1"_L1, JsonInt(reply, "linkexam_key"));
+    row.insert("2"_L1, JsonText(reply, "linkexam_code"));
+    row.insert("3"_L1, JsonInt(reply, "exam_key"));
+    row.insert("4"_L1, JsonInt(reply, "cl_key"));
+    row.insert("5"_L1, JsonInt(reply, "pat_key"));
+    row.insert("6"_L1, JsonText(reply, "difficulty"));
     return row;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Json.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -321,19 +323,19 @@ struct TVxMetaInfo {
 
 // Readers: one record from one object of a reply list. They throw
 // TReplyFormatError (JsonRead.h) when a member that must be an object is not.
-std::unique_ptr<TCategoryInfo> ReadCategoryInfo(const QJsonObject& o);
-std::unique_ptr<TExamInfo> ReadExamInfo(const QJsonObject& o);
-std::unique_ptr<TExamTextInfo> ReadExamTextInfo(const QJsonObject& o);
-std::unique_ptr<TLinkExamInfo> ReadLinkExamInfo(const QJsonObject& o);
-std::unique_ptr<TExamSetExamInfo> ReadExamSetExamInfo(const QJsonObject& o, qint32 sequenceNo);
-std::unique_ptr<TLinkExamPatInfo> ReadLinkExamPatInfo(const QJsonObject& o);
-std::unique_ptr<TConceptInfo> ReadConceptInfo(const QJsonObject& o);
-std::unique_ptr<TPatInfo> ReadPatInfo(const QJsonObject& o);
-std::unique_ptr<TCsInfo> ReadCsInfo(const QJsonObject& o);
+std::unique_ptr<TCategoryInfo> ReadCategoryInfo(const TJsonRef& o);
+std::unique_ptr<TExamInfo> ReadExamInfo(const TJsonRef& o);
+std::unique_ptr<TExamTextInfo> ReadExamTextInfo(const TJsonRef& o);
+std::unique_ptr<TLinkExamInfo> ReadLinkExamInfo(const TJsonRef& o);
+std::unique_ptr<TExamSetExamInfo> ReadExamSetExamInfo(const TJsonRef& o, qint32 sequenceNo);
+std::unique_ptr<TLinkExamPatInfo> ReadLinkExamPatInfo(const TJsonRef& o);
+std::unique_ptr<TConceptInfo> ReadConceptInfo(const TJsonRef& o);
+std::unique_ptr<TPatInfo> ReadPatInfo(const TJsonRef& o);
+std::unique_ptr<TCsInfo> ReadCsInfo(const TJsonRef& o);
 // No record when "lecture_key" reads 0 or less; callers skip such entries.
-std::unique_ptr<TLectureInfo> ReadLectureInfo(const QJsonObject& o);
-std::unique_ptr<TStudyBookInfo> ReadStudyBookInfo(const QJsonObject& o);
-std::unique_ptr<TFormatFileInfo> ReadFormatFileInfo(const QJsonObject& o);
+std::unique_ptr<TLectureInfo> ReadLectureInfo(const TJsonRef& o);
+std::unique_ptr<TStudyBookInfo> ReadStudyBookInfo(const TJsonRef& o);
+std::unique_ptr<TFormatFileInfo> ReadFormatFileInfo(const TJsonRef& o);
 
 // Constructors.
 std::unique_ptr<TCategoryInfo> NewCategoryInfo(qint32 cl_key, qint32 parent_key, const QString& cl_name,
@@ -360,4 +362,4 @@ std::unique_ptr<TExamSetExamInfo> LinkExamToExamSetExam(const TLinkExamInfo& sou
 QJsonObject ExamSetExamToJson(const TExamSetExamInfo& item);
 // Spreadsheet rows: members named by column number ("1", "2", ...).
 QJsonObject LinkExamToRow(const TLinkExamInfo& item);
-QJsonObject LinkExamReplyToRow(const QJsonObject& reply);
+QJsonObject LinkExamReplyToRow(const TJsonRef& reply);

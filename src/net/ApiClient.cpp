@@ -25,7 +25,7 @@ THttpOptions TApiClient::httpOptions() const {
 
 QString TApiClient::Url(const QString& path) const { return m_settings.serverUrl + path; }
 
-QString TApiClient::Exchange(THttpRequest& request, bool& untrusted) {
+QByteArray TApiClient::Exchange(THttpRequest& request, bool& untrusted) {
     const THttpResponse response = PerformHttp(request, httpOptions());
     untrusted = response.failure == THttpFailure::Tls;
     if (untrusted) {
@@ -36,9 +36,9 @@ QString TApiClient::Exchange(THttpRequest& request, bool& untrusted) {
         return {};
     }
     if (response.isErrorStatus()) {
-        return QString::fromUtf8(response.statusText);
+        return response.statusText;
     }
-    return QString::fromUtf8(response.body);
+    return response.body;
 }
 
 void TApiClient::PostRequest(const QString& url, const QString& params, const QString& mode, TPostResult& result,
@@ -49,7 +49,7 @@ void TApiClient::PostRequest(const QString& url, const QString& params, const QS
     request.headers = ApiRequestHeaders(mode);
     request.body = ToCodePage949(params);
     bool untrusted = false;
-    const QString reply = Exchange(request, untrusted);
+    const QByteArray reply = Exchange(request, untrusted);
     if (untrusted) {
         // The certificate message has been shown; the caller sees the
         // outcome of a failed transport.
@@ -57,7 +57,7 @@ void TApiClient::PostRequest(const QString& url, const QString& params, const QS
         return;
     }
     result = jsonReply ? ParseJsonEnvelope(reply, m_prompter, m_layout.GetReplyLogPath())
-                       : ParseLegacyEnvelope(reply, m_prompter);
+                       : ParseLegacyEnvelope(QString::fromUtf8(reply), m_prompter);
 }
 
 QString TApiClient::GetRequest(const QString& url) {
@@ -66,5 +66,5 @@ QString TApiClient::GetRequest(const QString& url) {
     request.url = url;
     request.headers = ApiRequestHeaders(u"json"_s);
     bool untrusted = false;
-    return Exchange(request, untrusted);
+    return QString::fromUtf8(Exchange(request, untrusted));
 }

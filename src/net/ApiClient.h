@@ -35,9 +35,10 @@ public:
     IPrompter& prompter() const { return m_prompter; }
 
 private:
-    // The reply text by the envelope's rules; shows the certificate message
-    // itself and reports it through untrusted.
-    QString Exchange(THttpRequest& request, bool& untrusted);
+    // The reply text (UTF-8) by the envelope's rules: the body, the status
+    // text of an HTTP error status, or empty after a transport failure. Shows
+    // the certificate message itself and reports it through untrusted.
+    QByteArray Exchange(THttpRequest& request, bool& untrusted);
 
     const TSettings& m_settings;
     const TFolderLayout& m_layout;

@@ -1,30 +1,32 @@
 #include "net/Envelope.h"
 
 #include "model/JsonRead.h"
-#include "store/FileUtils.h"
-
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include "platform/CodePage.h"
+#include "platform/SafeFile.h"
 
 using namespace Qt::StringLiterals;
 
-TPostResult ParseJsonEnvelope(const QString& reply, IPrompter& prompter, const QString& logPath) {
+TJsonRef TPostResult::value() const { return json ? json->root()["value"] : TJsonRef(); }
+
+TPostResult ParseJsonEnvelope(const QByteArray& reply, IPrompter& prompter, const QString& logPath) {
     TPostResult result;
     if (reply.isEmpty()) {
         prompter.Inform(QString::fromUtf8(kEmptyReplyText));
         return result;
     }
+    // The reply is text: bytes that are not UTF-8 are read as replacement
+    // characters, as any text decoder would.
+    const QByteArray text = IsValidUtf8(reply) ? reply : QString::fromUtf8(reply).toUtf8();
     if (!logPath.isEmpty()) {
-        WriteTextFile(logPath, reply);
+        WriteFileAtomically(logPath, text + kAnsiLineBreak);
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    std::optional<TJsonDoc> document = TJsonDoc::Parse(text);
+    if (!document || !document->root().isObject()) {
         prompter.Inform(QString::fromUtf8(kBadReplyText));
         return result;
     }
-    result.json = document.object();
-    result.ret = JsonText(*result.json, "code"_L1) == "OK"_L1;
+    result.ret = JsonText(document->root(), "code") == "OK"_L1;
+    result.json = std::move(document);
     return result;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/Json.h"
 #include "platform/Prompter.h"
 
-#include <QJsonObject>
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -12,17 +13,20 @@ struct TPostResult {
     // Legacy replies only: the payload between the marker and "<END_DATA>".
     QString ret_value;
     // JSON replies only: the whole reply object.
-    std::optional<QJsonObject> json;
+    std::optional<TJsonDoc> json;
     // JSON: the reply is an object whose "code" is exactly "OK".
     // Legacy: any non-empty reply.
     bool ret = false;
+
+    // The reply's member "value"; undefined when there is none.
+    TJsonRef value() const;
 };
 
 inline constexpr char kEmptyReplyText[] = "잘못된 데이터 입니다.";
 inline constexpr char kBadReplyText[] = "잘못된 값을 받아왔습니다.";
 
-// Reads a JSON reply. A non-empty reply is first written to the reply log
-// (when logPath is not empty). Shows the envelope's own messages.
-TPostResult ParseJsonEnvelope(const QString& reply, IPrompter& prompter, const QString& logPath);
+// Reads a JSON reply (UTF-8 text). A non-empty reply is first written to the
+// reply log (when logPath is not empty). Shows the envelope's own messages.
+TPostResult ParseJsonEnvelope(const QByteArray& reply, IPrompter& prompter, const QString& logPath);
 // Reads a legacy reply ("SERVER_RET = OK<BR>" payload "<END_DATA>").
 TPostResult ParseLegacyEnvelope(const QString& reply, IPrompter& prompter);

@@ -47,15 +47,15 @@ QString UrlEncode(const QByteArray& bytes) {
     return out;
 }
 
-QString GetFailMsg(const QString& defaultText, const std::optional<QJsonObject>& reply) {
+QString GetFailMsg(const QString& defaultText, const std::optional<TJsonDoc>& reply) {
     if (!reply) {
         return defaultText;
     }
-    const QJsonValue value = reply->value("value"_L1);
+    const TJsonRef value = reply->root()["value"];
     if (!value.isObject()) {
         return defaultText;
     }
-    return JsonText(value.toObject(), "fail_msg"_L1);
+    return JsonText(value, "fail_msg");
 }
 
 QString ProtocolErrorText(int status, const QString& statusText) {

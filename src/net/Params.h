@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "model/Json.h"
+
 #include <QString>
 
 #include <optional>
@@ -17,7 +18,7 @@ QString UrlEncode(const QByteArray& bytes);
 // The server's failure text: member "fail_msg" of the reply's "value" object
 // (empty when "value" has none), or defaultText when the reply carries no
 // "value" object at all.
-QString GetFailMsg(const QString& defaultText, const std::optional<QJsonObject>& reply);
+QString GetFailMsg(const QString& defaultText, const std::optional<TJsonDoc>& reply);
 
 // The text shown or stored when a file transfer ends with an HTTP error
 // status.

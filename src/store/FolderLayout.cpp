@@ -116,18 +116,18 @@ QString TFolderLayout::GetSyncLogPath(const QString& date) const {
     return GetDataRoot() + u"/log/sync_log/"_s + SafePathComponent(date) + u".log"_s;
 }
 
-TSyncItem ReadSyncItem(const QJsonObject& o, const TFolderLayout& layout) {
+TSyncItem ReadSyncItem(const TJsonRef& o, const TFolderLayout& layout) {
     TSyncItem item;
     item.exam = ReadExamInfo(o);
-    const qint32 lectureKey = JsonInt(o, "lecture_key"_L1);
+    const qint32 lectureKey = JsonInt(o, "lecture_key");
     if (lectureKey > 0) {
         auto lecture = std::make_unique<TLectureDownInfo>();
         lecture->lecture_key = lectureKey;
-        lecture->content_type = JsonText(o, "content_type"_L1);
+        lecture->content_type = JsonText(o, "content_type");
         lecture->download_path = layout.GetLocalLectureFolder(lectureKey) + u'/' +
                                  GetLectureServerFileName(lectureKey, lecture->content_type, u"ryx"_s);
         item.lecture = std::move(lecture);
     }
-    item.linkexam_key = JsonInt(o, "linkexam_key"_L1);
+    item.linkexam_key = JsonInt(o, "linkexam_key");
     return item;
 }

@@ -4,7 +4,6 @@
 #include "model/UserInfo.h"
 #include "platform/Settings.h"
 
-#include <QJsonObject>
 #include <QString>
 
 // The local folders of the program: the data root of a service (local content
@@ -72,4 +71,4 @@ struct TSyncItem {
     std::unique_ptr<TLectureDownInfo> lecture;
     qint32 linkexam_key = 0;
 };
-TSyncItem ReadSyncItem(const QJsonObject& o, const TFolderLayout& layout);
+TSyncItem ReadSyncItem(const TJsonRef& o, const TFolderLayout& layout);

@@ -1,19 +1,14 @@
+#include "JsonFixture.h"
 #include "model/JsonRead.h"
 #include "model/Records.h"
 
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
-
 using namespace Qt::StringLiterals;
 
-namespace {
-QJsonObject Parse(const char* json) { return QJsonDocument::fromJson(json).object(); }
-} // namespace
-
 TEST(Readers, CategoryNode) {
-    auto full = ReadCategoryInfo(Parse(R"({"id":"31","parent":"7","text":"1. 수와 연산","data":{"depth":2},
-        "state":"open","munit_key":5,"sunit_key":"6","punit_key":7,"block_order":3,"outline":null,"comment":"c"})"));
+    auto full = ReadCategoryInfo(Doc(R"({"id":"31","parent":"7","text":"1. 수와 연산","data":{"depth":2},
+        "state":"open","munit_key":5,"sunit_key":"6","punit_key":7,"block_order":3,"outline":null,"comment":"c"})").root());
     EXPECT_EQ(full->cl_key, 31);
     EXPECT_EQ(full->parent_key, 7);
     EXPECT_EQ(full->cl_name, "1. 수와 연산");
@@ -24,17 +19,17 @@ TEST(Readers, CategoryNode) {
     EXPECT_EQ(full->outline, "-");
     EXPECT_FALSE(full->load_category);
 
-    auto bare = ReadCategoryInfo(Parse(R"({"id":"4","parent":"","text":"루트"})"));
+    auto bare = ReadCategoryInfo(Doc(R"({"id":"4","parent":"","text":"루트"})").root());
     EXPECT_EQ(bare->depth, 0);
     EXPECT_EQ(bare->parent_key, 0);
 
-    EXPECT_THROW(ReadCategoryInfo(Parse(R"({"id":"4","data":"depth 2"})")), TReplyFormatError);
+    EXPECT_THROW(ReadCategoryInfo(Doc(R"({"id":"4","data":"depth 2"})").root()), TReplyFormatError);
 }
 
 TEST(Readers, ExamNullsAndNumbersAsText) {
-    auto exam = ReadExamInfo(Parse(R"({"exam_key":"1234","examtext_key":55,"exam_name":"문항",
+    auto exam = ReadExamInfo(Doc(R"({"exam_key":"1234","examtext_key":55,"exam_name":"문항",
         "difficulty":"d3","obj_option":"D","sbj_option":"N","des_option":"Y","twins_key":null,
-        "exam_level":null,"activity_section_id":"NULL","content_section_id":"yonsan","cl_key":"9"})"));
+        "exam_level":null,"activity_section_id":"NULL","content_section_id":"yonsan","cl_key":"9"})").root());
     EXPECT_EQ(exam->exam_key, 1234);
     EXPECT_EQ(exam->examtext_key, 55);
     EXPECT_EQ(exam->twins_key, 0);
@@ -47,40 +42,39 @@ TEST(Readers, ExamNullsAndNumbersAsText) {
 }
 
 TEST(Readers, ExamSetItemFallbacks) {
-    auto fallback = ReadExamSetExamInfo(Parse(R"({"exam_key":1,"exam_type":"sbj"})"), 7);
+    auto fallback = ReadExamSetExamInfo(Doc(R"({"exam_key":1,"exam_type":"sbj"})").root(), 7);
     EXPECT_EQ(fallback->exam_no, 7);
     EXPECT_EQ(fallback->exam_type, "sbj");
-    auto own = ReadExamSetExamInfo(Parse(R"({"exam_no":"3","choice_exam_type":"des","exam_type":"sbj"})"), 7);
+    auto own = ReadExamSetExamInfo(Doc(R"({"exam_no":"3","choice_exam_type":"des","exam_type":"sbj"})").root(), 7);
     EXPECT_EQ(own->exam_no, 3);
     EXPECT_EQ(own->exam_type, "des");
 }
 
 TEST(Readers, LectureWithoutKeyIsSkipped) {
-    const QJsonArray list =
-        QJsonDocument::fromJson(R"([{"lecture_key":0},{"lecture_key":"12","lecture_type":"c-ryx"},{}])").array();
-    const auto lectures = ReadRecordList<TLectureInfo>(list, ReadLectureInfo);
+    const TJsonDoc list = Doc(R"([{"lecture_key":0},{"lecture_key":"12","lecture_type":"c-ryx"},{}])");
+    const auto lectures = ReadRecordList<TLectureInfo>(list.root(), ReadLectureInfo);
     ASSERT_EQ(lectures.size(), 1u);
     EXPECT_EQ(lectures[0]->lecture_key, 12);
     EXPECT_EQ(lectures[0]->lecture_type, "c-ryx");
-    EXPECT_THROW(ReadRecordList<TLectureInfo>(QJsonDocument::fromJson("[1]").array(), ReadLectureInfo),
+    EXPECT_THROW(ReadRecordList<TLectureInfo>(Doc("[1]").root(), ReadLectureInfo),
                  TReplyFormatError);
 }
 
 TEST(Readers, OtherRecordsReadTheirMembers) {
-    auto pat = ReadLinkExamPatInfo(Parse(R"({"pat_key":3,"pat_name":"유형","pat_exam_cnt":9,"d4_exam_cnt":1})"));
+    auto pat = ReadLinkExamPatInfo(Doc(R"({"pat_key":3,"pat_name":"유형","pat_exam_cnt":9,"d4_exam_cnt":1})").root());
     EXPECT_EQ(pat->exam_cnt, 9);
     EXPECT_EQ(pat->d4_exam_cnt, 1);
-    auto link = ReadLinkExamInfo(Parse(R"({"linkexam_key":8,"activity_section_id":"a","vx_lecture_key":"77"})"));
+    auto link = ReadLinkExamInfo(Doc(R"({"linkexam_key":8,"activity_section_id":"a","vx_lecture_key":"77"})").root());
     EXPECT_EQ(link->linkexam_key, 8);
     EXPECT_EQ(link->activity_id, "a");
     EXPECT_EQ(link->vx_lecture_key, 77);
-    auto book = ReadStudyBookInfo(Parse(R"({"studybook_key":2,"cover_file_key":"5","series":null})"));
+    auto book = ReadStudyBookInfo(Doc(R"({"studybook_key":2,"cover_file_key":"5","series":null})").root());
     EXPECT_EQ(book->cover_file_key, 5);
     EXPECT_EQ(book->series, "-");
-    auto cs = ReadCsInfo(Parse(R"({"cs_key":4,"cs_status":"hold","proc_user_key":"2"})"));
+    auto cs = ReadCsInfo(Doc(R"({"cs_key":4,"cs_status":"hold","proc_user_key":"2"})").root());
     EXPECT_EQ(cs->cs_status, "hold");
     EXPECT_EQ(cs->proc_user_key, 2);
-    EXPECT_EQ(ReadExamTextInfo(Parse(R"({"examtext_key":"55"})"))->examtext_key, 55);
+    EXPECT_EQ(ReadExamTextInfo(Doc(R"({"examtext_key":"55"})").root())->examtext_key, 55);
 }
 
 TEST(Copies, LeaveOutWhatTheyMust) {
@@ -175,8 +169,8 @@ TEST(Conversions, JsonAndSpreadsheetRows) {
     EXPECT_EQ(row.value("9"_L1).toString(), "유형");
     EXPECT_EQ(row.value("16"_L1).toInt(), 30);
 
-    const QJsonObject replyRow =
-        LinkExamReplyToRow(Parse(R"({"linkexam_key":"5","linkexam_code":"C","exam_key":6,"cl_key":7,"pat_key":8,"difficulty":"d2"})"));
+    const QJsonObject replyRow = LinkExamReplyToRow(
+        Doc(R"({"linkexam_key":"5","linkexam_code":"C","exam_key":6,"cl_key":7,"pat_key":8,"difficulty":"d2"})").root());
     EXPECT_EQ(replyRow.value("1"_L1).toInt(), 5);
     EXPECT_EQ(replyRow.value("2"_L1).toString(), "C");
     EXPECT_EQ(replyRow.value("4"_L1).toInt(), 7);

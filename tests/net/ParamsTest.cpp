@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
 
 TEST(Params, Builders) {
     EXPECT_EQ(AddIntParam("pClKey", 0, ""), "pClKey=0");
@@ -33,9 +32,9 @@ TEST(Params, GetFailMsg) {
         {R"({"code":"FAIL","value":"text"})", "기본"},
     };
     for (const Case& c : cases) {
-        std::optional<QJsonObject> reply;
+        std::optional<TJsonDoc> reply;
         if (c.reply) {
-            reply = QJsonDocument::fromJson(c.reply).object();
+            reply = TJsonDoc::Parse(QByteArray(c.reply));
         }
         EXPECT_EQ(GetFailMsg(QStringLiteral("기본"), reply), QString::fromUtf8(c.message)) << (c.reply ? c.reply : "none");
     }

@@ -1,3 +1,4 @@
+#include "JsonFixture.h"
 #include "model/JsonRead.h"
 #include "platform/Clock.h"
 #include "store/Addressing.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 
 namespace {
@@ -125,12 +125,11 @@ TEST_F(Layout, LectureDownloadRecords) {
     EXPECT_EQ(concept_->download_path, "/x/A000000042.ryx");
     EXPECT_EQ(NewLectureDownInfo(42, "exam", "/x")->download_path, "/x/B000000042.ryx");
 
-    const TSyncItem withLecture = ReadSyncItem(
-        QJsonDocument::fromJson(R"({"exam_key":5,"lecture_key":42,"content_type":"exam","linkexam_key":"9"})").object(),
-        layout);
+    const TSyncItem withLecture =
+        ReadSyncItem(Doc(R"({"exam_key":5,"lecture_key":42,"content_type":"exam","linkexam_key":"9"})").root(), layout);
     EXPECT_EQ(withLecture.exam->exam_key, 5);
     ASSERT_TRUE(withLecture.lecture);
     EXPECT_EQ(withLecture.lecture->download_path, Root() + "/1/65/lecture/d6-000/d4-00/d2-00/lk-42/42-exam.ryx");
     EXPECT_EQ(withLecture.linkexam_key, 9);
-    EXPECT_FALSE(ReadSyncItem(QJsonDocument::fromJson(R"({"exam_key":5,"lecture_key":0})").object(), layout).lecture);
+    EXPECT_FALSE(ReadSyncItem(Doc(R"({"exam_key":5,"lecture_key":0})").root(), layout).lecture);
 }

@@ -1,0 +1,99 @@
+// numira-screenshots OUTPUT_DIR
+//
+// Starts the stand-in content server with demo data, runs the program's
+// windows headless against it, logs in and writes one PNG per window into
+// OUTPUT_DIR.
+
+#include "DevServer.h"
+#include "Seed.h"
+#include "app/AppContext.h"
+#include "app/FormLogin.h"
+#include "app/FormNumiraManager.h"
+#include "app/Skin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Messages are printed instead of shown, so nothing waits for a click.
+class PrintingPrompter : public IPrompter {
+public:
+    void Inform(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    void Warn(const QString& text) override { Inform(text); }
+    void Fail(const QString& text) override { Inform(text); }
+    bool Ask(const QString& text) override {
+        Inform(text);
+        return false;
+    }
+};
+
+bool Save(QWidget* widget, const QString& folder, const QString& name) {
+    QApplication::processEvents();
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    const bool ok = widget->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: numira-screenshots OUTPUT_DIR\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    ApplySkin(app);
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(out);
+
+    QTemporaryDir temp;
+    devserver::DevServerOptions options;
+    options.port = 0;
+    options.dataDir = (temp.path() + QStringLiteral("/server")).toStdString();
+    options.seedDemo = true;
+    options.logRequests = false;
+    devserver::DevServer server(options);
+    std::string error;
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "numira-screenshots: %s\n", error.c_str());
+        return 1;
+    }
+
+    TSettings settings = DefaultSettings();
+    settings.serverUrl = QString::fromStdString(server.url());
+    settings.caFile = QString::fromStdString(server.caFile());
+    settings.dataFolder = temp.path() + QStringLiteral("/roaming");
+    settings.installFolder = QString::fromLocal8Bit(NUMIRA_SHARE_DIR);
+    PrintingPrompter prompter;
+    TAppContext context(settings, prompter);
+
+    bool ok = true;
+    TFormNumiraManager window(context);
+    QTimer::singleShot(200, [&] {
+        auto* login = qobject_cast<TFormLogin*>(QApplication::activeModalWidget());
+        if (!login) {
+            ok = false;
+            return;
+        }
+        ok = Save(login, out, QStringLiteral("login")) && ok;
+        login->editUserPass->setText(QString::fromLatin1(devserver::kDemoPassword));
+        login->btnLogin->click();
+    });
+    if (!window.FormCreate()) {
+        std::fprintf(stderr, "numira-screenshots: the login did not succeed\n");
+        return 1;
+    }
+    window.setGeometry(0, 0, 1600, 1000);
+    window.show();
+    ok = Save(&window, out, QStringLiteral("main")) && ok;
+    server.Stop();
+    return ok ? 0 : 1;
+}
