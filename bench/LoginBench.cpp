@@ -5,6 +5,7 @@
 #include "DevServer.h"
 #include "model/UserInfo.h"
 #include "net/ApiClient.h"
+#include "platform/PrintingPrompter.h"
 #include "net/Params.h"
 
 #include <benchmark/benchmark.h>
@@ -14,14 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentPrompter : public IPrompter {
-public:
-    void Inform(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    void Warn(const QString& text) override { Inform(text); }
-    void Fail(const QString& text) override { Inform(text); }
-    bool Ask(const QString&) override { return false; }
-};
 
 void BM_LoginRoundTrip(benchmark::State& state) {
     QTemporaryDir temp;
@@ -42,7 +35,7 @@ void BM_LoginRoundTrip(benchmark::State& state) {
     settings.dataFolder = temp.path() + "/roaming";
     TUserInfo user;
     const TFolderLayout layout(settings.dataFolder, temp.path() + "/programs", user);
-    SilentPrompter prompter;
+    TPrintingPrompter prompter;
     TApiClient api(settings, layout, prompter);
     const QString url = api.Url("/application/ruzozuvaz_member/user_manage/login/login/login.json");
     const QString params = AddStrParam("userPw", "numira-demo", AddStrParam("userId", "mgr", ""));

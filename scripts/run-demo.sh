@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 
-build=build
+build=build-demo
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMIRA_BUILD_TESTS=OFF -DNUMIRA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target numira-manager numira-devserver
 
@@ -17,7 +17,9 @@ ready="$data/ready.txt"
 rm -f "$ready"
 "$build/devserver/numira-devserver" --port 0 --data "$data" --seed demo --quiet >"$ready" &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+stop_server() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+trap stop_server EXIT
+trap 'exit 130' INT TERM
 
 for _ in $(seq 1 100); do
   grep -q '^url=' "$ready" 2>/dev/null && break

@@ -10,6 +10,7 @@
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "app/Skin.h"
+#include "platform/PrintingPrompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,18 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-// Messages are printed instead of shown, so nothing waits for a click.
-class PrintingPrompter : public IPrompter {
-public:
-    void Inform(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    void Warn(const QString& text) override { Inform(text); }
-    void Fail(const QString& text) override { Inform(text); }
-    bool Ask(const QString& text) override {
-        Inform(text);
-        return false;
-    }
-};
 
 bool Save(QWidget* widget, const QString& folder, const QString& name) {
     QApplication::processEvents();
@@ -72,7 +61,7 @@ int main(int argc, char** argv) {
     settings.caFile = QString::fromStdString(server.caFile());
     settings.dataFolder = temp.path() + QStringLiteral("/roaming");
     settings.installFolder = QString::fromLocal8Bit(NUMIRA_SHARE_DIR);
-    PrintingPrompter prompter;
+    TPrintingPrompter prompter;
     TAppContext context(settings, prompter);
 
     bool ok = true;

@@ -45,6 +45,24 @@ struct EnvelopeCase {
     QString message;          // the envelope's own message box, or empty
 };
 
+// Posts once to a server that answers with the case's bytes and checks the
+// outcome the caller sees.
+void Check(const EnvelopeCase& c, bool jsonReply) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TScriptedServer> server;
+    QString url = u"http://127.0.0.1:%1/api"_s.arg(ClosedPort());
+    if (!c.raw.isEmpty()) {
+        server = std::make_unique<TScriptedServer>(TScriptedServer::Always(c.raw));
+        url = server->url() + "/api";
+    }
+    Client client(url);
+    const TPostResult result = client.Post(url, jsonReply);
+    EXPECT_EQ(result.ret, c.ret);
+    EXPECT_EQ(result.json.has_value(), c.hasObject);
+    EXPECT_EQ(result.ret_value, c.retValue);
+    EXPECT_EQ(client.prompter.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+}
+
 } // namespace
 
 TEST(Envelope, JsonOutcomes) {
@@ -60,19 +78,7 @@ TEST(Envelope, JsonOutcomes) {
         {"FAIL", TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":{"fail_msg":"x"}})"), false, true, "", ""},
     };
     for (const EnvelopeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<TScriptedServer> server;
-        QString url = u"http://127.0.0.1:%1/api.json"_s.arg(ClosedPort());
-        if (!c.raw.isEmpty()) {
-            server = std::make_unique<TScriptedServer>(TScriptedServer::Always(c.raw));
-            url = server->url() + "/api.json";
-        }
-        Client client(url);
-        const TPostResult result = client.Post(url, true);
-        EXPECT_EQ(result.ret, c.ret);
-        EXPECT_EQ(result.json.has_value(), c.hasObject);
-        EXPECT_EQ(result.ret_value, "");
-        EXPECT_EQ(client.prompter.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        Check(c, true);
     }
 }
 
@@ -88,19 +94,7 @@ TEST(Envelope, LegacyOutcomes) {
         {"end marker before the marker", TScriptedServer::Response(200, "OK", "<END_DATA>SERVER_RET = OK<BR>2<END_DATA>"), true, false, "2", ""},
     };
     for (const EnvelopeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<TScriptedServer> server;
-        QString url = u"http://127.0.0.1:%1/ver.html"_s.arg(ClosedPort());
-        if (!c.raw.isEmpty()) {
-            server = std::make_unique<TScriptedServer>(TScriptedServer::Always(c.raw));
-            url = server->url() + "/ver.html";
-        }
-        Client client(url);
-        const TPostResult result = client.Post(url, false);
-        EXPECT_EQ(result.ret, c.ret);
-        EXPECT_FALSE(result.json.has_value());
-        EXPECT_EQ(result.ret_value, c.retValue);
-        EXPECT_EQ(client.prompter.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        Check(c, false);
     }
 }
 
