@@ -70,8 +70,13 @@ bool DevServer::Start(std::string* error) {
     }
 
     InstallErrorReplies(*m_server);
-    m_context = std::make_unique<ServerContext>(ServerContext{m_db, m_options.dataDir});
+    m_context = std::make_unique<ServerContext>(ServerContext{m_db, m_options.dataDir, m_options.dataDir + "/files"});
+    fs::create_directories(m_context->filesDir, ec);
     RegisterLoginRoutes(*m_server, *m_context);
+    RegisterVersionRoutes(*m_server, *m_context);
+    RegisterUploadRoutes(*m_server, *m_context);
+    // Last: the file area answers what no API route took.
+    RegisterFileRoutes(*m_server, *m_context);
 
     if (m_options.port == 0) {
         m_port = m_server->bind_to_any_port(m_options.host);

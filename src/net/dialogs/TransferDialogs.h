@@ -1,0 +1,3 @@
+#pragma once
+
+// The download and upload dialogs.

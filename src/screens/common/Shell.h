@@ -1,0 +1,4 @@
+#pragma once
+
+// The operations of the main window that screens reach: dialogs, tools and
+// synchronisation.
