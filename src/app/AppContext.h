@@ -2,6 +2,7 @@
 
 #include "model/UserInfo.h"
 #include "net/ApiClient.h"
+#include "net/Session.h"
 #include "platform/Prompter.h"
 #include "platform/Settings.h"
 #include "store/FolderLayout.h"
@@ -20,4 +21,6 @@ public:
     const TFolderLayout layout;
     IPrompter& prompter;
     TApiClient api;
+    // The same objects, as the lower layers take them.
+    TSession session{settings, user, layout, prompter, api};
 };
