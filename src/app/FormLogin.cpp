@@ -1,5 +1,6 @@
 #include "app/FormLogin.h"
 
+#include "app/WindowEffects.h"
 #include "model/JsonRead.h"
 #include "net/Params.h"
 
@@ -68,6 +69,7 @@ TFormLogin::TFormLogin(TAppContext& context, QWidget* parent) : QDialog(parent),
 
 void TFormLogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    SlideWindowDown(this, 400);
     editUserPass->setFocus();
     editUserID->setFocus();
 }

@@ -1,12 +1,21 @@
 #include "app/FormNumiraManager.h"
 
 #include "app/FormLogin.h"
+#include "app/ModalOverlay.h"
+#include "app/WindowEffects.h"
 
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -17,72 +26,146 @@ QString CounterText(const char* caption, int count) {
     return QString::fromUtf8(caption) + u" : "_s + u"%1"_s.arg(count, 2, 10, QLatin1Char('0'));
 }
 
-TFormNumiraManager::TFormNumiraManager(TAppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context) {
+TFormNumiraManager::TFormNumiraManager(TAppContext& context, TScreenRegistry screens, QWidget* parent)
+    : QWidget(parent), m_context(context), m_registry(std::move(screens)),
+      m_screenContext{context.session, *this, m_icons} {
     setObjectName(u"TFormNumiraManager"_s);
-    setAttribute(Qt::WA_StyledBackground, true);
     setWindowTitle(u"컨텐츠 관리"_s);
+    setAttribute(Qt::WA_StyledBackground, true);
     setMinimumSize(1024, 700);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    BuildHeader();
+    root->addWidget(panelTop);
 
-    auto* header = new QFrame(this);
-    header->setObjectName(u"panelHeader"_s);
-    header->setFixedHeight(64);
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(20, 0, 20, 0);
-    headerLayout->setSpacing(12);
-
-    auto* logo = new QLabel(u"Numira Manager"_s, header);
-    logo->setObjectName(u"labelLogo"_s);
-    headerLayout->addWidget(logo);
-    headerLayout->addSpacing(24);
-
-    labelName = new QLabel(header);
-    labelName->setObjectName(u"labelName"_s);
-    headerLayout->addWidget(labelName);
-    headerLayout->addStretch(1);
-
-    for (QLabel** counter : {&labelProcess1, &labelProcess2, &labelProcess3, &labelProcess4}) {
-        *counter = new QLabel(header);
-        (*counter)->setProperty("counter", true);
-        (*counter)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        headerLayout->addWidget(*counter, 0, Qt::AlignVCenter);
-    }
-    labelProcess1->setObjectName(u"labelProcess1"_s);
-    labelProcess2->setObjectName(u"labelProcess2"_s);
-    labelProcess3->setObjectName(u"labelProcess3"_s);
-    labelProcess4->setObjectName(u"labelProcess4"_s);
-    root->addWidget(header);
-
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    BuildMenu();
+    body->addWidget(panelMenu);
     panelClient = new QFrame(this);
     panelClient->setObjectName(u"panelClient"_s);
     auto* clientLayout = new QVBoxLayout(panelClient);
-    auto* placeholder = new QLabel(u"관리 화면을 불러오는 중입니다."_s, panelClient);
-    placeholder->setObjectName(u"labelClientPlaceholder"_s);
-    placeholder->setAlignment(Qt::AlignCenter);
-    clientLayout->addWidget(placeholder);
-    root->addWidget(panelClient, 1);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    m_emptyNote = new QLabel(u"왼쪽 메뉴에서 관리 화면을 선택하세요."_s, panelClient);
+    m_emptyNote->setObjectName(u"labelClientPlaceholder"_s);
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    clientLayout->addWidget(m_emptyNote);
+    body->addWidget(panelClient, 1);
+    root->addLayout(body, 1);
 }
 
+TFormNumiraManager::~TFormNumiraManager() {
+    qApp->removeEventFilter(this);
+    ClearFrame();
+}
+
+void TFormNumiraManager::BuildHeader() {
+    panelTop = new QFrame(this);
+    panelTop->setObjectName(u"panelTop"_s);
+    panelTop->setFixedHeight(64);
+    auto* layout = new QHBoxLayout(panelTop);
+    layout->setContentsMargins(20, 0, 20, 0);
+    layout->setSpacing(12);
+
+    auto* logo = new QLabel(u"Numira Manager"_s, panelTop);
+    logo->setObjectName(u"labelLogo"_s);
+    layout->addWidget(logo);
+    layout->addSpacing(24);
+    labelName = new QLabel(panelTop);
+    labelName->setObjectName(u"labelName"_s);
+    layout->addWidget(labelName);
+    layout->addStretch(1);
+    int n = 1;
+    for (QLabel** counter : {&labelProcess1, &labelProcess2, &labelProcess3, &labelProcess4}) {
+        *counter = new QLabel(panelTop);
+        (*counter)->setObjectName(u"labelProcess%1"_s.arg(n++));
+        (*counter)->setProperty("counter", true);
+        (*counter)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        layout->addWidget(*counter, 0, Qt::AlignVCenter);
+    }
+}
+
+void TFormNumiraManager::BuildMenu() {
+    panelMenu = new QFrame(this);
+    panelMenu->setObjectName(u"panelMenu"_s);
+    panelMenu->setFixedWidth(176);
+    auto* outer = new QVBoxLayout(panelMenu);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(panelMenu);
+    scroll->setObjectName(u"panelBigMenu"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget(scroll);
+    column->setObjectName(u"panelMenuButtons"_s);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(10, 14, 10, 14);
+    layout->setSpacing(4);
+
+    m_menuGroup = new QButtonGroup(this);
+    m_menuGroup->setExclusive(true);
+    for (const TScreenEntry& entry : m_registry) {
+        auto* button = new QToolButton(column);
+        button->setObjectName(QString::fromLatin1(entry.buttonName));
+        button->setText(QString::fromUtf8(entry.caption));
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumHeight(38);
+        button->setProperty("menu", true);
+        if (!entry.factory) {
+            button->setEnabled(false);
+            button->setToolTip(u"이 화면은 아직 준비 중입니다."_s);
+        }
+        const TScreenKind kind = entry.kind;
+        connect(button, &QToolButton::clicked, this, [this, kind] { MenuButtonClick(kind); });
+        m_menuGroup->addButton(button);
+        m_buttons[static_cast<size_t>(kind)] = button;
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    scroll->setWidget(column);
+    outer->addWidget(scroll);
+}
+
+TFormGray* TFormNumiraManager::overlay() const { return m_modalOverlay ? m_modalOverlay->overlay() : nullptr; }
+
 bool TFormNumiraManager::FormCreate() {
+    if (m_updateCheck && !m_updateCheck()) {
+        return false;
+    }
     {
         TFormLogin login(m_context);
         if (login.exec() != QDialog::Accepted) {
             return false;
         }
     }
+    // Keys reach the open screen first.
+    qApp->installEventFilter(this);
+
     // The user record keeps the key the login reply delivered: every request
     // and every per-user folder follows the real signed-in user.
     m_context.user.tool_type = u"numira"_s;
     m_context.user.school_key = 1;
-
     FillHeader();
 
+    QString error;
+    if (!m_icons.Load(m_context.layout.GetInstallRoot(), &error)) {
+        m_context.prompter.Fail(error);
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
+    }
+    m_modalOverlay = new TModalOverlay(this);
+
+    const TScreenKind first = TScreenKind::ExamManage;
+    if (m_registry[static_cast<size_t>(first)].factory) {
+        MenuButtonClick(first);
+        menuButton(first)->setChecked(true);
     }
     return true;
 }
@@ -94,3 +177,86 @@ void TFormNumiraManager::FillHeader() {
     labelProcess3->setText(CounterText("컨텐츠 오류 신고", 15));
     labelProcess4->setText(CounterText("알바생 관리", 15));
 }
+
+void TFormNumiraManager::MenuButtonClick(TScreenKind kind) {
+    const size_t index = static_cast<size_t>(kind);
+    if (TScreenFrame* open = m_screens[index]) {
+        open->setVisible(true);
+        return;
+    }
+    const TScreenEntry& entry = m_registry[index];
+    if (!entry.factory) {
+        return;
+    }
+    ClearFrame();
+    m_emptyNote->hide();
+    TScreenFrame* frame = entry.factory(m_screenContext, panelClient);
+    frame->hide();
+    frame->setObjectName(QString::fromLatin1(entry.componentName));
+    panelClient->layout()->addWidget(frame);
+    m_screens[index] = frame;
+    frame->LoadFrame();
+    frame->setVisible(true);
+}
+
+void TFormNumiraManager::ClearFrame() {
+    for (const TScreenKind kind : ClearOrder()) {
+        QPointer<TScreenFrame>& open = m_screens[static_cast<size_t>(kind)];
+        if (open) {
+            delete open.data();
+            open = nullptr;
+            m_emptyNote->show();
+            return;
+        }
+    }
+}
+
+bool TFormNumiraManager::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    for (const TScreenKind kind : ClearOrder()) {
+        if (kind == TScreenKind::StudyBookManage) {
+            continue;
+        }
+        if (TScreenFrame* open = m_screens[static_cast<size_t>(kind)]) {
+            return open->FrameKeyDown(key, modifiers);
+        }
+    }
+    return false;
+}
+
+bool TFormNumiraManager::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // A key is offered to the focused control first and then travels up
+        // its parents; the screen sees it once, at the first stop.
+        const QWidget* focus = widget ? widget->window()->focusWidget() : nullptr;
+        if (widget && widget->window() == this && (widget == focus || (!focus && widget == this))) {
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            if (FormKeyDown(keyEvent->key(), keyEvent->modifiers())) {
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormNumiraManager::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FadeWindow(this, true, 200);
+}
+
+void TFormNumiraManager::closeEvent(QCloseEvent* event) {
+    if (!m_closing) {
+        m_closing = true;
+        m_icons.Clear();
+        ClearFrame();
+        if (isVisible() && CanAnimateWindows()) {
+            // Fade out first; the window closes for good once it is hidden.
+            event->ignore();
+            FadeWindow(this, false, 200, [this] { QTimer::singleShot(0, this, &QWidget::close); });
+            return;
+        }
+    }
+    QWidget::closeEvent(event);
+}
+
+void TFormNumiraManager::Unavailable(const char*) { m_context.prompter.Inform(QString::fromUtf8(kNotAvailableText)); }

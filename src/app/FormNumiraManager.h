@@ -1,33 +1,87 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/ScreenRegistry.h"
+#include "screens/common/IconLists.h"
+#include "screens/common/Shell.h"
 
+#include <QPointer>
 #include <QWidget>
 
-class QLabel;
-class QFrame;
+#include <array>
+#include <functional>
 
-// The main window. FormCreate runs the start-up: the login dialog, the user
-// record and the header; it returns false when the program is to end without
-// showing the window.
-class TFormNumiraManager : public QWidget {
+class QAbstractButton;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class TFormGray;
+class TModalOverlay;
+
+// The main window: a header with the user's greeting and counters, the menu
+// column of the management screens, and the work area that shows one screen
+// at a time. It is the shell through which screens reach shared dialogs,
+// tools and synchronisation.
+class TFormNumiraManager : public QWidget, public TShellBase {
     Q_OBJECT
 public:
-    explicit TFormNumiraManager(TAppContext& context, QWidget* parent = nullptr);
+    explicit TFormNumiraManager(TAppContext& context, TScreenRegistry screens = ProgramScreens(),
+                                QWidget* parent = nullptr);
+    ~TFormNumiraManager() override;
 
+    // The start-up: update check, login, user record, header, icon lists,
+    // window placement, modal overlay, the first screen. False when the
+    // program is to end without showing the window.
     bool FormCreate();
+
+    // What a menu button does: shows its screen again if it is open (nothing
+    // is reloaded), else replaces the open screen with a new one.
+    void MenuButtonClick(TScreenKind kind);
+    // Destroys the open screen.
+    void ClearFrame();
+
+    TScreenFrame* screen(TScreenKind kind) const { return m_screens[static_cast<size_t>(kind)]; }
+    QAbstractButton* menuButton(TScreenKind kind) const { return m_buttons[static_cast<size_t>(kind)]; }
+    TFormGray* overlay() const;
+    const TIconLists& icons() const { return m_icons; }
+
+    // The check that runs before the login; false ends the program (an
+    // update is being installed).
+    void setUpdateCheck(std::function<bool()> check) { m_updateCheck = std::move(check); }
 
     QLabel* labelName = nullptr;
     QLabel* labelProcess1 = nullptr;
     QLabel* labelProcess2 = nullptr;
     QLabel* labelProcess3 = nullptr;
     QLabel* labelProcess4 = nullptr;
+    QFrame* panelTop = nullptr;
+    QFrame* panelMenu = nullptr;
     QFrame* panelClient = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void Unavailable(const char* operation) override;
+
 private:
+    void BuildHeader();
+    void BuildMenu();
     void FillHeader();
+    // Passes a key to the open screen (the study book screens take none).
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     TAppContext& m_context;
+    TScreenRegistry m_registry;
+    TIconLists m_icons;
+    TScreenContext m_screenContext;
+    std::array<QPointer<TScreenFrame>, kScreenCount> m_screens;
+    std::array<QAbstractButton*, kScreenCount> m_buttons{};
+    QButtonGroup* m_menuGroup = nullptr;
+    TModalOverlay* m_modalOverlay = nullptr;
+    QLabel* m_emptyNote = nullptr;
+    std::function<bool()> m_updateCheck;
+    bool m_closing = false;
 };
 
 // The greeting and the four counters of the header.

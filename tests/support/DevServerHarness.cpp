@@ -27,7 +27,8 @@ TSettings TestSettings(const QString& tempPath, const QString& serverUrl) {
     TSettings s = DefaultSettings();
     s.serverUrl = serverUrl;
     s.dataFolder = tempPath + QStringLiteral("/roaming");
-    s.installFolder = tempPath + QStringLiteral("/programs");
+    // The program's own pictures, as the build draws them.
+    s.installFolder = QStringLiteral(NUMIRA_TEST_SHARE_DIR);
     s.connectTimeoutSeconds = 5;
     s.stallTimeoutSeconds = 5;
     return s;

@@ -16,8 +16,7 @@ public:
     ~TDevServerHarness();
 
     devserver::DevServer& server() { return *m_server; }
-    // Server URL and CA file set; data and install folders in the temporary
-    // folder.
+    // Server URL and CA file set; the data folder in the temporary folder.
     TSettings settings() const;
     QString tempPath() const { return m_temp.path(); }
 
@@ -26,6 +25,6 @@ private:
     std::unique_ptr<devserver::DevServer> m_server;
 };
 
-// Settings whose folders live in the given temporary folder and whose server
-// is the given URL.
+// Settings whose data folder lives in the given temporary folder, whose
+// install folder is the build's, and whose server is the given URL.
 TSettings TestSettings(const QString& tempPath, const QString& serverUrl);

@@ -1,0 +1,30 @@
+#include "app/ScreenRegistry.h"
+
+TScreenRegistry ProgramScreens() {
+    using K = TScreenKind;
+    return {{
+        {K::ExamManage, "btnExamManage", "문항관리", "ExamManageFrame", {}},
+        {K::ExamTextManage, "btnExamTextManage", "지문관리", "ExamTextManageFrame", {}},
+        {K::LinkExamManage, "btnLinkExamManage", "링크문항관리", "LinkExamManageFrame", {}},
+        {K::ExamBatch, "btnExamBatch", "문항배치", "ExamBatchFrame", {}},
+        {K::ConceptManage, "btnConceptManage", "개념관리", "ConceptManageFrame", {}},
+        {K::UnitMatchConcept, "btnUnitMatchConcept", "개념매칭", "UnitMatchConceptFrame", {}},
+        {K::LectureManage, "btnLectureManage", "강의관리", "LectureManageFrame", {}},
+        {K::PatManage, "btnPatManage", "유형관리", "PatManageFrame", {}},
+        {K::ContentCs, "btnContentCs", "컨텐츠 오류신고", "CsManageFrame", {}},
+        {K::MakeLecture, "btnMakeLecture", "강의제작", "MakeLectureFrame", {}},
+        {K::ExamSetManage, "btnExamSetManage", "문제지 관리", "ExamSetManageFrame", {}},
+        {K::DiagTestManage, "btnDiagTestManage", "진단평가 관리", "DiagTestManageFrame", {}},
+        {K::StudyBookManage, "btnStudyBookManage", "교재 관리", "StudyBookManageFrame", {}},
+    }};
+}
+
+const std::array<TScreenKind, kScreenCount>& ClearOrder() {
+    using K = TScreenKind;
+    static const std::array<TScreenKind, kScreenCount> order = {
+        K::ExamManage,    K::ExamTextManage, K::ConceptManage,    K::ExamBatch,     K::LinkExamManage,
+        K::LectureManage, K::PatManage,      K::MakeLecture,      K::ContentCs,     K::UnitMatchConcept,
+        K::ExamSetManage, K::DiagTestManage, K::StudyBookManage,
+    };
+    return order;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "net/Session.h"
+#include "screens/common/IconLists.h"
+#include "screens/common/Shell.h"
+
+#include <QFrame>
+
+// What a screen is given when it is created.
+struct TScreenContext {
+    TSession& session;
+    IShell& shell;
+    const TIconLists& icons;
+};
+
+// The base of the management screens that the main window shows in its work
+// area, one at a time.
+class TScreenFrame : public QFrame {
+    Q_OBJECT
+public:
+    TScreenFrame(TScreenContext& context, QWidget* parent);
+
+    // Fills the screen when it is first shown (folders, lists).
+    virtual void LoadFrame() = 0;
+    // Keys the main window passes on; true when the screen used the key.
+    virtual bool FrameKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    TScreenContext& m_context;
+};
