@@ -19,6 +19,13 @@ const char* const kMigrations[] = {
         password   TEXT NOT NULL
     );
     )sql",
+    // 2: version texts of the manager and its tools
+    R"sql(
+    CREATE TABLE versions (
+        name    TEXT PRIMARY KEY,
+        version TEXT NOT NULL
+    );
+    )sql",
 };
 
 } // namespace

@@ -11,6 +11,10 @@ void SeedDemo(Database& db) {
                     {std::int64_t{kDemoUserKey}, std::string(kDemoUserId), std::string(kDemoUserName),
                      HashPassword(kDemoPassword)});
         }
+        for (const char* name : {"manager", "ipm", "studybook", "ryxv"}) {
+            db.Exec("INSERT OR IGNORE INTO versions (name, version) VALUES (?, ?)",
+                    {std::string(name), std::string(kDemoVersion)});
+        }
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 #include "app/FormNumiraManager.h"
 #include "app/QtPrompter.h"
+#include "app/SelfUpdate.h"
 #include "app/Skin.h"
 #include "platform/Settings.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     TQtPrompter prompter;
     TAppContext context(options.settings, prompter);
     TFormNumiraManager mainWindow(context);
+    TInstaller installer(context.session);
+    mainWindow.setUpdateCheck([&] { return CheckManagerUpdate(context.session, installer); });
     if (!mainWindow.FormCreate()) {
         return 0;
     }

@@ -110,6 +110,14 @@ QString TFolderLayout::GetChapterImagePath(const QString& chapterType) const {
     return GetInstallRoot() + u"/manager/image/studybook/"_s + SafePathComponent(chapterType) + u"_chapter.png"_s;
 }
 
+QString TFolderLayout::GetManagerVersionPath() const { return GetInstallRoot() + u"/manager.ver"_s; }
+
+QString TFolderLayout::GetToolVersionPath(const QString& toolName) const {
+    return GetInstallRoot() + u'/' + SafePathComponent(toolName) + u".ver"_s;
+}
+
+QString TFolderLayout::GetInstallerPath() const { return m_programFilesFolder + u"/quillfen/NumiraInstaller"_s; }
+
 QString TFolderLayout::GetReplyLogPath() const { return GetDataRoot() + u"/result.log"_s; }
 
 QString TFolderLayout::GetSyncLogPath(const QString& date) const {

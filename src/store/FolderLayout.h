@@ -51,6 +51,13 @@ public:
     QString GetStudyBookFolder(const QString& name) const;  // created when missing
     QString GetChapterImagePath(const QString& chapterType) const;
 
+    // The version files of the manager ("manager.ver") and of each tool
+    // ("<name>.ver") in the installation root.
+    QString GetManagerVersionPath() const;
+    QString GetToolVersionPath(const QString& toolName) const;
+    // The installer program, beside the services' installation folders.
+    QString GetInstallerPath() const;
+
     QString GetReplyLogPath() const;
     QString GetSyncLogPath(const QString& date) const;
 

@@ -1,0 +1,142 @@
+#include "DevServerHarness.h"
+#include "ModalDriver.h"
+#include "RecordingPrompter.h"
+#include "ScriptedServer.h"
+#include "app/FormLogin.h"
+#include "app/FormNumiraManager.h"
+#include "app/SelfUpdate.h"
+#include "store/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TFakeInstaller : IInstaller {
+    void Start(const QString& arguments) override { started << arguments; }
+    void RunAndWait(const QString& arguments) override { waited << arguments; }
+    QStringList started;
+    QStringList waited;
+};
+
+// The program against a server that answers every version page with the
+// given raw HTTP reply (or nothing listening when it is empty).
+struct UpdateFixture {
+    explicit UpdateFixture(const QByteArray& raw)
+        : server(raw.isEmpty() ? nullptr : std::make_unique<TScriptedServer>(TScriptedServer::Always(raw))),
+          settings(Settings(temp, server.get())) {}
+
+    static TSettings Settings(const QTemporaryDir& temp, const TScriptedServer* server) {
+        TSettings s = TestSettings(temp.path(), server ? server->url() : u"http://127.0.0.1:%1"_s.arg(ClosedPort()));
+        s.installFolder = temp.path() + "/programs";
+        return s;
+    }
+
+    QTemporaryDir temp;
+    std::unique_ptr<TScriptedServer> server;
+    TSettings settings;
+    TUserInfo user;
+    TFolderLayout layout{settings.dataFolder, settings.installFolder, user};
+    TRecordingPrompter prompter;
+    TApiClient api{settings, layout, prompter};
+    TSession session{settings, user, layout, prompter, api};
+    TFakeInstaller installer;
+};
+
+QByteArray VersionPage(const QByteArray& version) {
+    return TScriptedServer::Response(200, "OK", "<html>SERVER_RET = OK<BR>" + version + "<END_DATA></html>", "text/html");
+}
+
+} // namespace
+
+TEST(SelfUpdate, ManagerVersionsAreComparedAsTexts) {
+    struct Case {
+        const char* name;
+        QByteArray reply;        // raw HTTP reply; empty: no server
+        const char* localFile;   // nullptr: no version file
+        bool goesOn;
+        QStringList messages;
+    } cases[] = {
+        {"no version file", VersionPage("1.2.0"), nullptr, false, {}},
+        {"same version", VersionPage("1.2.0"), "1.2.0", true, {}},
+        {"trailing space", VersionPage("1.2.0 "), "1.2.0", false, {}},
+        {"older on the server", VersionPage("1.1.9"), "1.2.0", false, {}},
+        {"server unreachable", {}, "1.2.0", true, {QString::fromUtf8(kEmptyReplyText)}},
+        {"error status", TScriptedServer::Response(404, "Not Found", ""), "1.2.0", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateFixture f(c.reply);
+        if (c.localFile) {
+            ASSERT_TRUE(WriteTextFile(f.layout.GetManagerVersionPath(), c.localFile));
+        }
+        EXPECT_EQ(CheckManagerUpdate(f.session, f.installer), c.goesOn);
+        EXPECT_EQ(f.installer.started.size(), c.goesOn ? 0 : 1);
+        EXPECT_TRUE(f.installer.waited.isEmpty());
+        EXPECT_EQ(f.prompter.messages, c.messages);
+        if (f.server) {
+            ASSERT_EQ(f.server->requests().size(), 1);
+            EXPECT_EQ(f.server->requests()[0].path, kManagerVersionPage);
+            EXPECT_EQ(f.server->requests()[0].body, "");
+        }
+    }
+}
+
+TEST(SelfUpdate, InstallerArguments) {
+    UpdateFixture f(VersionPage("1.2.0"));
+    ASSERT_FALSE(CheckManagerUpdate(f.session, f.installer));
+    EXPECT_EQ(f.installer.started.value(0), "1.2.0|,|" + f.settings.serverUrl +
+                                                "|,|/websvr/application/common/manager.zip|,|manager|,|manager|,|"
+                                                "NumiraManager.exe|,|RestartTool");
+    EXPECT_EQ(ToolInstallerArguments("2.0", "https://s.example", UpdateTargets::Ryxv),
+              "2.0|,|https://s.example|,|/websvr/application/common/ryxv.zip|,|ryxv|,|ryxv|,||,|ProgramTool");
+}
+
+TEST(SelfUpdate, AToolUpdateWaitsForTheInstallerAndTheLaunchGoesOn) {
+    UpdateFixture f(VersionPage("3.1"));
+    EXPECT_TRUE(CheckToolUpdate(f.session, f.installer, UpdateTargets::Ipm));
+    EXPECT_EQ(f.installer.waited,
+              QStringList{"3.1|,|" + f.settings.serverUrl + "|,|/websvr/application/common/ipm.zip|,|ipm|,|ipm|,||,|ProgramTool"});
+    EXPECT_EQ(f.server->requests().value(0).path, "/websvr/application/version/ipm_ver.html");
+
+    ASSERT_TRUE(WriteTextFile(f.layout.GetToolVersionPath("ipm"), "3.1"));
+    f.installer.waited.clear();
+    EXPECT_TRUE(CheckToolUpdate(f.session, f.installer, UpdateTargets::Ipm));
+    EXPECT_TRUE(f.installer.waited.isEmpty());
+}
+
+TEST(SelfUpdate, AnUpdateEndsTheStartBeforeTheLogin) {
+    TDevServerHarness harness;
+    QTemporaryDir temp;
+    TSettings settings = harness.settings();
+    settings.installFolder = temp.path();  // no manager.ver: the server's 1.0.0 differs
+    TRecordingPrompter prompter;
+    TUserInfo user;
+    TAppContext context(settings, prompter, user);
+    TFakeInstaller installer;
+    TFormNumiraManager window(context);
+    window.setUpdateCheck([&] { return CheckManagerUpdate(context.session, installer); });
+    bool loginShown = false;
+    WhenModal<TFormLogin>([&](TFormLogin* dialog) {
+        loginShown = true;
+        dialog->reject();
+    });
+    EXPECT_FALSE(window.FormCreate());
+    QTest::qWait(100);
+    EXPECT_FALSE(loginShown);
+    EXPECT_EQ(installer.started.size(), 1);
+    EXPECT_TRUE(installer.started[0].startsWith("1.0.0|,|"));
+
+    // With the server's version on disk the start goes on to the login.
+    ASSERT_TRUE(WriteTextFile(context.layout.GetManagerVersionPath(), "1.0.0"));
+    WhenModal<TFormLogin>([&](TFormLogin* dialog) {
+        loginShown = true;
+        dialog->reject();
+    });
+    EXPECT_FALSE(window.FormCreate());
+    EXPECT_TRUE(loginShown);
+    EXPECT_EQ(installer.started.size(), 1);
+}
