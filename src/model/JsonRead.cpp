@@ -1,5 +1,8 @@
 #include "model/JsonRead.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 #include <cmath>
@@ -24,16 +27,19 @@ qint32 ClampToInt(double value) {
     return static_cast<qint32>(rounded);
 }
 
-QString NumberText(const TJsonRef& value) {
-    if (value.isInteger()) {
-        return QString::number(value.toInteger());
-    }
-    // Whole numbers as plain digits, others in the shortest exact form.
-    const double number = value.toDouble();
+// Whole numbers as plain digits, others in the shortest exact form.
+QString NumberText(double number) {
     if (std::floor(number) == number && std::fabs(number) < 1e15) {
         return QString::number(static_cast<qint64>(number));
     }
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+QString NumberText(const TJsonRef& value) {
+    if (value.isInteger()) {
+        return QString::number(value.toInteger());
+    }
+    return NumberText(value.toDouble());
 }
 
 QString NameOf(std::string_view name) {
@@ -62,6 +68,31 @@ QString JsonValueText(const TJsonRef& value) {
     case QJsonValue::Array:
     case QJsonValue::Object:
         return QString::fromUtf8(value.toJson());
+    }
+    return {};
+}
+
+QString QJsonValueText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Undefined:
+        return {};
+    case QJsonValue::Null:
+        return QStringLiteral("-");
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        if (text == QLatin1String("null") || text == QLatin1String("NULL")) {
+            return QStringLiteral("-");
+        }
+        return text;
+    }
+    case QJsonValue::Double:
+        return NumberText(value.toDouble());
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     }
     return {};
 }

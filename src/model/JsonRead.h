@@ -2,6 +2,7 @@
 
 #include "model/Json.h"
 
+#include <QJsonValue>
 #include <QString>
 
 #include <memory>
@@ -37,6 +38,9 @@ TJsonRef JsonArray(const TJsonRef& object, std::string_view name);
 // The same rules for a value already taken out of its object.
 QString JsonValueText(const TJsonRef& value);
 qint32 JsonValueInt(const TJsonRef& value);
+// The text rule for a value of Qt's JSON model (rows built by the program
+// itself, such as spreadsheet rows).
+QString QJsonValueText(const QJsonValue& value);
 
 // Reads every object of a reply list with the given reader into an owning
 // list. Readers that return no record (an entry to skip) are allowed. Throws

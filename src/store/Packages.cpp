@@ -1,0 +1,441 @@
+#include "store/Packages.h"
+
+#include "platform/CodePage.h"
+#include "store/FileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Deflate at the level Info-ZIP uses by default; libzip alone would take the
+// slowest level, which costs far more time than it saves space.
+constexpr zip_uint32_t kDeflateLevel = 6;
+constexpr qsizetype kCopyBufferSize = 256 * 1024;
+
+struct TZipDiscard {
+    void operator()(zip_t* archive) const {
+        if (archive) {
+            zip_discard(archive);
+        }
+    }
+};
+using TZipHandle = std::unique_ptr<zip_t, TZipDiscard>;
+
+struct TZipFileClose {
+    void operator()(zip_file_t* file) const {
+        if (file) {
+            zip_fclose(file);
+        }
+    }
+};
+
+void SetError(QString* error, const QString& text) {
+    if (error) {
+        *error = text;
+    }
+}
+
+QString LibzipText(zip_error_t* error) {
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+QString ArchiveErrorText(zip_t* archive) {
+    return QString::fromUtf8(zip_strerror(archive));
+}
+
+QByteArray NativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Stored names are bytes: UTF-8 when the archive says so or when they decode
+// cleanly, otherwise the Korean Windows code page that older tools used.
+QString EntryNameText(zip_t* archive, zip_uint64_t index) {
+    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (!raw) {
+        return {};
+    }
+    const QByteArray bytes(raw);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    return FromCodePage949(bytes);
+}
+
+// The stored name as a relative path with "/" separators and without "."
+// components, or empty text when the entry would land outside the folder it
+// is extracted into (absolute paths, drive letters, "..").
+QString SafeRelativePath(QString name, bool* isFolder) {
+    name.replace(u'\\', u'/');
+    *isFolder = name.endsWith(u'/');
+    if (name.startsWith(u'/') || (name.size() >= 2 && name.at(1) == u':')) {
+        return {};
+    }
+    QStringList parts;
+    for (const QString& part : name.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == ".."_L1) {
+            return {};
+        }
+        if (part != "."_L1) {
+            parts << part;
+        }
+    }
+    return parts.join(u'/');
+}
+
+bool IsSymbolicLinkEntry(zip_t* archive, zip_uint64_t index) {
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+        return false;
+    }
+    constexpr zip_uint32_t kTypeMask = 0170000;
+    constexpr zip_uint32_t kSymbolicLink = 0120000;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kTypeMask) == kSymbolicLink;
+}
+
+struct TEntry {
+    zip_uint64_t index = 0;
+    QString path; // relative, "/" separated
+    bool folder = false;
+};
+
+// Every existing folder between root and the entry must be a real folder
+// (not a link that leads elsewhere, not a file), and a file must not replace
+// a folder.
+bool TargetIsUsable(const QString& root, const TEntry& entry, QSet<QString>& checkedFolders) {
+    const QStringList parts = entry.path.split(u'/');
+    QString prefix = root;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        prefix += u'/' + parts.at(i);
+        if (checkedFolders.contains(prefix)) {
+            continue;
+        }
+        const QFileInfo info(prefix);
+        if (info.isSymLink() || (info.exists() && !info.isDir())) {
+            return false;
+        }
+        checkedFolders.insert(prefix);
+    }
+    const QFileInfo target(root + u'/' + entry.path);
+    if (entry.folder) {
+        return !target.isSymLink() && (!target.exists() || target.isDir());
+    }
+    return target.isSymLink() || !target.isDir();
+}
+
+bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& destination, QByteArray& buffer,
+                  QString* error) {
+    std::unique_ptr<zip_file_t, TZipFileClose> source(zip_fopen_index(archive, entry.index, 0));
+    if (!source) {
+        SetError(error, u"압축을 풀 수 없습니다: %1 (%2)"_s.arg(entry.path, ArchiveErrorText(archive)));
+        return false;
+    }
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        SetError(error, u"파일을 만들 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
+        return false;
+    }
+    for (;;) {
+        const zip_int64_t got =
+            zip_fread(source.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+        if (got < 0) {
+            zip_error_t* cause = zip_file_get_error(source.get());
+            SetError(error, u"압축을 풀 수 없습니다: %1 (%2)"_s.arg(entry.path, LibzipText(cause)));
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (out.write(buffer.constData(), got) != got) {
+            SetError(error, u"파일을 쓸 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
+            return false;
+        }
+    }
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+        SetError(error, u"파일을 쓸 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// Reads the archive's directory and refuses it as a whole when one entry is
+// unsafe.
+bool ListEntries(zip_t* archive, std::vector<TEntry>& entries, QString* error) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const QString name = EntryNameText(archive, index);
+        TEntry entry;
+        entry.index = index;
+        entry.path = SafeRelativePath(name, &entry.folder);
+        if (entry.path.isEmpty() || IsSymbolicLinkEntry(archive, index)) {
+            SetError(error, u"압축 파일에 허용되지 않는 항목이 있습니다: %1"_s.arg(name));
+            return false;
+        }
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+bool ExtractArchive(const QString& zipPath, const QString& password, QString* error) {
+    const QString root = QFileInfo(zipPath).absolutePath();
+    int code = 0;
+    TZipHandle archive(zip_open(NativePath(zipPath).constData(), ZIP_RDONLY, &code));
+    if (!archive) {
+        zip_error_t cause;
+        zip_error_init_with_code(&cause, code);
+        SetError(error, u"압축 파일을 열 수 없습니다: %1 (%2)"_s.arg(zipPath, LibzipText(&cause)));
+        zip_error_fini(&cause);
+        return false;
+    }
+    if (!password.isEmpty() && zip_set_default_password(archive.get(), ToAnsi(password).constData()) != 0) {
+        SetError(error, ArchiveErrorText(archive.get()));
+        return false;
+    }
+
+    std::vector<TEntry> entries;
+    if (!ListEntries(archive.get(), entries, error)) {
+        return false;
+    }
+
+    // Everything is extracted into a hidden folder beside the final places
+    // first; files move into place only when the whole archive came out.
+    QTemporaryDir staging(root + u"/.unzip-XXXXXX"_s);
+    if (!staging.isValid()) {
+        SetError(error, u"임시 폴더를 만들 수 없습니다: %1 (%2)"_s.arg(root, staging.errorString()));
+        return false;
+    }
+    QByteArray buffer(kCopyBufferSize, Qt::Uninitialized);
+    for (const TEntry& entry : entries) {
+        if (entry.folder) {
+            continue;
+        }
+        const QString staged = staging.path() + u'/' + entry.path;
+        if (!QDir().mkpath(QFileInfo(staged).absolutePath())) {
+            SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(QFileInfo(staged).absolutePath()));
+            return false;
+        }
+        if (!ExtractEntry(archive.get(), entry, staged, buffer, error)) {
+            return false;
+        }
+    }
+
+    QSet<QString> checkedFolders;
+    for (const TEntry& entry : entries) {
+        if (!TargetIsUsable(root, entry, checkedFolders)) {
+            SetError(error, u"압축을 풀 자리에 같은 이름의 항목이 있습니다: %1"_s.arg(entry.path));
+            return false;
+        }
+    }
+    for (const TEntry& entry : entries) {
+        const QString target = root + u'/' + entry.path;
+        if (entry.folder) {
+            if (!ForceFolder(target)) {
+                SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(target));
+                return false;
+            }
+            continue;
+        }
+        if (!ForceFolder(QFileInfo(target).absolutePath())) {
+            SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(QFileInfo(target).absolutePath()));
+            return false;
+        }
+        // A rename replaces an existing file in one step.
+        std::error_code failure;
+        std::filesystem::rename(NativePath(staging.path() + u'/' + entry.path).toStdString(),
+                                NativePath(target).toStdString(), failure);
+        if (failure) {
+            SetError(error, u"파일을 옮길 수 없습니다: %1 (%2)"_s.arg(
+                                target, QString::fromStdString(failure.message())));
+            return false;
+        }
+    }
+    return true;
+}
+
+struct TSourceEntry {
+    QString name;   // stored name, "/" separated, folders end with "/"
+    QString source; // file on disk; empty for a folder
+};
+
+bool IsPlainRelativePath(const QString& path) {
+    bool folder = false;
+    return !path.isEmpty() && SafeRelativePath(path, &folder) == path;
+}
+
+void CollectFolder(const QString& folder, const QString& relative, const QString& archivePath,
+                   std::vector<TSourceEntry>& entries) {
+    entries.push_back({relative + u'/', QString()});
+    const QDir dir(folder + u'/' + relative);
+    const QFileInfoList children = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
+    for (const QFileInfo& child : children) {
+        const QString childRelative = relative + u'/' + child.fileName();
+        if (child.isDir()) {
+            // Linked folders are not followed: they could lead in a circle
+            // or out of the package.
+            if (!child.isSymLink()) {
+                CollectFolder(folder, childRelative, archivePath, entries);
+            }
+        } else if (child.absoluteFilePath() != archivePath) {
+            entries.push_back({childRelative, child.absoluteFilePath()});
+        }
+    }
+}
+
+bool AddEntry(zip_t* archive, const TSourceEntry& entry, const QByteArray& password, QString* error) {
+    const QByteArray name = entry.name.toUtf8();
+    if (entry.source.isEmpty()) {
+        if (zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) < 0) {
+            SetError(error,
+                     u"압축 항목을 만들 수 없습니다: %1 (%2)"_s.arg(entry.name, ArchiveErrorText(archive)));
+            return false;
+        }
+        return true;
+    }
+    zip_error_t cause;
+    zip_error_init(&cause);
+    zip_source_t* source = zip_source_file_create(NativePath(entry.source).constData(), 0, 0, &cause);
+    if (!source) {
+        SetError(error, u"파일을 읽을 수 없습니다: %1 (%2)"_s.arg(entry.source, LibzipText(&cause)));
+        zip_error_fini(&cause);
+        return false;
+    }
+    zip_error_fini(&cause);
+    const zip_int64_t index =
+        zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        SetError(error,
+                 u"압축 항목을 만들 수 없습니다: %1 (%2)"_s.arg(entry.name, ArchiveErrorText(archive)));
+        return false;
+    }
+    const auto at = static_cast<zip_uint64_t>(index);
+    if (zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
+        (!password.isEmpty() &&
+         zip_file_set_encryption(archive, at, ZIP_EM_TRAD_PKWARE, password.constData()) != 0)) {
+        SetError(error,
+                 u"압축 항목을 만들 수 없습니다: %1 (%2)"_s.arg(entry.name, ArchiveErrorText(archive)));
+        return false;
+    }
+    return true;
+}
+
+bool WriteArchive(const QString& folder, const QString& archivePath, const QByteArray& password,
+                  const QStringList& files, QString* error) {
+    std::vector<TSourceEntry> entries;
+    for (QString listed : files) {
+        listed.replace(u'\\', u'/');
+        while (listed.endsWith(u'/')) {
+            listed.chop(1);
+        }
+        if (!IsPlainRelativePath(listed)) {
+            SetError(error, u"압축할 수 없는 경로입니다: %1"_s.arg(listed));
+            return false;
+        }
+        const QFileInfo info(folder + u'/' + listed);
+        if (info.isDir()) {
+            CollectFolder(folder, listed, archivePath, entries);
+        } else if (info.isFile()) {
+            entries.push_back({listed, info.absoluteFilePath()});
+        } else {
+            SetError(error, u"압축할 파일이 없습니다: %1"_s.arg(info.filePath()));
+            return false;
+        }
+    }
+    if (entries.empty()) {
+        // libzip writes no file at all for an empty archive.
+        SetError(error, u"압축할 파일이 없습니다."_s);
+        return false;
+    }
+
+    int code = 0;
+    TZipHandle archive(zip_open(NativePath(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!archive) {
+        zip_error_t cause;
+        zip_error_init_with_code(&cause, code);
+        SetError(error, u"압축 파일을 만들 수 없습니다: %1 (%2)"_s.arg(archivePath, LibzipText(&cause)));
+        zip_error_fini(&cause);
+        return false;
+    }
+    for (const TSourceEntry& entry : entries) {
+        if (!AddEntry(archive.get(), entry, password, error)) {
+            return false;
+        }
+    }
+    // libzip writes into a temporary file beside the archive and renames it
+    // only when everything was written.
+    if (zip_close(archive.get()) != 0) {
+        SetError(error,
+                 u"압축 파일을 쓸 수 없습니다: %1 (%2)"_s.arg(archivePath, ArchiveErrorText(archive.get())));
+        return false;
+    }
+    archive.release();
+    return true;
+}
+
+} // namespace
+
+QString GetPackagePassword(const TSettings& settings, const QString& contentType, bool print) {
+    if (contentType != "exam"_L1 && contentType != "examtext"_L1 && contentType != "concept"_L1) {
+        return {};
+    }
+    return settings.packagePasswords.value(print ? contentType + "_print"_L1 : contentType);
+}
+
+QString GetLecturePassword(const TSettings& settings) {
+    return settings.packagePasswords.value(u"lecture"_s);
+}
+
+bool UnzipPackage(const QString& zipPath, const QString& password, bool deleteArchive, QString* error) {
+    if (!QFileInfo(zipPath).isFile()) {
+        SetError(error, u"압축 파일이 없습니다: %1"_s.arg(zipPath));
+        return false;
+    }
+    const bool ok = ExtractArchive(zipPath, password, error);
+    if (deleteArchive) {
+        QFile::remove(zipPath);
+    }
+    return ok;
+}
+
+bool ZipFiles(const QString& folder, const QString& archiveName, const QString& password, bool deleteFiles,
+              const QStringList& files, QString* error) {
+    const QString archivePath = QFileInfo(folder + u'/' + archiveName).absoluteFilePath();
+    if (!WriteArchive(folder, archivePath, ToAnsi(password), files, error)) {
+        // An archive of that name from an earlier run must not pass for the
+        // one that failed.
+        QFile::remove(archivePath);
+        return false;
+    }
+    if (deleteFiles) {
+        for (QString listed : files) {
+            listed.replace(u'\\', u'/');
+            const QString path = folder + u'/' + listed;
+            const QFileInfo info(path);
+            if (info.isDir() && !info.isSymLink()) {
+                DeleteFolderTree(path, true);
+            } else {
+                QFile::remove(path);
+            }
+        }
+    }
+    return true;
+}
