@@ -34,7 +34,7 @@ bool DevServer::Start(std::string* error) {
     }
     if (m_options.seedDemo) {
         try {
-            SeedDemo(m_db);
+            SeedDemo(m_db, m_options.dataDir + "/files");
         } catch (const std::exception& e) {
             if (error) {
                 *error = std::string("seeding failed: ") + e.what();

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <string>
+
 namespace devserver {
 
 inline constexpr char kDemoUserId[] = "mgr";
@@ -12,8 +14,8 @@ inline constexpr int kDemoUserKey = 12;
 // version of this build, so that the demo starts without an update.
 inline constexpr char kDemoVersion[] = NUMIRA_VERSION;
 
-// Adds the demo content that is not there yet; running it again changes
-// nothing.
-void SeedDemo(Database& db);
+// Adds the demo content that is not there yet (rows in the database, files
+// in the file area below filesDir); running it again changes nothing.
+void SeedDemo(Database& db, const std::string& filesDir);
 
 } // namespace devserver
