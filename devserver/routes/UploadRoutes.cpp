@@ -1,7 +1,137 @@
-#include "routes/Routes.h"
+#include "Replies.h"
+#include "platform/SafeFile.h"
+#include "routes/Uploads.h"
+
+#include <QJsonDocument>
+#include <cstdio>
 
 namespace devserver {
 
-void RegisterUploadRoutes(httplib::Server&, ServerContext&) {}
+const UploadPart* UploadForm::part(const std::string& name) const {
+    for (const UploadPart& p : parts) {
+        if (p.name == name) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const UploadPart*> UploadForm::files(const std::string& name) const {
+    std::vector<const UploadPart*> found;
+    for (const UploadPart& p : parts) {
+        if (p.name == name && !p.filename.empty()) {
+            found.push_back(&p);
+        }
+    }
+    return found;
+}
+
+std::optional<QJsonObject> UploadForm::json(const std::string& name) const {
+    const UploadPart* p = part(name);
+    if (!p) {
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(p->content), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+void RegisterUpload(httplib::Server& server, const std::string& path, UploadHandler handler) {
+    server.Post(path, [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
+                                                     const httplib::ContentReader& reader) {
+        if (!req.is_multipart_form_data()) {
+            reader([](const char*, size_t) { return true; });
+            ReplyFail(res, QStringLiteral("파일 업로드 요청이 아닙니다."));
+            return;
+        }
+        UploadForm form;
+        const bool complete = reader(
+            [&form](const httplib::MultipartFormData& header) {
+                form.parts.push_back({header.name, header.filename, header.content_type, {}});
+                return true;
+            },
+            [&form](const char* data, size_t size) {
+                if (form.parts.empty()) {
+                    return false;
+                }
+                form.parts.back().content.append(data, size);
+                return true;
+            });
+        if (!complete) {
+            ReplyFail(res, QStringLiteral("업로드 본문을 읽을 수 없습니다."));
+            return;
+        }
+        try {
+            handler(req, form, res);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "devserver: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(),
+                         e.what());
+            ReplyFail(res, QStringLiteral("서버 내부 오류: %1").arg(QString::fromUtf8(e.what())), "ERROR");
+        }
+    });
+}
+
+std::string ContentFolder(qint64 key, const std::string& contentType) {
+    if (key < 1 || key > INT32_MAX) {
+        return {};
+    }
+    char buffer[96];
+    const auto bucketed = [&](const char* kind, const char* prefix) {
+        std::snprintf(buffer, sizeof(buffer), "%s/d6-%03lld/d4-%02lld/d2-%02lld/%s-%lld", kind, key / 1000000,
+                      (key % 1000000) / 10000, (key % 10000) / 100, prefix, key);
+        return std::string(buffer);
+    };
+    if (contentType == "exam") {
+        return bucketed("exam", "ek");
+    }
+    if (contentType == "concept") {
+        return bucketed("concept", "ck");
+    }
+    if (contentType == "lecture") {
+        return bucketed("lecture", "lk");
+    }
+    if (contentType == "examtext") {
+        std::snprintf(buffer, sizeof(buffer), "examtext/d4-%02lld/d2-%02lld/etk-%lld", key / 10000,
+                      (key % 10000) / 100, key);
+        return buffer;
+    }
+    return {};
+}
+
+bool StoreContentFile(const ServerContext& context, const std::string& folder, const std::string& fileName,
+                      const std::string& content, std::string* error) {
+    const auto fail = [error](const std::string& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos ||
+        fileName.find('\\') != std::string::npos || fileName.find('\0') != std::string::npos) {
+        return fail("not a plain file name: " + fileName);
+    }
+    const std::filesystem::path relative(folder);
+    if (folder.empty() || relative.is_absolute()) {
+        return fail("not a relative folder: " + folder);
+    }
+    for (const auto& part : relative) {
+        if (part == "." || part == "..") {
+            return fail("not a plain folder: " + folder);
+        }
+    }
+    const std::string path = context.filesDir + "/websvr/contents/common/" + folder + "/" + fileName;
+    QString why;
+    if (!WriteFileAtomically(QString::fromStdString(path), QByteArray::fromStdString(content), &why)) {
+        return fail(why.toStdString());
+    }
+    return true;
+}
+
+void RegisterUploadRoutes(httplib::Server&, ServerContext&) {
+    // Each screen registers its own upload addresses with RegisterUpload.
+}
 
 } // namespace devserver

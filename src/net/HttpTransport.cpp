@@ -1,9 +1,8 @@
 #include "net/HttpTransport.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
+#include <curl/curl.h>
 #include <mutex>
 
 namespace {
@@ -16,6 +15,9 @@ void GlobalInit() {
 struct TransferState {
     const THttpRequest* request = nullptr;
     THttpResponse* response = nullptr;
+    // Status of the response being received; its body goes to the sink only
+    // when it is not an error.
+    int currentStatus = 0;
     bool sinkFailed = false;
     // Stall detection: when bytes last moved in either direction.
     std::chrono::steady_clock::time_point lastActivity;
@@ -27,7 +29,7 @@ struct TransferState {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
     const size_t bytes = size * count;
-    if (state->request->sink) {
+    if (state->request->sink && state->currentStatus < 400) {
         if (!state->request->sink(data, bytes)) {
             state->sinkFailed = true;
             return 0;
@@ -48,12 +50,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         // an interim 100 Continue): only the last one counts.
         state->response->headers.clear();
         const QList<QByteArray> parts = line.split(' ');
-        state->response->statusText = parts.size() >= 3 ? line.mid(parts[0].size() + parts[1].size() + 2) : QByteArray();
+        state->currentStatus = parts.value(1).toInt();
+        state->response->statusText =
+            parts.size() >= 3 ? line.mid(parts[0].size() + parts[1].size() + 2) : QByteArray();
         return bytes;
     }
     const qsizetype colon = line.indexOf(':');
     if (colon > 0) {
-        state->response->headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        state->response->headers.append(
+            {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
     }
     return bytes;
 }
@@ -107,7 +112,52 @@ THttpFailure Classify(CURLcode code) {
     }
 }
 
+// Builds the multipart body of the request; null when a part could not be
+// set up.
+curl_mime* BuildMime(CURL* curl, const QList<THttpFormPart>& parts, QString& error) {
+    curl_mime* mime = curl_mime_init(curl);
+    for (const THttpFormPart& source : parts) {
+        curl_mimepart* part = curl_mime_addpart(mime);
+        CURLcode code = curl_mime_name(part, source.name.constData());
+        if (code == CURLE_OK && !source.filePath.isEmpty()) {
+            code = curl_mime_filedata(part, source.filePath.toLocal8Bit().constData());
+        } else if (code == CURLE_OK) {
+            code = curl_mime_data(part, source.data.constData(), static_cast<size_t>(source.data.size()));
+        }
+        if (code == CURLE_OK && !source.contentType.isEmpty()) {
+            code = curl_mime_type(part, source.contentType.constData());
+        }
+        if (code == CURLE_OK && !source.transferEncoding.isEmpty()) {
+            code = curl_mime_encoder(part, source.transferEncoding.constData());
+        }
+        if (code != CURLE_OK) {
+            error = QStringLiteral("multipart part %1: %2")
+                        .arg(QString::fromUtf8(source.name), QString::fromUtf8(curl_easy_strerror(code)));
+            curl_mime_free(mime);
+            return nullptr;
+        }
+    }
+    return mime;
+}
+
 } // namespace
+
+THttpFormPart THttpFormPart::File(const QByteArray& name, const QString& path) {
+    THttpFormPart part;
+    part.name = name;
+    part.filePath = path;
+    part.contentType = "application/octet-stream";
+    return part;
+}
+
+THttpFormPart THttpFormPart::Text(const QByteArray& name, const QByteArray& utf8) {
+    THttpFormPart part;
+    part.name = name;
+    part.data = utf8;
+    part.contentType = "text/plain; charset=UTF-8";
+    part.transferEncoding = "binary";
+    return part;
+}
 
 QByteArray THttpResponse::header(const QByteArray& lowerCaseName) const {
     for (const auto& [name, value] : headers) {
@@ -152,7 +202,15 @@ THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& optio
 
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));
 
-    if (request.method == "HEAD") {
+    curl_mime* mime = nullptr;
+    if (!request.parts.isEmpty()) {
+        mime = BuildMime(curl, request.parts, response.errorText);
+        if (!mime) {
+            curl_easy_cleanup(curl);
+            return response;
+        }
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    } else if (request.method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else if (request.method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -177,6 +235,10 @@ THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& optio
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    if (request.sink) {
+        // Fewer, larger pieces for bodies that are streamed to disk.
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    }
 
     const CURLcode code = curl_easy_perform(curl);
     response.failure = state.stalled      ? THttpFailure::Timeout
@@ -194,5 +256,6 @@ THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& optio
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
+    curl_mime_free(mime);
     return response;
 }

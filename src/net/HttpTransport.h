@@ -4,7 +4,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-
 #include <functional>
 
 // One HTTP exchange over libcurl. TLS certificates are always verified:
@@ -18,14 +17,35 @@ struct THttpOptions {
     int stallTimeoutSeconds = 60;
 };
 
+// One part of a multipart/form-data body: a file sent under its own file
+// name, or a text.
+struct THttpFormPart {
+    QByteArray name;
+    QString filePath; // a file part when not empty
+    QByteArray data;  // the content of a text part
+    QByteArray contentType;
+    QByteArray transferEncoding; // e.g. "binary"; sent as Content-Transfer-Encoding
+
+    // A file part with the type "application/octet-stream".
+    static THttpFormPart File(const QByteArray& name, const QString& path);
+    // A UTF-8 text part ("text/plain; charset=UTF-8", transfer encoding "binary").
+    static THttpFormPart Text(const QByteArray& name, const QByteArray& utf8);
+};
+
 struct THttpRequest {
-    QByteArray method = "GET";  // "GET", "POST" or "HEAD"
+    QByteArray method = "GET"; // "GET", "POST" or "HEAD"
     QString url;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // When not empty the request is a multipart/form-data POST of these parts
+    // in order, and body is not used. File parts are read from disk while
+    // they are sent.
+    QList<THttpFormPart> parts;
     bool followRedirects = true;
-    // When set, the body is handed over piece by piece instead of being kept
-    // in the response; returning false aborts the transfer.
+    // When set, the body of a successful response (status below 400) is
+    // handed over piece by piece instead of being kept in the response;
+    // returning false aborts the transfer. The body of an error status is
+    // kept in the response and never reaches the sink.
     std::function<bool(const char* data, size_t size)> sink;
     // Bytes received and expected (0 when unknown); returning false aborts.
     std::function<bool(qint64 done, qint64 total)> downloadProgress;
@@ -34,10 +54,10 @@ struct THttpRequest {
 
 enum class THttpFailure {
     None,
-    Connect,    // no connection (refused, unreachable, name not resolved)
-    Tls,        // the TLS handshake failed or the certificate is not trusted
-    Timeout,    // connect time-out or stalled transfer
-    Cancelled,  // a callback asked to stop
+    Connect,   // no connection (refused, unreachable, name not resolved)
+    Tls,       // the TLS handshake failed or the certificate is not trusted
+    Timeout,   // connect time-out or stalled transfer
+    Cancelled, // a callback asked to stop
     Other,
 };
 
@@ -47,7 +67,7 @@ struct THttpResponse {
     int status = 0;        // HTTP status of the final response
     QByteArray statusText; // its reason phrase ("Not Found")
     QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
+    QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
     qint64 contentLength = -1;
 
     bool transported() const { return failure == THttpFailure::None; }

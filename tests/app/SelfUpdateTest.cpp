@@ -2,6 +2,7 @@
 #include "ModalDriver.h"
 #include "RecordingPrompter.h"
 #include "ScriptedServer.h"
+#include "Seed.h"
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "app/SelfUpdate.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -139,4 +143,32 @@ TEST(SelfUpdate, AnUpdateEndsTheStartBeforeTheLogin) {
     EXPECT_FALSE(window.FormCreate());
     EXPECT_TRUE(loginShown);
     EXPECT_EQ(installer.started.size(), 1);
+}
+
+TEST(SelfUpdate, TheInstallerUpdatesAToolAndTheNextCheckFindsItCurrent) {
+    TDevServerHarness harness;
+    QTemporaryDir programs;
+    TSettings settings = harness.settings();
+    settings.installFolder = programs.path();
+    settings.toolWaitLimitSeconds = 30;
+    TRecordingPrompter prompter;
+    TUserInfo user;
+    TAppContext context(settings, prompter, user);
+    // The installer lives beside the services' folders, as installed.
+    ASSERT_TRUE(QDir().mkpath(programs.path() + "/quillfen"));
+    ASSERT_TRUE(QFile::copy(NUMIRA_STANDIN_INSTALLER, context.layout.GetInstallerPath()));
+    QFile(context.layout.GetInstallerPath()).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    qputenv("NUMIRA_CA_FILE", settings.caFile.toLocal8Bit());
+
+    TInstaller installer(context.session);
+    EXPECT_TRUE(CheckToolUpdate(context.session, installer, UpdateTargets::Ryxv));
+    EXPECT_EQ(ReadFirstLine(context.layout.GetToolVersionPath("ryxv")), devserver::kDemoVersion);
+    EXPECT_TRUE(QFileInfo::exists(context.layout.GetInstallRoot() + "/ryxv/README.txt"));
+
+    // Up to date now: the next check starts no installer.
+    QFile::remove(context.layout.GetInstallRoot() + "/ryxv/README.txt");
+    EXPECT_TRUE(CheckToolUpdate(context.session, installer, UpdateTargets::Ryxv));
+    EXPECT_FALSE(QFileInfo::exists(context.layout.GetInstallRoot() + "/ryxv/README.txt"));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    qunsetenv("NUMIRA_CA_FILE");
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "routes/Routes.h"
+
+#include <QJsonObject>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+// One part of a multipart/form-data request.
+struct UploadPart {
+    std::string name;
+    std::string filename; // empty for a text part
+    std::string contentType;
+    std::string content;
+};
+
+// The parts of one upload, in the order they came.
+struct UploadForm {
+    std::vector<UploadPart> parts;
+
+    // The first part of that name, or null.
+    const UploadPart* part(const std::string& name) const;
+    // Every file part of that name, in order.
+    std::vector<const UploadPart*> files(const std::string& name) const;
+    // The part read as a JSON object (UTF-8); nullopt when it is missing or
+    // not an object.
+    std::optional<QJsonObject> json(const std::string& name) const;
+};
+
+using UploadHandler = std::function<void(const httplib::Request&, const UploadForm&, httplib::Response&)>;
+
+// Serves multipart/form-data POSTs of the path: the parts are read in order
+// and handed to the handler. A body that is not multipart gets a failure
+// reply, and no exception escapes the handler.
+void RegisterUpload(httplib::Server& server, const std::string& path, UploadHandler handler);
+
+// The folder of a content item below "/websvr/contents/common/", by the
+// same bucket addressing as the program ("exam/d6-001/d4-23/d2-45/ek-1234567",
+// "examtext/d4-123/d2-45/etk-1234567", "concept/...", "lecture/.../lk-42").
+// Empty for an unknown content type or a key below 1.
+std::string ContentFolder(qint64 key, const std::string& contentType);
+
+// Writes content as <filesDir>/websvr/contents/common/<folder>/<fileName>,
+// replacing the file in one step (a reader never sees half of it). The
+// folder must be relative without "." or ".." parts, and the name a plain
+// file name.
+bool StoreContentFile(const ServerContext& context, const std::string& folder, const std::string& fileName,
+                      const std::string& content, std::string* error = nullptr);
+
+// The request's path as a path relative to the file area's root, or nullopt
+// when it is not a plain path: "." or ".." parts, empty parts, backslashes,
+// or encoded separators and NUL bytes in the raw target.
+std::optional<std::filesystem::path> SafeRelativePath(const httplib::Request& req);
+
+// Both paths absolute and normalised.
+bool IsInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+} // namespace devserver
