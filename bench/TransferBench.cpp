@@ -1,11 +1,15 @@
 // Content transfer timings, each side by side with the standard command-line
 // tool in the same run: packing a mixed package with ZipFiles against
-// Info-ZIP "zip -r -P", unpacking it with UnzipPackage against "unzip -P -o".
+// Info-ZIP "zip -r -P", unpacking it with UnzipPackage against "unzip -P -o",
+// and downloading a file of the same size from the stand-in server over HTTPS
+// with FetchFile (the download dialogs' path) against "curl".
 // Every comparison runs a few rounds and reports medians; the last line
 // gives the ratios (ours / tool) for scripts to pick up.
 //
 //   numira-bench-transfer [--megabytes N] [--rounds N] [--dir FOLDER]
 
+#include "DevServer.h"
+#include "net/Transfer.h"
 #include "store/FileUtils.h"
 #include "store/Packages.h"
 
@@ -257,12 +261,59 @@ std::optional<TTiming> MeasureUnzip(const TBenchContext& context) {
     return timing;
 }
 
+std::optional<TTiming> MeasureDownload(const TBenchContext& context) {
+    if (!HaveTool(u"/usr/bin/curl"_s)) {
+        return std::nullopt;
+    }
+    devserver::DevServerOptions options;
+    options.port = 0;
+    options.dataDir = (context.root + u"/server"_s).toStdString();
+    options.logRequests = false;
+    devserver::DevServer server(options);
+    std::string error;
+    if (!server.Start(&error)) {
+        std::printf("download: the stand-in server did not start: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    // A file of the package's size in the file area.
+    const QString relative = u"/websvr/contents/common/bench/large.bin"_s;
+    const QString served = QString::fromStdString(server.dataDir()) + u"/files"_s + relative;
+    QDir().mkpath(QFileInfo(served).absolutePath());
+    {
+        QFile file(served);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return std::nullopt;
+        }
+        std::mt19937_64 random(7);
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (qint64 written = 0; written < context.sourceBytes; written += block.size()) {
+            for (qsizetype i = 0; i + 8 <= block.size(); i += 8) {
+                const quint64 value = random();
+                std::memcpy(block.data() + i, &value, 8);
+            }
+            file.write(block.constData(), std::min<qint64>(block.size(), context.sourceBytes - written));
+        }
+    }
+    const QString url = QString::fromStdString(server.url()) + relative;
+    const QString ca = QString::fromStdString(server.caFile());
+    const QString ours = context.root + u"/download-ours.bin"_s;
+    const QString tool = context.root + u"/download-tool.bin"_s;
+    const std::optional<TTiming> timing = Compare(
+        "download", context, [&] { QFile::remove(ours); },
+        [&] { return FetchFile(url, ours, THttpOptions{ca, 10, 60}, {}, true).ok; },
+        [&] { QFile::remove(tool); },
+        [&] { return RunTool(u"/usr/bin/curl"_s, {u"-s"_s, u"-f"_s, u"--cacert"_s, ca, u"-o"_s, tool, url}, context.root); });
+    server.Stop();
+    return timing;
+}
+
 // The comparisons of this run, in the order of the ratio line. A
 // measurement added later only needs an entry here.
 std::vector<TComparison> Comparisons() {
     return {
         {"zip", MeasureZip},
         {"unzip", MeasureUnzip},
+        {"download", MeasureDownload},
     };
 }
 

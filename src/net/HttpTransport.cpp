@@ -168,14 +168,31 @@ QByteArray THttpResponse::header(const QByteArray& lowerCaseName) const {
     return {};
 }
 
-THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& options) {
+THttpConnection::THttpConnection() {
     GlobalInit();
+    m_curl = curl_easy_init();
+}
+
+THttpConnection::~THttpConnection() {
+    if (m_curl) {
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    }
+}
+
+THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& options) {
+    THttpConnection connection;
+    return connection.Perform(request, options);
+}
+
+THttpResponse THttpConnection::Perform(const THttpRequest& request, const THttpOptions& options) {
     THttpResponse response;
-    CURL* curl = curl_easy_init();
+    auto* curl = static_cast<CURL*>(m_curl);
     if (!curl) {
         response.errorText = QStringLiteral("HTTP client could not be created");
         return response;
     }
+    // Every request starts from clean options; the open connection stays.
+    curl_easy_reset(curl);
     TransferState state;
     state.request = &request;
     state.response = &response;
@@ -206,7 +223,6 @@ THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& optio
     if (!request.parts.isEmpty()) {
         mime = BuildMime(curl, request.parts, response.errorText);
         if (!mime) {
-            curl_easy_cleanup(curl);
             return response;
         }
         curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
@@ -254,8 +270,11 @@ THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& optio
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) {
         response.contentLength = length;
     }
+    // The handle must not keep pointers to what is freed here.
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
     curl_mime_free(mime);
     return response;
 }

@@ -75,4 +75,22 @@ struct THttpResponse {
     QByteArray header(const QByteArray& lowerCaseName) const;
 };
 
+// One exchange on a fresh connection.
 THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& options);
+
+// A client that keeps its connection open between exchanges with the same
+// server (a HEAD followed by its GET, a run of picture fetches), saving the
+// connection set-up and TLS handshake each time. Not for use by two threads
+// at once.
+class THttpConnection {
+public:
+    THttpConnection();
+    ~THttpConnection();
+    THttpConnection(const THttpConnection&) = delete;
+    THttpConnection& operator=(const THttpConnection&) = delete;
+
+    THttpResponse Perform(const THttpRequest& request, const THttpOptions& options);
+
+private:
+    void* m_curl = nullptr;
+};

@@ -7,7 +7,7 @@
 #include "store/Packages.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/SafeFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +59,8 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
                        const TTransferListener& listener, bool announceSize) {
     TFetchResult result;
     const auto keepGoing = [&listener](qint64, qint64) { return !Cancelled(listener); };
+    // The HEAD and the GET share one connection.
+    THttpConnection connection;
 
     qint64 announced = 0;
     if (announceSize) {
@@ -67,7 +69,7 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
         head.url = url;
         head.headers = TransferRequestHeaders();
         head.downloadProgress = keepGoing;
-        const THttpResponse response = PerformHttp(head, options);
+        const THttpResponse response = connection.Perform(head, options);
         if (!response.transported()) {
             result.errorText = TransferFailureText(response);
             return result;
@@ -84,8 +86,10 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
     }
 
     const QString folder = QFileInfo(localPath).absolutePath();
-    QSaveFile file(localPath);
-    if (!ForceFolder(folder) || !file.open(QIODevice::WriteOnly)) {
+    // Fetched files can be fetched again: written under a temporary name and
+    // renamed when complete, without forcing them to disk first.
+    TReplacingFile file(localPath);
+    if (!ForceFolder(folder) || !file.open()) {
         result.errorText = u"파일을 저장할 수 없습니다: %1"_s.arg(localPath);
         return result;
     }
@@ -100,7 +104,7 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
     // Progress is reported per piece written, which follows the bytes more
     // closely than the transport's own progress calls.
     get.sink = [&](const char* data, size_t size) {
-        if (file.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size)) {
+        if (!file.write(data, static_cast<qint64>(size))) {
             writeFailed = true;
             return false;
         }
@@ -116,19 +120,19 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
         }
         return !Cancelled(listener);
     };
-    const THttpResponse response = PerformHttp(get, options);
+    const THttpResponse response = connection.Perform(get, options);
     if (writeFailed) {
-        file.cancelWriting();
+        file.cancel();
         result.errorText = u"파일을 저장할 수 없습니다: %1"_s.arg(localPath);
         return result;
     }
     if (!response.transported()) {
-        file.cancelWriting();
+        file.cancel();
         result.errorText = TransferFailureText(response);
         return result;
     }
     if (response.isErrorStatus()) {
-        file.cancelWriting();
+        file.cancel();
         result.status = response.status;
         result.errorText = HttpErrorText(response);
         return result;
