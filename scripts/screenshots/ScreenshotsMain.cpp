@@ -10,11 +10,15 @@
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "app/Skin.h"
+#include "net/dialogs/FormHttpDownload.h"
+#include "net/dialogs/FormHttpUpload.h"
 #include "platform/PrintingPrompter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,6 +87,27 @@ int main(int argc, char** argv) {
     window.setGeometry(0, 0, 1600, 1000);
     window.show();
     ok = Save(&window, out, QStringLiteral("main")) && ok;
+
+    // The transfer dialogs, caught in the middle of their work.
+    {
+        TExamInfo exam;
+        exam.exam_key = 1204;
+        exam.examtext_key = 55;
+        TFormHttpDownload download(context.session, TFileType::alExam, {exam, exam}, false);
+        download.gaugeCurrent->setValue(64);
+        download.gaugeTotal->setMaximum(3);
+        download.gaugeTotal->setValue(2);
+        download.gaugeTotal->setFormat(QStringLiteral("총 2 / 3 파일 다운로드중.."));
+        ok = Save(&download, out, QStringLiteral("download")) && ok;
+    }
+    {
+        TFormHttpUpload upload(context.session, TFileType::alExam, QJsonObject(), {}, QStringLiteral("/x"));
+        upload.gaugeCurrent->setValue(37);
+        upload.gaugeTotal->setMaximum(4);
+        upload.gaugeTotal->setValue(1);
+        upload.gaugeTotal->setFormat(QStringLiteral("총 1 / 4 파일 업로드중.."));
+        ok = Save(&upload, out, QStringLiteral("upload")) && ok;
+    }
     server.Stop();
     return ok ? 0 : 1;
 }

@@ -30,13 +30,22 @@ TTransferForm::TTransferForm(const QString& caption, const QString& timerName,
     gaugeTotal->setObjectName(QStringLiteral("gaugeTotal"));
     gaugeTotal->setRange(0, 0);
 
+    auto* currentCaption = new QLabel(QStringLiteral("현재 파일"), this);
+    currentCaption->setObjectName(QStringLiteral("labelGaugeCaption"));
+    auto* totalCaption = new QLabel(QStringLiteral("전체"), this);
+    totalCaption->setObjectName(QStringLiteral("labelGaugeCaption"));
+
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 16);
-    layout->setSpacing(8);
+    layout->setContentsMargins(22, 18, 22, 20);
+    layout->setSpacing(6);
     layout->addWidget(labelTitle);
+    layout->addSpacing(6);
+    layout->addWidget(currentCaption);
     layout->addWidget(gaugeCurrent);
+    layout->addSpacing(4);
+    layout->addWidget(totalCaption);
     layout->addWidget(gaugeTotal);
-    setFixedSize(420, 124);
+    setFixedSize(440, 176);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(timerName);
