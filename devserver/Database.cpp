@@ -26,6 +26,93 @@ const char* const kMigrations[] = {
         version TEXT NOT NULL
     );
     )sql",
+    // 3: folder trees of every family, exams, passages, twin and same-exam
+    // groups, and the marks of the demo content already added
+    R"sql(
+    CREATE TABLE categories (
+        cl_key      INTEGER PRIMARY KEY AUTOINCREMENT,
+        family      TEXT NOT NULL CHECK (family IN ('exam', 'linkexam', 'pat', 'examset', 'studybook')),
+        parent_key  INTEGER NOT NULL DEFAULT 0,
+        cl_name     TEXT NOT NULL,
+        depth       INTEGER NOT NULL,
+        state       TEXT NOT NULL DEFAULT 'close',
+        block_order INTEGER NOT NULL DEFAULT 0,
+        munit_key   INTEGER NOT NULL DEFAULT 0,
+        sunit_key   INTEGER NOT NULL DEFAULT 0,
+        punit_key   INTEGER NOT NULL DEFAULT 0,
+        outline     TEXT NOT NULL DEFAULT '',
+        comment     TEXT NOT NULL DEFAULT '',
+        solution_id TEXT NOT NULL DEFAULT '',
+        stage_id    TEXT NOT NULL DEFAULT '',
+        company_key INTEGER NOT NULL DEFAULT 0,
+        user_key    INTEGER NOT NULL DEFAULT 0,
+        grade_id    TEXT NOT NULL DEFAULT '',
+        revise_id   TEXT NOT NULL DEFAULT '',
+        semester_id TEXT NOT NULL DEFAULT ''
+    );
+    CREATE INDEX categories_children ON categories (family, parent_key, block_order, cl_key);
+
+    CREATE TABLE twin_groups (
+        twins_key       INTEGER PRIMARY KEY AUTOINCREMENT,
+        create_datetime TEXT NOT NULL DEFAULT (datetime('now', 'localtime'))
+    );
+
+    CREATE TABLE passages (
+        examtext_key    INTEGER PRIMARY KEY,
+        cl_key          INTEGER NOT NULL REFERENCES categories (cl_key),
+        exam_key        INTEGER NOT NULL DEFAULT 0,
+        text_height     INTEGER NOT NULL DEFAULT 0,
+        make_user_key   INTEGER NOT NULL DEFAULT 0,
+        create_datetime TEXT NOT NULL DEFAULT '',
+        -- demo passages: the text their pictures show; their files are made on first request
+        demo_text       TEXT NOT NULL DEFAULT ''
+    );
+    CREATE INDEX passages_folder ON passages (cl_key);
+
+    CREATE TABLE exams (
+        exam_key            INTEGER PRIMARY KEY,
+        examtext_key        INTEGER NOT NULL DEFAULT 0,
+        examtext_local      TEXT NOT NULL DEFAULT 'examtext',
+        exam_name           TEXT NOT NULL,
+        difficulty          TEXT NOT NULL CHECK (difficulty IN ('d1', 'd2', 'd3', 'd4')),
+        obj_option          TEXT NOT NULL CHECK (obj_option IN ('D', 'Y', 'N')),
+        sbj_option          TEXT NOT NULL CHECK (sbj_option IN ('D', 'Y', 'N')),
+        des_option          TEXT NOT NULL CHECK (des_option IN ('D', 'Y', 'N')),
+        base_lecture        INTEGER NOT NULL DEFAULT 0,
+        hint_lecture        INTEGER NOT NULL DEFAULT 0,
+        detail_lecture      INTEGER NOT NULL DEFAULT 0,
+        obj_answer          TEXT NOT NULL DEFAULT '',
+        sbj_answer          TEXT NOT NULL DEFAULT '',
+        create_datetime     TEXT NOT NULL,
+        twins_key           INTEGER NOT NULL DEFAULT 0,
+        activity_section_id TEXT NOT NULL DEFAULT '',
+        content_section_id  TEXT NOT NULL DEFAULT '',
+        exam_level          TEXT NOT NULL DEFAULT '-',
+        stage_id            TEXT NOT NULL DEFAULT '',
+        cl_key              INTEGER NOT NULL REFERENCES categories (cl_key),
+        make_user_key       INTEGER NOT NULL DEFAULT 0,
+        -- demo exams: what their pictures show, as JSON; their files are made on first request
+        demo_problem        TEXT NOT NULL DEFAULT ''
+    );
+    CREATE INDEX exams_folder ON exams (cl_key, exam_key);
+    CREATE INDEX exams_twins ON exams (twins_key);
+
+    CREATE TABLE same_groups (
+        group_key       INTEGER PRIMARY KEY AUTOINCREMENT,
+        user_key        INTEGER NOT NULL,
+        create_datetime TEXT NOT NULL DEFAULT (datetime('now', 'localtime'))
+    );
+    CREATE TABLE same_group_exams (
+        group_key INTEGER NOT NULL REFERENCES same_groups (group_key) ON DELETE CASCADE,
+        exam_key  INTEGER NOT NULL REFERENCES exams (exam_key) ON DELETE CASCADE,
+        PRIMARY KEY (group_key, exam_key)
+    );
+    CREATE INDEX same_group_exams_exam ON same_group_exams (exam_key);
+
+    CREATE TABLE seed_marks (
+        name TEXT PRIMARY KEY
+    );
+    )sql",
 };
 
 } // namespace

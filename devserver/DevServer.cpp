@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include "Certificates.h"
+#include "DemoFiles.h"
 #include "Replies.h"
 #include "Seed.h"
 
@@ -63,6 +64,8 @@ bool DevServer::Start(std::string* error) {
     m_server->set_payload_max_length(size_t{1} << 30);
     // Replies go out at once instead of waiting for the peer's delayed ACK.
     m_server->set_tcp_nodelay(true);
+    // A client that fetches a page of pictures keeps its connections.
+    m_server->set_keep_alive_max_count(1000);
     if (m_options.logRequests) {
         m_server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
             std::fprintf(stderr, "devserver: %s %s -> %d\n", req.method.c_str(), req.path.c_str(), res.status);
@@ -72,9 +75,14 @@ bool DevServer::Start(std::string* error) {
     InstallErrorReplies(*m_server);
     m_context = std::make_unique<ServerContext>(ServerContext{m_db, m_options.dataDir, m_options.dataDir + "/files"});
     fs::create_directories(m_context->filesDir, ec);
+    m_context->makeMissingFile = [context = m_context.get()](const fs::path& relative) {
+        return MakeDemoFile(*context, relative);
+    };
     RegisterLoginRoutes(*m_server, *m_context);
     RegisterVersionRoutes(*m_server, *m_context);
     RegisterUploadRoutes(*m_server, *m_context);
+    RegisterCategoryRoutes(*m_server, *m_context);
+    RegisterExamRoutes(*m_server, *m_context);
     // Last: the file area answers what no API route took.
     RegisterFileRoutes(*m_server, *m_context);
 

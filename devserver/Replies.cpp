@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace devserver {
@@ -114,7 +115,8 @@ std::optional<qint64> RequestParams::integer(const char* name) const {
         const QJsonValue value = m_json.value(QLatin1String(name));
         if (value.isDouble()) {
             const double d = value.toDouble();
-            if (d != static_cast<double>(static_cast<qint64>(d))) {
+            // Range first: converting a double outside qint64 is undefined.
+            if (!(d >= -9.0e18 && d <= 9.0e18) || d != std::floor(d)) {
                 return std::nullopt;
             }
             return static_cast<qint64>(d);

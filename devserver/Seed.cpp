@@ -1,5 +1,6 @@
 #include "Seed.h"
 
+#include "DemoContent.h"
 #include "PasswordHash.h"
 #include "store/Packages.h"
 
@@ -51,6 +52,9 @@ void SeedDemo(Database& db, const std::string& filesDir) {
                     {std::string(name), std::string(kDemoVersion)});
         }
     });
+    // Pictures and packages of the demo content are made on their first
+    // request (DemoFiles.h), not here: seeding stays quick.
+    SeedDemoContent(db);
 }
 
 } // namespace devserver

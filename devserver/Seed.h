@@ -14,6 +14,18 @@ inline constexpr int kDemoUserKey = 12;
 // version of this build, so that the demo starts without an update.
 inline constexpr char kDemoVersion[] = NUMIRA_VERSION;
 
+// Landmarks of the demo content, for tests and demonstrations.
+// Exams are numbered from here on, in the order of their folders.
+inline constexpr int kDemoFirstExamKey = 1204001;
+inline constexpr int kDemoFirstPassageKey = 30001;
+// 중학교 1학년 › 1. 수와 연산 › 소인수분해: more exams than two pages hold.
+inline constexpr int kDemoManyExamsFolder = 123;
+inline constexpr int kDemoManyExamsCount = 135;
+// 중학교 3학년 › 4. 이차함수 › 이차함수의 활용: a leaf without exams.
+inline constexpr int kDemoEmptyFolder = 172;
+// 중학교 1학년 › 1. 수와 연산: holds subfolders only.
+inline constexpr int kDemoInnerFolder = 122;
+
 // Adds the demo content that is not there yet (rows in the database, files
 // in the file area below filesDir); running it again changes nothing.
 void SeedDemo(Database& db, const std::string& filesDir);

@@ -2,6 +2,8 @@
 
 #include "DevServer.h"
 
+#include <QGuiApplication>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,14 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // The demo pictures are drawn with text, which needs the platform's
+    // fonts: a GUI application on the offscreen platform, no display needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
 
     devserver::DevServer server(options);
     std::string error;

@@ -60,7 +60,10 @@ void ServeFile(const ServerContext& context, const httplib::Request& req, httpli
         return;
     }
     // Symbolic links are followed only as far as they stay in the area.
-    const fs::path real = fs::canonical(root / *relative, ec);
+    fs::path real = fs::canonical(root / *relative, ec);
+    if (ec && context.makeMissingFile && context.makeMissingFile(*relative)) {
+        real = fs::canonical(root / *relative, ec);
+    }
     if (ec || !IsInsideFolder(real, root) || !fs::is_regular_file(real, ec)) {
         res.status = 404;
         return;

@@ -183,6 +183,44 @@ QImage DrawGlyph(QSize size, const QString& glyph, const QColor& color) {
         } else {
             p.drawRoundedRect(QRectF(1, 5, w - 2, h - 7), 1.5, 1.5);
         }
+    } else if (glyph == QLatin1String("pencil")) {
+        p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPolygonF body({QPointF(w * 0.22, h * 0.78), QPointF(w * 0.28, h * 0.58), QPointF(w * 0.68, h * 0.18),
+                        QPointF(w * 0.84, h * 0.34), QPointF(w * 0.44, h * 0.74)});
+        p.setBrush(color.lighter(170));
+        p.drawPolygon(body);
+        p.drawLine(QPointF(w * 0.58, h * 0.28), QPointF(w * 0.74, h * 0.44));
+    } else if (glyph == QLatin1String("grip")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                p.drawEllipse(QPointF(w * (0.38 + 0.26 * col), h * (0.26 + 0.24 * row)), 1.7, 1.7);
+            }
+        }
+    } else if (glyph == QLatin1String("refresh")) {
+        const QRectF ring(w * 0.2, h * 0.2, w * 0.6, h * 0.6);
+        p.drawArc(ring, 60 * 16, 290 * 16);
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        QPolygonF head({QPointF(w * 0.62, h * 0.08), QPointF(w * 0.82, h * 0.3), QPointF(w * 0.56, h * 0.34)});
+        p.drawPolygon(head);
+    } else if (glyph == QLatin1String("cart")) {
+        QPainterPath basket;
+        basket.moveTo(w * 0.08, h * 0.2);
+        basket.lineTo(w * 0.22, h * 0.2);
+        basket.lineTo(w * 0.32, h * 0.64);
+        basket.lineTo(w * 0.82, h * 0.64);
+        basket.lineTo(w * 0.9, h * 0.32);
+        basket.lineTo(w * 0.26, h * 0.32);
+        p.drawPath(basket);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(w * 0.38, h * 0.8), 1.8, 1.8);
+        p.drawEllipse(QPointF(w * 0.76, h * 0.8), 1.8, 1.8);
+    } else if (glyph == QLatin1String("search")) {
+        p.drawEllipse(QRectF(w * 0.16, h * 0.16, w * 0.48, h * 0.48));
+        p.setPen(QPen(color, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(w * 0.58, h * 0.58), QPointF(w * 0.84, h * 0.84));
     } else if (glyph == QLatin1String("check")) {
         p.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath tick;
@@ -350,6 +388,12 @@ QImage Painter::Draw(const QString& folder, const QString& name) const {
         if (name == QLatin1String("view_icon")) {
             return DrawGlyph({20, 20}, QStringLiteral("eye"), kObj);
         }
+        if (name == QLatin1String("cart") || name == QLatin1String("search")) {
+            return DrawGlyph({24, 24}, name, kInk);
+        }
+        if (name == QLatin1String("refresh")) {
+            return DrawGlyph({24, 24}, QStringLiteral("refresh"), kObj);
+        }
         if (name == QLatin1String("change_icon")) {
             return DrawGlyph({20, 20}, QStringLiteral("swap"), QColor(0x5D, 0x6D, 0x7E));
         }
@@ -367,6 +411,12 @@ QImage Painter::Draw(const QString& folder, const QString& name) const {
         }
         if (name == QLatin1String("exampreview-empty")) {
             return DrawPreviewPlaceholder({330, 240});
+        }
+        if (name == QLatin1String("edit")) {
+            return DrawGlyph({20, 20}, QStringLiteral("pencil"), QColor(0x5D, 0x6D, 0x7E));
+        }
+        if (name == QLatin1String("move")) {
+            return DrawGlyph({20, 20}, QStringLiteral("grip"), QColor(0x8A, 0x96, 0xA8));
         }
         if (name.contains(QLatin1String("_cnt_"))) {
             const QString kind = name.left(3);

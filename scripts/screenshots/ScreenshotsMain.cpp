@@ -10,6 +10,8 @@
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "app/Skin.h"
+#include "screens/common/FormAddCateg.h"
+#include "screens/exams/FrameExamManage.h"
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
 #include "platform/PrintingPrompter.h"
@@ -21,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -87,6 +90,50 @@ int main(int argc, char** argv) {
     window.setGeometry(0, 0, 1600, 1000);
     window.show();
     ok = Save(&window, out, QStringLiteral("main")) && ok;
+
+    // The exam screen on the demo folder with the most exams.
+    if (auto* exams = window.findChild<TFrameExamManage*>()) {
+        const auto rows = server.db().Query(
+            "SELECT cl_key FROM exams GROUP BY cl_key ORDER BY COUNT(*) DESC LIMIT 1");
+        std::vector<qint32> path;
+        for (qint64 key = rows.empty() ? 0 : devserver::AsInt(rows[0][0]); key > 0;) {
+            path.insert(path.begin(), static_cast<qint32>(key));
+            const auto parent = server.db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
+            key = parent.empty() ? 0 : devserver::AsInt(parent[0][0]);
+        }
+        TCategoryNode* node = exams->tree()->rootNode(0);
+        for (const qint32 key : path) {
+            node = node ? exams->tree()->FindChild(node, key) : nullptr;
+            if (node) {
+                exams->tree()->treeCategoryClick(node);
+                QTest::qWaitFor([&] { return !exams->IsBuildingPage(); }, 5000);
+            }
+        }
+        QTest::qWaitFor(
+            [&] {
+                for (int slot = 0; slot < exams->shownCardCount(); ++slot) {
+                    if (!exams->frame(slot)->hasPicture()) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            8000);
+        ok = Save(&window, out, QStringLiteral("exams-folder")) && ok;
+
+        exams->AddCartExams(0, 4);
+        ok = Save(&window, out, QStringLiteral("exams-cart")) && ok;
+        exams->ShowSearchPanel();
+        ok = Save(&window, out, QStringLiteral("exams-search")) && ok;
+        exams->panelSearchClose();
+        exams->EmptyCart();
+    }
+    {
+        TFormAddCateg dialog(context.session);
+        dialog.LoadForm(*NewCategoryInfo(31, 0, QStringLiteral("중학교 1학년"), false, true, QStringLiteral("open"), 1),
+                        QString(), QStringLiteral("중학교 1학년"), QStringLiteral("/x"), QStringLiteral("add_categ"));
+        ok = Save(&dialog, out, QStringLiteral("dialog-addcateg")) && ok;
+    }
 
     // The transfer dialogs, caught in the middle of their work.
     {

@@ -3,6 +3,8 @@
 #include "app/FormLogin.h"
 #include "app/ModalOverlay.h"
 #include "app/WindowEffects.h"
+#include "screens/common/FormAddCateg.h"
+#include "screens/common/Placement.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -260,3 +262,29 @@ void TFormNumiraManager::closeEvent(QCloseEvent* event) {
 }
 
 void TFormNumiraManager::Unavailable(const char*) { m_context.prompter.Inform(QString::fromUtf8(kNotAvailableText)); }
+
+std::unique_ptr<TCategoryInfo> TFormNumiraManager::ShowFormAddCateg(const TCategoryInfo& data, const QString& params,
+                                                                    QPoint pt, const QString& parentPath,
+                                                                    const QString& url, const QString& categType) {
+    TFormAddCateg dialog(m_context.session, this);
+    dialog.LoadForm(data, params, parentPath, url, categType);
+    QRect area(0, 0, 1920, 1080);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    dialog.move(AtPointPosition(pt, dialog.size(), area));
+    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
+    if (dialog.exec() != QDialog::Accepted) {
+        return nullptr;
+    }
+    std::unique_ptr<TCategoryInfo> created = dialog.TakeNewCategory();
+    return created ? CopyCategoryInfo(*created) : nullptr;
+}
+
+int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {
+    // A local exam has no server details to show.
+    if (exam.exam_local == u"local_exam"_s) {
+        return 0;
+    }
+    return TShellBase::ShowFormExamInfo(exam, pt);
+}

@@ -45,6 +45,11 @@ public:
     TFormGray* overlay() const;
     const TIconLists& icons() const { return m_icons; }
 
+    std::unique_ptr<TCategoryInfo> ShowFormAddCateg(const TCategoryInfo& data, const QString& params, QPoint pt,
+                                                    const QString& parentPath, const QString& url,
+                                                    const QString& categType) override;
+    int ShowFormExamInfo(TExamInfo& exam, QPoint pt) override;
+
     // The check that runs before the login; false ends the program (an
     // update is being installed).
     void setUpdateCheck(std::function<bool()> check) { m_updateCheck = std::move(check); }

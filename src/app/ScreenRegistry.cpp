@@ -1,9 +1,12 @@
 #include "app/ScreenRegistry.h"
 
+#include "screens/exams/FrameExamManage.h"
+
 TScreenRegistry ProgramScreens() {
     using K = TScreenKind;
     return {{
-        {K::ExamManage, "btnExamManage", "문항관리", "ExamManageFrame", {}},
+        {K::ExamManage, "btnExamManage", "문항관리", "ExamManageFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFrameExamManage(context, parent); }},
         {K::ExamTextManage, "btnExamTextManage", "지문관리", "ExamTextManageFrame", {}},
         {K::LinkExamManage, "btnLinkExamManage", "링크문항관리", "LinkExamManageFrame", {}},
         {K::ExamBatch, "btnExamBatch", "문항배치", "ExamBatchFrame", {}},

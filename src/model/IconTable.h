@@ -64,8 +64,13 @@ struct TPictureName {
     const char* folder;
     const char* name;
 };
-inline constexpr std::array<TPictureName, 3> kLoosePictures = {{
+inline constexpr std::array<TPictureName, 8> kLoosePictures = {{
     {"exam", "selected"},
     {"exam", "choice"},
     {"exam", "exampreview-empty"},
+    {"exam", "edit"},     // a card's edit mark
+    {"exam", "move"},     // a card's move handle
+    {"common", "refresh"},
+    {"common", "cart"},
+    {"common", "search"},
 }};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace devserver {
+
+// The columns of an exam row, in the order ExamObject reads them.
+extern const char kExamColumns[];
+
+// An exam as the API hands it out: every member of an exam object, with
+// "examtext_local" and "make_user_key". row holds kExamColumns.
+QJsonObject ExamObject(const Row& row);
+
+// The exam row of that key (kExamColumns), or nullopt.
+std::optional<Row> FindExam(Database& db, qint64 examKey);
+
+// The keys of a JSON array of objects such as "examArray": [{"exam_key": 7}, ...].
+// nullopt with problem set (in Korean) when the member is missing, not an
+// array, empty, or holds an element that is not an object with an integer
+// key above 0. The keys keep their order; repeated keys are dropped.
+std::optional<std::vector<qint32>> ReadKeyList(const QJsonObject& body, const char* arrayName,
+                                               const char* keyName, QString* problem);
+
+// "yyyy-MM-dd hh:mm:ss" of now.
+std::string NowText();
+
+} // namespace devserver

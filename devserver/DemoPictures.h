@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DemoProblems.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+namespace devserver {
+
+// The sizes of the drawn previews: card pictures fit the exam card
+// (330 × 320), zoom pictures are twice as large.
+inline constexpr QSize kExamCardPictureSize{310, 200};
+inline constexpr QSize kExamZoomPictureSize{620, 400};
+inline constexpr QSize kPassageCardPictureSize{310, 200};
+// The exam card shows a passage's zoom picture at 80 percent.
+inline constexpr QSize kPassageZoomPictureSize{380, 250};
+
+struct ExamPicture {
+    qint32 key = 0;
+    QString answerKind; // "obj", "sbj" or "des"
+    QString name;
+    QString difficulty; // "d1" ... "d4"
+    DemoProblem problem;
+};
+
+// An exam preview as a PNG: a white page with a header line (key, answer
+// kind, difficulty), the exam's name, the problem text and, by answer kind,
+// five numbered choices, an answer box or a lined answer area. zoom picks
+// the larger size. Text is drawn only while a QGuiApplication exists;
+// without one the page keeps its layout with gray bars in place of text.
+QByteArray DrawExamPicture(const ExamPicture& exam, bool zoom);
+
+// A passage preview as a PNG: header line with the passage key, then its
+// paragraphs. imageKind "zoom" gives the larger size, anything else the card
+// size.
+QByteArray DrawPassagePicture(qint32 key, const QStringList& paragraphs, const QString& imageKind);
+
+} // namespace devserver

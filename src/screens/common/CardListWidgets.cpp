@@ -1,0 +1,283 @@
+#include "screens/common/CardListWidgets.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QColor kSelectedPanel(0, 153, 255);
+const QColor kPanel(160, 160, 160);
+} // namespace
+
+// ---- filter panels --------------------------------------------------------------
+
+TFilterPanel::TFilterPanel(const QString& name, QWidget* parent) : QFrame(parent) {
+    setObjectName(name);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 10, 4);
+    layout->setSpacing(6);
+    icon = new QLabel(this);
+    icon->setObjectName(name + u"Icon"_s);
+    count = new QLabel(u"0"_s, this);
+    count->setObjectName(name + u"Count"_s);
+    count->setMinimumWidth(22);
+    layout->addWidget(icon);
+    layout->addWidget(count);
+}
+
+void TFilterPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        Q_EMIT clicked();
+    }
+}
+
+void TFilterPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(selected ? kSelectedPanel : kPanel, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+}
+
+TFilterPanelRow::TFilterPanelRow(const QString& namePrefix, const QString& allCaption, const TIconLists& icons,
+                                 TIconListId list, std::vector<int> normalIndex, std::vector<int> greyedIndex,
+                                 QWidget* parent)
+    : QWidget(parent), m_icons(icons), m_list(list), m_normal(std::move(normalIndex)),
+      m_greyed(std::move(greyedIndex)), m_rules(static_cast<int>(m_normal.size()) + 1) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    for (int i = 0; i < m_rules.size(); ++i) {
+        auto* panel = new TFilterPanel(namePrefix + QString::number(i), this);
+        if (i == 0) {
+            panel->icon->setText(allCaption);
+            panel->icon->setObjectName(u"labelFilterAll"_s);
+        }
+        connect(panel, &TFilterPanel::clicked, this, [this, i] {
+            if (m_rules.Click(i)) {
+                ShowSelection();
+                Q_EMIT changed();
+            }
+        });
+        m_panels.push_back(panel);
+        layout->addWidget(panel);
+    }
+    ResetCounts();
+    ShowSelection();
+}
+
+void TFilterPanelRow::ResetCounts() {
+    for (int i = 0; i < m_rules.size(); ++i) {
+        SetCount(i, 0);
+    }
+}
+
+void TFilterPanelRow::SetCount(int panel, int count) {
+    m_rules.SetCount(panel, count);
+    TFilterPanel* widget = m_panels[static_cast<size_t>(panel)];
+    widget->count->setText(QString::number(count));
+    if (panel > 0) {
+        const int index = count > 0 ? m_normal[static_cast<size_t>(panel - 1)] : m_greyed[static_cast<size_t>(panel - 1)];
+        widget->icon->setPixmap(m_icons.icon(m_list, index));
+    }
+}
+
+void TFilterPanelRow::ShowSelection() {
+    for (int i = 0; i < m_rules.size(); ++i) {
+        m_panels[static_cast<size_t>(i)]->selected = m_rules.isSelected(i);
+        m_panels[static_cast<size_t>(i)]->update();
+    }
+}
+
+// ---- page bar --------------------------------------------------------------------
+
+TPageBar::TPageBar(const TIconLists& icons, QWidget* parent) : QWidget(parent), m_icons(icons) {
+    setObjectName(u"panelPage"_s);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(4);
+    layout->addStretch(1);
+    imagePrevPage = new QLabel(this);
+    imagePrevPage->setObjectName(u"imagePrevPage"_s);
+    imagePrevPage->setCursor(Qt::PointingHandCursor);
+    imagePrevPage->installEventFilter(this);
+    layout->addWidget(imagePrevPage);
+    m_group = new QButtonGroup(this);
+    m_group->setExclusive(true);
+    for (int k = 1; k <= kPageButtons; ++k) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(u"btnPage%1"_s.arg(k));
+        button->setCheckable(true);
+        button->setProperty("page", true);
+        button->setMinimumSize(30, 28);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, button] { Q_EMIT pageChosen(button->text().toInt()); });
+        m_group->addButton(button);
+        m_buttons.push_back(button);
+        layout->addWidget(button);
+    }
+    imageNextPage = new QLabel(this);
+    imageNextPage->setObjectName(u"imageNextPage"_s);
+    imageNextPage->setCursor(Qt::PointingHandCursor);
+    imageNextPage->installEventFilter(this);
+    layout->addWidget(imageNextPage);
+    layout->addStretch(1);
+    SetPageButton(0, 1);
+}
+
+void TPageBar::SetPageButton(int cardCount, int currentPage) {
+    m_state = PageBar(cardCount, currentPage);
+    m_current = currentPage;
+    for (int k = 1; k <= kPageButtons; ++k) {
+        QToolButton* button = m_buttons[static_cast<size_t>(k - 1)];
+        const int page = m_state.firstButtonPage + k - 1;
+        const bool shown = m_state.visible && k <= m_state.buttonCount;
+        button->setVisible(shown);
+        if (shown) {
+            button->setText(QString::number(page));
+            button->setChecked(page == currentPage);
+        }
+    }
+    imagePrevPage->setVisible(m_state.visible);
+    imageNextPage->setVisible(m_state.visible);
+    // Picture positions: prev, next, prev_n (disabled), next_n (disabled).
+    imagePrevPage->setPixmap(m_icons.icon(TIconListId::ImgPageArrows, m_state.prevEnabled ? 0 : 2));
+    imageNextPage->setPixmap(m_icons.icon(TIconListId::ImgPageArrows, m_state.nextEnabled ? 1 : 3));
+}
+
+QToolButton* TPageBar::ButtonOfPage(int page) const {
+    for (QToolButton* button : m_buttons) {
+        if (button->isVisible() && button->text().toInt() == page) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+bool TPageBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == imagePrevPage && m_state.prevEnabled) {
+            Q_EMIT pageChosen(m_current - 1);
+            return true;
+        }
+        if (watched == imageNextPage && m_state.nextEnabled) {
+            Q_EMIT pageChosen(m_current + 1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- progress panel ------------------------------------------------------------------
+
+TProgressPanel::TProgressPanel(const QString& text, QWidget* parent) : QFrame(parent) {
+    setObjectName(u"progressPanel"_s);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFixedSize(340, 96);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 18);
+    layout->setSpacing(10);
+    label = new QLabel(text, this);
+    label->setObjectName(u"labelProgress"_s);
+    label->setAlignment(Qt::AlignCenter);
+    progressBar1 = new QProgressBar(this);
+    progressBar1->setObjectName(u"progressBar1"_s);
+    layout->addWidget(label);
+    layout->addWidget(progressBar1);
+    hide();
+}
+
+void TProgressPanel::ShowProgressTitle(int count) {
+    progressBar1->setRange(0, count);
+    progressBar1->setValue(1);
+    progressBar1->setFormat(QString());
+    show();
+    raise();
+}
+
+void TProgressPanel::Step(int index) {
+    progressBar1->setValue(index + 1);
+    progressBar1->setFormat(u"%1% 진행중"_s.arg(ProgressPercent(index + 1, progressBar1->maximum())));
+}
+
+// ---- card area ----------------------------------------------------------------------------
+
+TCardArea::TCardArea(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(this);
+    content->setObjectName(u"cardContent"_s);
+    setWidget(content);
+    content->resize(viewport()->width(), 500);
+}
+
+void TCardArea::SetContentHeight(int height) { widget()->resize(viewport()->width(), height); }
+
+void TCardArea::ScrollToTop() { verticalScrollBar()->setValue(0); }
+
+void TCardArea::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0) {
+        // Down for a negative delta, 40 pixels a notch.
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * 40);
+    }
+    event->accept();
+}
+
+void TCardArea::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    widget()->resize(viewport()->width(), widget()->height());
+}
+
+// ---- paced loader -----------------------------------------------------------------------------
+
+TPacedLoader::TPacedLoader(QObject* parent) : QObject(parent) {}
+
+void TPacedLoader::Start(int count, std::function<void(int)> process, std::function<void()> end) {
+    ++m_generation;
+    m_next = 0;
+    m_count = count;
+    m_process = std::move(process);
+    m_end = std::move(end);
+    m_running = true;
+    const quint64 generation = m_generation;
+    QTimer::singleShot(0, this, [this, generation] { Step(generation); });
+}
+
+void TPacedLoader::Stop() {
+    ++m_generation;
+    m_running = false;
+}
+
+void TPacedLoader::Step(quint64 generation) {
+    if (generation != m_generation || !m_running) {
+        return;  // a newer build replaced this one
+    }
+    if (m_next < m_count) {
+        const int index = m_next++;
+        m_process(index);
+        if (generation != m_generation) {
+            return;  // the card's work started a new build
+        }
+        QTimer::singleShot(0, this, [this, generation] { Step(generation); });
+        return;
+    }
+    m_running = false;
+    if (m_end) {
+        m_end();
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "screens/common/FilterRow.h"
+#include "screens/common/IconLists.h"
+#include "screens/common/Paging.h"
+
+#include <QFrame>
+#include <QScrollArea>
+
+#include <functional>
+#include <vector>
+
+class QButtonGroup;
+class QLabel;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+
+// The widgets every card screen shares: a row of filter panels with counts,
+// the page bar, the progress panel of a page build, the scrolling card area
+// and the paced loader that builds a page one card per event-loop turn.
+
+// One filter panel: an icon (or a caption) and a count; its border shows
+// whether it is selected.
+class TFilterPanel : public QFrame {
+    Q_OBJECT
+public:
+    TFilterPanel(const QString& name, QWidget* parent);
+
+    QLabel* icon = nullptr;
+    QLabel* count = nullptr;
+    bool selected = false;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A row of filter panels over the rules of TFilterRow: panel 0 is "all".
+class TFilterPanelRow : public QWidget {
+    Q_OBJECT
+public:
+    // namePrefix: "panelDiff", "panelExamType"; panel 0 shows allCaption,
+    // panel k its icon from the list (normalIndex[k], greyedIndex[k]).
+    TFilterPanelRow(const QString& namePrefix, const QString& allCaption, const TIconLists& icons, TIconListId list,
+                    std::vector<int> normalIndex, std::vector<int> greyedIndex, QWidget* parent);
+
+    TFilterRow& rules() { return m_rules; }
+    const TFilterRow& rules() const { return m_rules; }
+    TFilterPanel* panel(int index) const { return m_panels[static_cast<size_t>(index)]; }
+
+    // Every count "0", every icon greyed (the selection stays).
+    void ResetCounts();
+    // Shows a panel's count; its icon is greyed while the count is 0.
+    void SetCount(int panel, int count);
+    // Redraws the borders from the rules' selection.
+    void ShowSelection();
+
+Q_SIGNALS:
+    // The selection changed by a click.
+    void changed();
+
+private:
+    const TIconLists& m_icons;
+    TIconListId m_list;
+    std::vector<int> m_normal;
+    std::vector<int> m_greyed;
+    TFilterRow m_rules;
+    std::vector<TFilterPanel*> m_panels;
+};
+
+// The page bar: a previous arrow, ten page buttons and a next arrow.
+class TPageBar : public QWidget {
+    Q_OBJECT
+public:
+    TPageBar(const TIconLists& icons, QWidget* parent);
+
+    // Shows the bar for n filtered cards and the current page.
+    void SetPageButton(int cardCount, int currentPage);
+    // The button of a page, or nullptr when no button shows it.
+    QToolButton* ButtonOfPage(int page) const;
+    QToolButton* button(int index) const { return m_buttons[static_cast<size_t>(index)]; }
+    QLabel* imagePrevPage = nullptr;
+    QLabel* imageNextPage = nullptr;
+    const TPageBarState& state() const { return m_state; }
+
+Q_SIGNALS:
+    void pageChosen(int page);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const TIconLists& m_icons;
+    std::vector<QToolButton*> m_buttons;
+    QButtonGroup* m_group = nullptr;
+    TPageBarState m_state;
+    int m_current = 1;
+};
+
+// "문제를 가져오는 중입니다..." with a gauge that counts the built cards.
+class TProgressPanel : public QFrame {
+    Q_OBJECT
+public:
+    TProgressPanel(const QString& text, QWidget* parent);
+    // Shows the panel for a build of count cards.
+    void ShowProgressTitle(int count);
+    // The i-th card (from 0) was built.
+    void Step(int index);
+    QProgressBar* progressBar1 = nullptr;
+    QLabel* label = nullptr;
+};
+
+// The scrolling area of a screen's cards: cards sit at fixed places inside;
+// a wheel notch scrolls 40 pixels.
+class TCardArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TCardArea(QWidget* parent);
+    QWidget* content() const { return widget(); }
+    void SetContentHeight(int height);
+    void ScrollToTop();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// Builds a page of cards one per event-loop turn, so that the window keeps
+// painting and the gauge moves. Starting a build abandons the one running; a
+// loader destroyed with its screen calls nothing afterwards.
+class TPacedLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit TPacedLoader(QObject* parent);
+    void Start(int count, std::function<void(int index)> process, std::function<void()> end);
+    void Stop();
+    bool isRunning() const { return m_running; }
+
+private:
+    void Step(quint64 generation);
+
+    quint64 m_generation = 0;
+    int m_next = 0;
+    int m_count = 0;
+    bool m_running = false;
+    std::function<void(int)> m_process;
+    std::function<void()> m_end;
+};

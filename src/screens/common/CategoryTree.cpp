@@ -1,0 +1,612 @@
+#include "screens/common/CategoryTree.h"
+
+#include "model/JsonRead.h"
+#include "model/TextUtils.h"
+#include "net/Params.h"
+#include "screens/common/DragObject.h"
+
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kExamFolders = u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/"_s;
+const QString kLinkExamFolders = u"/application/ruzozuvaz_member/contents_manage/linkexam_manage/linkexam_manage/"_s;
+const QString kLocalRootName = u"로컬파일"_s;
+
+enum TFolderIcon { kIconClosed = 0, kIconOpen = 1 };
+
+} // namespace
+
+TCategoryFamily ExamCategoryFamily() {
+    TCategoryFamily family;
+    family.listPath = kExamFolders + u"categChildList.json"_s;
+    family.createPath = kExamFolders + u"createCategItem.json"_s;
+    family.editPath = kExamFolders + u"editCategItem.json"_s;
+    family.deletePath = kExamFolders + u"deleteCategItem.json"_s;
+    return family;
+}
+
+TCategoryFamily LinkExamCategoryFamily(const QString& solutionId, const QString& stageId) {
+    TCategoryFamily family;
+    family.listPath = kLinkExamFolders + u"getHOCategChildList.json"_s;
+    family.createPath = kLinkExamFolders + u"createCategItem.json"_s;
+    family.editPath = kLinkExamFolders + u"editCategItem.json"_s;
+    family.deletePath = kLinkExamFolders + u"deleteCategItem.json"_s;
+    const auto scope = [solutionId, stageId](const QString& params) {
+        return AddStrParam(u"pStageId"_s, stageId, AddStrParam(u"pSolutionId"_s, solutionId, params));
+    };
+    family.listExtras = scope;
+    family.createExtras = scope;
+    return family;
+}
+
+// ---- the view ---------------------------------------------------------------
+
+TCategoryTreeView::TCategoryTreeView(TCategoryTree& tree) : QTreeWidget(&tree), m_tree(tree) {
+    setObjectName(u"treeCategory"_s);
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIndentation(16);
+    setIconSize(QSize(16, 16));
+    setAnimated(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+}
+
+void TCategoryTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    if (TMyDragObject::From(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TCategoryTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!TMyDragObject::From(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    m_tree.treeCategoryDragOver(event->position().toPoint());
+    event->acceptProposedAction();
+}
+
+void TCategoryTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+    m_tree.treeCategoryDragEnded();
+    QTreeWidget::dragLeaveEvent(event);
+}
+
+void TCategoryTreeView::dropEvent(QDropEvent* event) {
+    if (!TMyDragObject::From(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_tree.treeCategoryDragDrop(event->position().toPoint(), event->mimeData());
+}
+
+// ---- the tree -----------------------------------------------------------------
+
+TCategoryTree::TCategoryTree(TSession& session, IShell& shell, const TIconLists& icons, TCategoryTreeConfig config,
+                             ICategoryTreeHost& host, QWidget* parent)
+    : QGroupBox(parent), m_session(session), m_shell(shell), m_icons(icons), m_config(std::move(config)),
+      m_host(host) {
+    setObjectName(u"groupCategory"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 10, 6, 6);
+    m_view = new TCategoryTreeView(*this);
+    layout->addWidget(m_view);
+    connect(m_view, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!m_quiet) {
+            treeCategoryClick(item);
+        }
+    });
+    connect(m_view, &QTreeWidget::customContextMenuRequested, this, &TCategoryTree::treeCategoryContextPopup);
+    connect(m_view, &QTreeWidget::itemChanged, this, &TCategoryTree::OnItemChanged);
+    if (m_config.inPlaceRenameOfSelected) {
+        m_view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    }
+}
+
+TCategoryTree::~TCategoryTree() {
+    m_quiet = true;
+    ClearCategory();
+}
+
+QTreeWidget* TCategoryTree::treeCategory() const { return m_view; }
+
+TCategoryNode* TCategoryTree::NodeOf(QTreeWidgetItem* item) { return static_cast<TCategoryNode*>(item); }
+
+TCategoryNode* TCategoryTree::rootNode(int index) const {
+    return index < m_view->topLevelItemCount() ? NodeOf(m_view->topLevelItem(index)) : nullptr;
+}
+
+TCategoryNode* TCategoryTree::FindChild(TCategoryNode* parent, qint32 clKey) const {
+    const int count = parent ? parent->childCount() : m_view->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        TCategoryNode* node = NodeOf(parent ? parent->child(i) : m_view->topLevelItem(i));
+        if (node->info() && node->info()->cl_key == clKey && !node->info()->local_category) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+TCategoryNode* TCategoryTree::localRootNode() const {
+    for (int i = 0; i < m_view->topLevelItemCount(); ++i) {
+        TCategoryNode* node = NodeOf(m_view->topLevelItem(i));
+        if (node->info() && node->info()->local_category) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<TCategoryInfo> info) {
+    const bool quiet = m_quiet;
+    m_quiet = true;
+    auto* node = new TCategoryNode(std::move(info));
+    node->setText(0, node->info()->cl_name);
+    node->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconClosed));
+    if (m_config.inPlaceRenameOfSelected || !m_config.dialogEditing) {
+        node->setFlags(node->flags() | Qt::ItemIsEditable);
+    }
+    if (parent) {
+        parent->addChild(node);
+    } else {
+        m_view->addTopLevelItem(node);
+    }
+    m_quiet = quiet;
+    return node;
+}
+
+void TCategoryTree::MarkHasChildren(QTreeWidgetItem* item) {
+    const bool quiet = m_quiet;
+    m_quiet = true;
+    item->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconOpen));
+    item->setExpanded(true);
+    m_quiet = quiet;
+}
+
+void TCategoryTree::SelectNode(QTreeWidgetItem* item) {
+    const bool quiet = m_quiet;
+    m_quiet = true;
+    m_view->setCurrentItem(item);
+    if (!item) {
+        m_view->clearSelection();
+    }
+    m_quiet = quiet;
+}
+
+void TCategoryTree::SetSelected(TCategoryNode* node) {
+    m_treeNodeSelected = node;
+    SelectNode(node);
+    Q_EMIT selectionChanged(node);
+}
+
+void TCategoryTree::InitCategory() {
+    bool first = true;
+    for (const QString& name : m_config.rootNames) {
+        TCategoryNode* root = AddNode(nullptr, NewCategoryInfo(0, 0, name, false, first, u"close"_s, 0));
+        if (first) {
+            root->setExpanded(true);
+            GetCategoryList(root);
+            first = false;
+        }
+    }
+    if (m_config.localRoot) {
+        AddNode(nullptr, NewCategoryInfo(0, 0, kLocalRootName, true, false, u"close"_s, 0));
+    }
+}
+
+bool TCategoryTree::GetCategoryList(TCategoryNode* node) {
+    QString params = AddIntParam(u"pId"_s, node->info()->cl_key, QString());
+    if (m_config.family.listExtras) {
+        params = m_config.family.listExtras(params);
+    }
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(m_config.family.listPath), params, u"form"_s, result, true);
+    if (!result.ret) {
+        return false;
+    }
+    SetCategoryData(node, result);
+    m_host.ClearContentList();
+    if (node->info()->cl_key > 0) {
+        m_host.ListFolderContent(*node->info());
+    }
+    return true;
+}
+
+void TCategoryTree::SetCategoryData(TCategoryNode* node, const TPostResult& reply) {
+    const TJsonRef value = reply.value();
+    if (!value.isArray()) {
+        return;
+    }
+    m_view->setUpdatesEnabled(false);
+    bool added = false;
+    for (const TJsonRef entry : value) {
+        if (!entry.isObject()) {
+            continue;
+        }
+        try {
+            AddNode(node, ReadCategoryInfo(entry));
+            added = true;
+        } catch (const TReplyFormatError&) {
+            // A node the program cannot read is left out; the rest still shows.
+        }
+    }
+    if (added) {
+        MarkHasChildren(node);
+    }
+    m_view->setUpdatesEnabled(true);
+}
+
+void TCategoryTree::treeCategoryClick(QTreeWidgetItem* item) {
+    if (m_host.IsBuildingPage()) {
+        ReselectSelected();
+        return;
+    }
+    TCategoryNode* node = NodeOf(item);
+    if (!node || node == m_treeNodeSelected) {
+        return;
+    }
+    m_treeNodeSelected = node;
+    SetCategoryTitle(node);
+    Q_EMIT selectionChanged(node);
+    TCategoryInfo* info = node->info();
+    if (!info || (info->cl_key == 0 && !info->local_category)) {
+        return;
+    }
+    if (info->local_category) {
+        m_host.ListLocalContent();
+        return;
+    }
+    if (info->load_category) {
+        m_host.ClearContentList();
+        m_host.ListFolderContent(*info);
+        return;
+    }
+    info->load_category = true;
+    GetCategoryList(node);
+}
+
+void TCategoryTree::SetCategoryTitle(TCategoryNode* node) {
+    if (!node || !node->info()) {
+        return;
+    }
+    if (node->info()->local_category) {
+        setTitle(u"로컬폴더"_s);
+        return;
+    }
+    setTitle(u"cl_key = %1 - %2"_s.arg(node->info()->cl_key).arg(node->info()->cl_name));
+}
+
+std::unique_ptr<QMenu> TCategoryTree::BuildContextMenu(TCategoryNode* node) {
+    if (!node || !node->info() || node->info()->local_category) {
+        return nullptr;
+    }
+    m_treeNodeContext = node;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(u"menuCategory"_s);
+    const bool folder = node->info()->cl_key != 0;
+    QAction* add = menu->addAction(u"폴더 추가"_s, this, &TCategoryTree::menuItemAddCategClick);
+    add->setObjectName(u"menuItemAddCateg"_s);
+    QAction* edit = menu->addAction(m_config.editItemText, this, &TCategoryTree::menuItemEditCategClick);
+    edit->setObjectName(u"menuItemEditCateg"_s);
+    edit->setEnabled(folder);
+    QAction* remove = menu->addAction(u"폴더 삭제"_s, this, &TCategoryTree::menuItemDeleteCategClick);
+    remove->setObjectName(u"menuItemDeleteCateg"_s);
+    remove->setEnabled(folder);
+    m_host.AddContentMenuItems(*menu, *node->info());
+    return menu;
+}
+
+void TCategoryTree::treeCategoryContextPopup(const QPoint& pos) {
+    TCategoryNode* node = NodeOf(m_view->itemAt(pos));
+    m_menuPoint = m_view->viewport()->mapToGlobal(pos);
+    std::unique_ptr<QMenu> menu = BuildContextMenu(node);
+    if (menu) {
+        menu->exec(m_menuPoint);
+    }
+}
+
+QPoint TCategoryTree::MenuPoint() const { return m_menuPoint.isNull() ? QCursor::pos() : m_menuPoint; }
+
+QString TCategoryTree::GetNodePath(TCategoryNode* node, bool ofParent) const {
+    const QTreeWidgetItem* first = m_view->topLevelItem(0);
+    return CategoryPath<QTreeWidgetItem>(
+        node, first, ofParent, [](const QTreeWidgetItem* n) { return n->parent(); },
+        [](const QTreeWidgetItem* n) { return n->text(0); });
+}
+
+void TCategoryTree::menuItemAddCategClick() {
+    TCategoryNode* node = m_treeNodeContext;
+    if (!node || !node->info()) {
+        return;
+    }
+    if (!m_config.dialogEditing) {
+        // In place: a new node waits for its name.
+        auto info = NewCategoryInfo(-1, node->info()->cl_key, u"새폴더"_s, false, false, u"-"_s,
+                                    node->info()->depth + 1);
+        TCategoryNode* created = AddNode(node, std::move(info));
+        MarkHasChildren(node);
+        SetSelected(created);
+        m_view->editItem(created, 0);
+        return;
+    }
+    std::unique_ptr<TCategoryInfo> added =
+        m_shell.ShowFormAddCateg(*node->info(), QString(), MenuPoint(), GetNodePath(node, false),
+                                 m_config.family.createPath, u"add_categ"_s);
+    if (!added) {
+        return;
+    }
+    const qint32 key = added->cl_key;
+    TCategoryNode* created = AddNode(node, std::move(added));
+    MarkHasChildren(node);
+    SetSelected(created);
+    setTitle(u"cl_key = %1"_s.arg(key));
+}
+
+void TCategoryTree::menuItemEditCategClick() {
+    TCategoryNode* node = m_treeNodeContext;
+    if (!node || !node->info() || node->info()->cl_key == 0) {
+        return;
+    }
+    if (!m_config.dialogEditing) {
+        m_treeNodeEdit = node;
+        SetSelected(node);
+        m_view->editItem(node, 0);
+        return;
+    }
+    const qint32 oldOrder = node->info()->order;
+    std::unique_ptr<TCategoryInfo> edited =
+        m_shell.ShowFormAddCateg(*node->info(), QString(), MenuPoint(), GetNodePath(node, true),
+                                 m_config.family.editPath, u"edit_categ"_s);
+    if (!edited) {
+        return;
+    }
+    if (edited->order == oldOrder) {
+        node->info()->cl_name = edited->cl_name;
+        const bool quiet = m_quiet;
+        m_quiet = true;
+        node->setText(0, edited->cl_name);
+        m_quiet = quiet;
+        SetSelected(node);
+        return;
+    }
+    // The order changed: the server's new order of the whole level shows.
+    auto* parent = NodeOf(node->parent());
+    if (!parent) {
+        return;
+    }
+    DeleteChildNodes(node);
+    SetSelected(parent);
+    GetCategoryList(parent);
+}
+
+void TCategoryTree::menuItemDeleteCategClick() {
+    TCategoryNode* node = m_treeNodeContext;
+    if (!node) {
+        return;
+    }
+    SetSelected(node);
+    if (!node->info()) {
+        return;
+    }
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(m_config.family.deletePath),
+                              AddIntParam(u"pId"_s, node->info()->cl_key, QString()), u"form"_s, result, true);
+    if (!result.ret) {
+        m_session.prompter.Inform(u"해당 폴더를 삭제하지 못했습니다."_s);
+        return;
+    }
+    if (m_treeNodeContext == node) {
+        m_treeNodeContext = nullptr;
+    }
+    if (m_treeNodeEdit == node) {
+        m_treeNodeEdit = nullptr;
+    }
+    const bool quiet = m_quiet;
+    m_quiet = true;
+    delete node;
+    m_quiet = quiet;
+    m_treeNodeSelected = nullptr;
+    Q_EMIT selectionChanged(nullptr);
+}
+
+void TCategoryTree::OnItemChanged(QTreeWidgetItem* item, int column) {
+    if (m_quiet || column != 0) {
+        return;
+    }
+    treeCategoryEdited(NodeOf(item), item->text(0));
+}
+
+void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text) {
+    if (!node || !node->info()) {
+        return;
+    }
+    TCategoryInfo* info = node->info();
+    const auto restore = [&] {
+        const bool quiet = m_quiet;
+        m_quiet = true;
+        node->setText(0, info->cl_name);
+        m_quiet = quiet;
+    };
+    if (m_config.dialogEditing) {
+        // The exam screen's rename of the selected folder by its label.
+        if (!m_config.inPlaceRenameOfSelected || info->cl_key <= 0 || node != m_treeNodeSelected) {
+            restore();
+            return;
+        }
+        QString params = AddIntParam(u"pId"_s, info->cl_key, QString());
+        params = AddStrParam(u"pText"_s, text, params);
+        params = AddIntParam(u"pOrder"_s, 0, params);
+        TPostResult result;
+        m_session.api.PostRequest(m_session.api.Url(m_config.family.editPath), params, u"form"_s, result, true);
+        if (result.ret) {
+            info->cl_name = text;
+        } else {
+            m_session.prompter.Inform(m_config.editFailText);
+            restore();
+        }
+        return;
+    }
+    if (info->cl_key < 0) {
+        CreateCategItem(node, text);
+        return;
+    }
+    if (node == m_treeNodeEdit || node == m_treeNodeSelected) {
+        if (!EditCategItem(info->cl_key, text)) {
+            restore();
+        }
+    }
+}
+
+bool TCategoryTree::CreateCategItem(TCategoryNode* node, const QString& name) {
+    auto* parent = NodeOf(node->parent());
+    const TCategoryInfo* parentInfo = parent ? parent->info() : nullptr;
+    QString params = AddIntParam(u"pParentId"_s, parentInfo ? parentInfo->cl_key : 0, QString());
+    params = AddStrParam(u"pText"_s, name, params);
+    params = AddIntParam(u"pDepth"_s, (parentInfo ? parentInfo->depth : 0) + 1, params);
+    if (m_config.family.createExtras) {
+        params = m_config.family.createExtras(params);
+    }
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(m_config.family.createPath), params, u"form"_s, result, true);
+    if (!result.ret) {
+        m_session.prompter.Inform(u"폴더를 생성하지 못했습니다."_s);
+        const bool quiet = m_quiet;
+        m_quiet = true;
+        delete node;
+        m_quiet = quiet;
+        m_treeNodeSelected = nullptr;
+        Q_EMIT selectionChanged(nullptr);
+        return false;
+    }
+    const TJsonRef value = result.value();
+    if (value.isObject()) {
+        node->info()->cl_key = JsonInt(value, "id");
+        node->info()->cl_name = name;
+        node->info()->load_category = true;
+        SetSelected(node);
+        SetCategoryTitle(node);
+        GetCategoryList(node);
+    }
+    return true;
+}
+
+bool TCategoryTree::EditCategItem(qint32 clKey, const QString& name) {
+    QString params = AddIntParam(u"pId"_s, clKey, QString());
+    params = AddStrParam(u"pText"_s, name, params);
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(m_config.family.editPath), params, u"form"_s, result, true);
+    if (!result.ret) {
+        if (!m_config.editFailText.isEmpty()) {
+            m_session.prompter.Inform(m_config.editFailText);
+        }
+        return false;
+    }
+    if (m_treeNodeSelected && m_treeNodeSelected->info()) {
+        m_treeNodeSelected->info()->cl_name = name;
+    }
+    m_treeNodeEdit = nullptr;
+    return true;
+}
+
+void TCategoryTree::refreshCateg() {
+    TCategoryNode* selected = m_treeNodeSelected;
+    if (!selected || !selected->parent()) {
+        ClearCategory();
+        InitCategory();
+        return;
+    }
+    auto* parent = NodeOf(selected->parent());
+    DeleteChildNodes(selected);
+    SetSelected(parent);
+    GetCategoryList(parent);
+}
+
+void TCategoryTree::ClearCategory() {
+    const bool quiet = m_quiet;
+    m_quiet = true;
+    m_treeNodeSelected = nullptr;
+    m_treeNodeContext = nullptr;
+    m_treeNodeEdit = nullptr;
+    m_view->clear();
+    m_quiet = quiet;
+}
+
+void TCategoryTree::DeleteChildNodes(TCategoryNode* node) {
+    QTreeWidgetItem* parent = node ? node->parent() : nullptr;
+    if (!parent) {
+        return;
+    }
+    const bool quiet = m_quiet;
+    m_quiet = true;
+    const QList<QTreeWidgetItem*> children = parent->takeChildren();
+    for (QTreeWidgetItem* child : children) {
+        for (TCategoryNode** held : {&m_treeNodeSelected, &m_treeNodeContext, &m_treeNodeEdit}) {
+            // A held node below the removed level goes with it.
+            for (QTreeWidgetItem* n = *held; n; n = n->parent()) {
+                if (n == child) {
+                    *held = nullptr;
+                    break;
+                }
+            }
+        }
+        delete child;
+    }
+    m_quiet = quiet;
+}
+
+bool TCategoryTree::SetMoveCateg(const QJsonArray& keys, TCategoryNode* target) {
+    if (!target || !target->info() || keys.isEmpty()) {
+        return false;
+    }
+    QJsonObject body;
+    body.insert(u"clKey"_s, target->info()->cl_key);
+    body.insert(m_config.moveArrayName, keys);
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(m_config.movePath),
+                              QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), u"json"_s,
+                              result, true);
+    if (!result.ret) {
+        return false;
+    }
+    ReselectSelected();
+    m_host.ContentMoved();
+    return true;
+}
+
+void TCategoryTree::treeCategoryDragOver(const QPoint& pos) {
+    if (QTreeWidgetItem* item = m_view->itemAt(pos)) {
+        SelectNode(item);
+    }
+}
+
+void TCategoryTree::treeCategoryDragEnded() { ReselectSelected(); }
+
+void TCategoryTree::treeCategoryDragDrop(const QPoint& pos, const QMimeData* data) {
+    TCategoryNode* target = NodeOf(m_view->itemAt(pos));
+    if (!target || !target->info() || target->info()->local_category) {
+        ReselectSelected();
+        return;
+    }
+    SelectNode(target);
+    const QJsonArray keys = m_host.DropKeys(data, *target->info());
+    if (!keys.isEmpty()) {
+        SetMoveCateg(keys, target);
+    }
+    ReselectSelected();
+}

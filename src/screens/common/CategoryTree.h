@@ -1,0 +1,186 @@
+#pragma once
+
+#include "model/Records.h"
+#include "net/Session.h"
+#include "screens/common/IconLists.h"
+#include "screens/common/Shell.h"
+
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QMimeData;
+
+// The folder addresses of one content family and the scope parameters its
+// requests carry besides the folder key.
+struct TCategoryFamily {
+    QString listPath;
+    QString createPath;
+    QString editPath;
+    QString deletePath;
+    // Appends the family's extra parameters to a list / create request.
+    std::function<QString(const QString& params)> listExtras;
+    std::function<QString(const QString& params)> createExtras;
+};
+
+// The exam family: exams, passages, concepts and lectures share its folders.
+TCategoryFamily ExamCategoryFamily();
+// The link exam family: folders per service and school stage.
+TCategoryFamily LinkExamCategoryFamily(const QString& solutionId, const QString& stageId);
+
+// How one screen uses its tree.
+struct TCategoryTreeConfig {
+    TCategoryFamily family;
+    QStringList rootNames = {QStringLiteral("파일목록")};
+    // The second root "로컬파일" for content that exists only on this computer.
+    bool localRoot = false;
+    // Folders are added and renamed through the folder dialog; otherwise in
+    // place, by editing the new or renamed node's label.
+    bool dialogEditing = true;
+    // Dialog screens may also let the user rename the selected folder by
+    // editing its label (the exam screen does; it then sends order 0 too).
+    bool inPlaceRenameOfSelected = false;
+    QString editItemText = QStringLiteral("폴더 수정");
+    // Shown when an in-place rename fails (empty: nothing shown).
+    QString editFailText = QStringLiteral("폴더를 수정중 에러가 발생하였습니다.");
+    // Where content is moved into a folder: the path and the JSON array
+    // member ("examArray", ...).
+    QString movePath;
+    QString moveArrayName;
+};
+
+// What the tree needs from the screen it sits in.
+class ICategoryTreeHost {
+public:
+    virtual ~ICategoryTreeHost() = default;
+    // Tree clicks are undone while a page of cards is being built.
+    virtual bool IsBuildingPage() const = 0;
+    virtual void ClearContentList() = 0;
+    // Lists the folder's content from page 1.
+    virtual void ListFolderContent(TCategoryInfo& folder) = 0;
+    // The local root was clicked: lists what exists only on this computer.
+    virtual void ListLocalContent() = 0;
+    // Adds the screen's own items to the folder menu of a node with a record.
+    virtual void AddContentMenuItems(QMenu& menu, TCategoryInfo& node) = 0;
+    // The keys ({"exam_key": k}, ...) that a drop on the folder moves; empty
+    // for none.
+    virtual QJsonArray DropKeys(const QMimeData* drop, const TCategoryInfo& target) = 0;
+    // The content was moved into a folder: empty the cart and list again.
+    virtual void ContentMoved() = 0;
+};
+
+// One node of the tree; it owns its folder record.
+class TCategoryNode : public QTreeWidgetItem {
+public:
+    explicit TCategoryNode(std::unique_ptr<TCategoryInfo> info) : m_info(std::move(info)) {}
+    TCategoryInfo* info() const { return m_info.get(); }
+
+private:
+    std::unique_ptr<TCategoryInfo> m_info;
+};
+
+class TCategoryTreeView;
+
+// The folder tree on the left of every screen: roots, one level fetched at a
+// time, the folder menu, folder editing, refreshing, and drops of content.
+class TCategoryTree : public QGroupBox {
+    Q_OBJECT
+public:
+    TCategoryTree(TSession& session, IShell& shell, const TIconLists& icons, TCategoryTreeConfig config,
+                  ICategoryTreeHost& host, QWidget* parent = nullptr);
+    ~TCategoryTree() override;
+
+    QTreeWidget* treeCategory() const;
+    TCategoryNode* selectedNode() const { return m_treeNodeSelected; }
+    TCategoryNode* contextNode() const { return m_treeNodeContext; }
+    TCategoryNode* rootNode(int index) const;
+    TCategoryNode* localRootNode() const;
+    static TCategoryNode* NodeOf(QTreeWidgetItem* item);
+    // The child of the node (or the top-level node, for no parent) with the key.
+    TCategoryNode* FindChild(TCategoryNode* parent, qint32 clKey) const;
+
+    // Adds the roots and fetches the first level.
+    void InitCategory();
+    // Fetches the children of the node, then lists its content (folders with
+    // a key only). False when the request failed.
+    bool GetCategoryList(TCategoryNode* node);
+    // Adds the folders of a list reply's "value" as children of the node.
+    void SetCategoryData(TCategoryNode* node, const TPostResult& reply);
+    // A click on a node (undone while a page is being built).
+    void treeCategoryClick(QTreeWidgetItem* item);
+    void SetCategoryTitle(TCategoryNode* node);
+
+    // The folder menu for the node under the mouse, with its items enabled;
+    // nullptr where no menu opens. Actions work on the context node.
+    std::unique_ptr<QMenu> BuildContextMenu(TCategoryNode* node);
+    void treeCategoryContextPopup(const QPoint& pos);
+    void menuItemAddCategClick();
+    void menuItemEditCategClick();
+    void menuItemDeleteCategClick();
+    // The end of an in-place edit of a node's label.
+    void treeCategoryEdited(TCategoryNode* node, const QString& text);
+    bool CreateCategItem(TCategoryNode* node, const QString& name);
+    bool EditCategItem(qint32 clKey, const QString& name);
+    void refreshCateg();
+    void ClearCategory();
+    // Removes every child of the node's parent (the node's level).
+    void DeleteChildNodes(TCategoryNode* node);
+
+    // Moves content into the folder: {"clKey": key, "<array name>": keys}.
+    bool SetMoveCateg(const QJsonArray& keys, TCategoryNode* target);
+    // A drop of content on the tree at a position of the tree's viewport.
+    void treeCategoryDragDrop(const QPoint& pos, const QMimeData* data);
+    void treeCategoryDragOver(const QPoint& pos);
+    void treeCategoryDragEnded();
+
+    // The path shown in the folder dialog: the names from below the first
+    // root down to the node (or its parent with ofParent).
+    QString GetNodePath(TCategoryNode* node, bool ofParent) const;
+
+    // Selects the node in the view without acting on it.
+    void SelectNode(QTreeWidgetItem* item);
+    void ReselectSelected() { SelectNode(m_treeNodeSelected); }
+
+Q_SIGNALS:
+    // The selected folder changed (a click, a folder action).
+    void selectionChanged(TCategoryNode* node);
+
+private:
+    TCategoryNode* AddNode(QTreeWidgetItem* parent, std::unique_ptr<TCategoryInfo> info);
+    void MarkHasChildren(QTreeWidgetItem* item);
+    void SetSelected(TCategoryNode* node);
+    QPoint MenuPoint() const;
+    void OnItemChanged(QTreeWidgetItem* item, int column);
+
+    TSession& m_session;
+    IShell& m_shell;
+    const TIconLists& m_icons;
+    TCategoryTreeConfig m_config;
+    ICategoryTreeHost& m_host;
+    TCategoryTreeView* m_view = nullptr;
+    TCategoryNode* m_treeNodeSelected = nullptr;
+    TCategoryNode* m_treeNodeContext = nullptr;
+    TCategoryNode* m_treeNodeEdit = nullptr;
+    QPoint m_menuPoint;
+    bool m_quiet = false;  // programmatic changes of the view are not user actions
+};
+
+// The tree view itself: takes drops of cards and reports edits.
+class TCategoryTreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TCategoryTreeView(TCategoryTree& tree);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    TCategoryTree& m_tree;
+};

@@ -1,0 +1,497 @@
+#include "screens/exams/FrameExam.h"
+
+#include "model/CodeTables.h"
+#include "model/DateUtils.h"
+#include "model/JsonRead.h"
+#include "screens/common/DragObject.h"
+#include "store/Addressing.h"
+#include "store/FileUtils.h"
+
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kSelectedBorder(0, 153, 255);
+const QColor kBorder(160, 160, 160);
+constexpr QRect kPictureRect(8, 60, 314, 200);
+
+// The base answer type: the first of obj, sbj, des marked "D", else the
+// first marked "Y"; empty when there is none.
+QString BaseAnswerType(const TExamInfo& exam, bool orOffered) {
+    const std::pair<const char*, const QString*> kinds[] = {
+        {"obj", &exam.obj_option}, {"sbj", &exam.sbj_option}, {"des", &exam.des_option}};
+    for (const auto& [kind, option] : kinds) {
+        if (*option == "D"_L1) {
+            return QString::fromLatin1(kind);
+        }
+    }
+    if (orOffered) {
+        for (const auto& [kind, option] : kinds) {
+            if (*option == "Y"_L1) {
+                return QString::fromLatin1(kind);
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TCardImage::TCardImage(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
+
+void TCardImage::mousePressEvent(QMouseEvent* event) {
+    Q_EMIT clicked(event->button(), event->modifiers());
+    QLabel::mousePressEvent(event);
+}
+
+void TCardImage::contextMenuEvent(QContextMenuEvent* event) {
+    Q_EMIT menuRequested(event->globalPos());
+    event->accept();
+}
+
+TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
+    : QFrame(parent), m_context(context), m_pictures(pictures) {
+    setObjectName(u"TFrameExam"_s);
+    setFixedSize(kWidth, kHeight);
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_StyledBackground, true);
+
+    const auto image = [this](const char* name, QRect geometry) {
+        auto* widget = new TCardImage(this);
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setGeometry(geometry);
+        return widget;
+    };
+    linkImageSelect = image("linkImageSelect", {8, 8, 22, 22});
+    linkImageSelect->setCursor(Qt::PointingHandCursor);
+    linkImageSelect->hide();
+    labelContentKey = image("labelContentKey", {36, 8, 130, 22});
+    labelContentKey->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    labelContentKey->setToolTip(u"문제 정보"_s);
+    labelContentKey->setCursor(Qt::PointingHandCursor);
+    labelTwinsKey = new QLabel(this);
+    labelTwinsKey->setObjectName(u"labelTwinsKey"_s);
+    labelTwinsKey->setToolTip(u"쌍둥이 번호"_s);
+    labelTwinsKey->setGeometry(170, 8, 90, 22);
+    labelTwinsKey->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    linkImageEdit = image("linkImageEdit", {268, 9, 20, 20});
+    linkImageEdit->setToolTip(u"문제 편집"_s);
+    linkImageEdit->setCursor(Qt::PointingHandCursor);
+    imageMove = image("imageMove", {298, 9, 20, 20});
+    imageMove->setToolTip(u"끌어서 순서 바꾸기"_s);
+    imageMove->setCursor(Qt::OpenHandCursor);
+
+    labelContentName = new QLabel(this);
+    labelContentName->setObjectName(u"labelContentName"_s);
+    labelContentName->setGeometry(10, 34, 310, 22);
+    editContentName = new QLineEdit(this);
+    editContentName->setObjectName(u"editContentName"_s);
+    editContentName->setGeometry(8, 33, 280, 24);
+    editContentName->hide();
+    editContentNameButton = new QToolButton(this);
+    editContentNameButton->setObjectName(u"editContentNameButton"_s);
+    editContentNameButton->setText(u"저장"_s);
+    editContentNameButton->setGeometry(290, 33, 32, 24);
+    editContentNameButton->hide();
+
+    imageCard = image("imageCard", kPictureRect);
+    imageCard->setCursor(Qt::PointingHandCursor);
+    imageNew = new QLabel(u"NEW"_s, this);
+    imageNew->setObjectName(u"imageNew"_s);
+    imageNew->setGeometry(14, 66, 42, 18);
+    imageNew->setAlignment(Qt::AlignCenter);
+    imageNew->hide();
+
+    imageDifficulty = image("imageDifficulty", {8, 268, 34, 20});
+    imageDifficulty->setToolTip(u"난이도"_s);
+    imageObj = image("imageObj", {50, 268, 34, 20});
+    imageSbj = image("imageSbj", {88, 268, 34, 20});
+    imageDes = image("imageDes", {126, 268, 34, 20});
+    imageBaseLecture = image("imageBaseLecture", {170, 267, 40, 22});
+    imageBaseLecture->setToolTip(u"lecdef"_s);
+    imageDetailLecture = image("imageDetailLecture", {214, 267, 40, 22});
+    imageDetailLecture->setToolTip(u"detail"_s);
+    imageHintLecture = image("imageHintLecture", {258, 267, 40, 22});
+    imageHintLecture->setToolTip(u"summary"_s);
+    imageExamDel = image("imageExamDel", {302, 268, 20, 20});
+    imageExamDel->setToolTip(u"문제 삭제"_s);
+    imageExamDel->setCursor(Qt::PointingHandCursor);
+
+    connect(linkImageSelect, &TCardImage::clicked, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) { Q_EMIT selectPressed(this, button, modifiers); });
+    connect(labelContentKey, &TCardImage::clicked, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) {
+            labelContentKeyClick();
+        }
+    });
+    connect(linkImageEdit, &TCardImage::clicked, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) {
+            Q_EMIT editClicked(this);
+        }
+    });
+    connect(imageExamDel, &TCardImage::clicked, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) {
+            Q_EMIT deleteClicked(this);
+        }
+    });
+    connect(imageMove, &TCardImage::clicked, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+                if (button == Qt::LeftButton) {
+                    Q_EMIT dragRequested(this, modifiers);
+                }
+            });
+    connect(imageCard, &TCardImage::clicked, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) {
+            imageCardClick();
+        }
+    });
+    connect(imageDifficulty, &TCardImage::clicked, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) {
+            imageDifficultyClick();
+        }
+    });
+    for (TCardImage* answer : {imageObj, imageSbj, imageDes}) {
+        connect(answer, &TCardImage::clicked, this, [this, answer](Qt::MouseButton button) {
+            if (button == Qt::LeftButton) {
+                imageAnswerTypeClick(answer->imageIndex);
+            }
+        });
+        connect(answer, &TCardImage::menuRequested, this,
+                [this, answer](const QPoint& pos) { Q_EMIT answerTypeMenuRequested(this, answer, pos); });
+    }
+    const std::pair<TCardImage*, int> lectures[] = {
+        {imageBaseLecture, kLectureLevelBase}, {imageDetailLecture, kLectureLevelDetail}, {imageHintLecture, kLectureLevelThird}};
+    for (const auto& [icon, level] : lectures) {
+        connect(icon, &TCardImage::clicked, this, [this, level = level](Qt::MouseButton button) {
+            if (button == Qt::LeftButton) {
+                imageLectureLevelClick(level);
+            }
+        });
+        connect(icon, &TCardImage::menuRequested, this,
+                [this, icon = icon](const QPoint& pos) { Q_EMIT lectureMenuRequested(this, icon, pos); });
+    }
+    connect(editContentNameButton, &QToolButton::clicked, this, &TFrameExam::editContentNameButtonClick);
+    connect(&m_pictures, &TPictureFetcher::pictureReady, this, &TFrameExam::OnPictureReady);
+}
+
+void TFrameExam::SetIcon(TCardImage* image, TIconListId list, int index) {
+    image->imageIndex = index;
+    image->setPixmap(m_context.icons.icon(list, index));
+}
+
+void TFrameExam::SetDifficultyIcon() {
+    SetIcon(imageDifficulty, TIconListId::ImgDifficulty, DifficultyIndex(examInfo->difficulty));
+}
+
+void TFrameExam::SetAnswerIcons() {
+    SetIcon(imageObj, TIconListId::ImgAnswerKind, AnswerKindIndex(u"obj"_s, examInfo->obj_option));
+    SetIcon(imageSbj, TIconListId::ImgAnswerKind, AnswerKindIndex(u"sbj"_s, examInfo->sbj_option));
+    SetIcon(imageDes, TIconListId::ImgAnswerKind, AnswerKindIndex(u"des"_s, examInfo->des_option));
+}
+
+void TFrameExam::SetLectureIcons() {
+    SetIcon(imageBaseLecture, TIconListId::ImgExamLectureKind, LectureKindIndex(u"base"_s, examInfo->base_lecture));
+    imageBaseLecture->tag = examInfo->base_lecture;
+    SetIcon(imageDetailLecture, TIconListId::ImgExamLectureKind,
+            LectureKindIndex(u"detail"_s, examInfo->detail_lecture));
+    imageDetailLecture->tag = examInfo->detail_lecture;
+    SetIcon(imageHintLecture, TIconListId::ImgExamLectureKind, LectureKindIndex(u"hint"_s, examInfo->hint_lecture));
+    imageHintLecture->tag = examInfo->hint_lecture;
+}
+
+void TFrameExam::LoadFrame(const QString& type, TExamInfo* data, int slot, bool selected) {
+    examInfo = data;
+    contentType = type;
+    bClicked = selected;
+    orderNo = slot;
+    const bool local = data->is_local;
+    if (contentType == "examtext"_L1) {
+        labelContentKey->setText(QString::number(data->examtext_key));
+        labelContentName->setText(u"지문"_s);
+        labelContentName->setToolTip(QString());
+        imageNew->hide();
+        editContentName->hide();
+        labelContentName->show();
+    } else {
+        labelContentKey->setText(QString::number(data->exam_key));
+        labelContentName->setText(data->exam_name);
+        labelContentName->setToolTip(data->exam_name);
+        editContentName->setText(data->exam_name);
+        SetDifficultyIcon();
+        SetAnswerIcons();
+        SetLectureIcons();
+        imageNew->setVisible(DaysSince(data->create_datetime) < 30 && !local);
+        editContentName->setVisible(local);
+        labelContentName->setVisible(!local);
+        examType = BaseAnswerType(*data, true);
+    }
+    labelTwinsKey->setText(u"쌍둥이 %1"_s.arg(data->twins_key));
+    SetIcon(imageExamDel, TIconListId::ImgCardActions, 0);
+    linkImageEdit->setPixmap(m_context.icons.picture(u"exam"_s, u"edit"_s));
+    imageMove->setPixmap(m_context.icons.picture(u"exam"_s, u"move"_s));
+    for (TCardImage* icon : {imageBaseLecture, imageDetailLecture, imageHintLecture}) {
+        icon->setVisible(!local && contentType != "examtext"_L1);
+    }
+    for (TCardImage* icon : {imageDifficulty, imageObj, imageSbj, imageDes}) {
+        icon->setVisible(contentType != "examtext"_L1);
+    }
+    editContentNameButton->setVisible(local);
+    if (local) {
+        LoadLocalContentImage();
+    } else {
+        LoadServerContentImage();
+    }
+    SelectedImage(true);
+}
+
+void TFrameExam::RefreshFrame() {
+    SetAnswerIcons();
+    const QString base = BaseAnswerType(*examInfo, false);
+    if (!base.isEmpty()) {
+        examType = base;
+    }
+    if (examInfo->is_local) {
+        LoadLocalContentImage();
+    } else {
+        LoadServerContentImage();
+    }
+}
+
+QString TFrameExam::LocalFolder() const {
+    return m_context.session.layout.GetLocalContentFolder(examInfo->exam_key, u"exam"_s, u"local_exam"_s);
+}
+
+void TFrameExam::ShowPicture(const QImage& image) {
+    imageCard->setPixmap(QPixmap::fromImage(image).scaled(imageCard->size(), Qt::KeepAspectRatio,
+                                                          Qt::SmoothTransformation));
+    m_pictureShown = true;
+    Q_EMIT picturePainted(this);
+}
+
+void TFrameExam::LoadLocalContentImage() {
+    m_pendingUrl.clear();
+    const QString path =
+        u"%1/%2-examcard-%3.png"_s.arg(LocalFolder()).arg(examInfo->exam_key).arg(examType);
+    QImage image(path);
+    if (image.isNull()) {
+        Q_EMIT pictureFailed(u"그림 파일을 읽을 수 없습니다: %1"_s.arg(path));
+        return;
+    }
+    ShowPicture(image);
+}
+
+void TFrameExam::LoadServerContentImage() {
+    const QString base = m_context.session.settings.serverUrl;
+    m_pendingUrl = contentType == "examtext"_L1
+                       ? GetPreviewUrl(base, examInfo->examtext_key, u"examtext"_s, u"zoom"_s, QString())
+                       : GetPreviewUrl(base, examInfo->exam_key, u"exam"_s, u"card"_s, examType);
+    m_pictureShown = false;
+    // A picture fetched before shows at once; others come from the fetcher.
+    if (const std::optional<TPictureResult> cached = m_pictures.Cached(m_pendingUrl)) {
+        OnPictureReady(*cached);
+        return;
+    }
+    imageCard->clear();
+    m_pictures.Request(m_pendingUrl);
+}
+
+void TFrameExam::OnPictureReady(const TPictureResult& result) {
+    if (m_pendingUrl.isEmpty() || result.url != m_pendingUrl) {
+        return;
+    }
+    m_pendingUrl.clear();
+    if (result.ok) {
+        if (contentType == "examtext"_L1) {
+            // A passage shows its picture at 80 percent, in 24-bit colour.
+            const QImage scaled = result.image.convertToFormat(QImage::Format_RGB888)
+                                      .scaled(qRound(result.image.width() * 0.8), qRound(result.image.height() * 0.8),
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            imageCard->setPixmap(QPixmap::fromImage(scaled));
+            m_pictureShown = true;
+            Q_EMIT picturePainted(this);
+            return;
+        }
+        ShowPicture(result.image);
+    } else if (result.notFound()) {
+        EmptyImage();
+    } else {
+        Q_EMIT pictureFailed(result.errorText);
+    }
+}
+
+void TFrameExam::EmptyImage() {
+    imageCard->setPixmap(m_context.icons.picture(u"exam"_s, u"exampreview-empty"_s)
+                             .scaled(imageCard->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_pictureShown = true;
+    Q_EMIT picturePainted(this);
+}
+
+void TFrameExam::SelectedImage(bool click) {
+    if (click) {
+        linkImageSelect->tag = bClicked ? 1 : 0;
+    } else if (bClicked) {
+        bClicked = false;
+        linkImageSelect->tag = 0;
+    }
+    linkImageSelect->setPixmap(
+        m_context.icons.picture(u"exam"_s, linkImageSelect->tag == 1 ? u"selected"_s : u"choice"_s));
+    update();
+}
+
+void TFrameExam::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(linkImageSelect->tag == 1 ? kSelectedBorder : kBorder, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+}
+
+void TFrameExam::dragEnterEvent(QDragEnterEvent* event) {
+    if (TMyDragObject::From(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TFrameExam::dropEvent(QDropEvent* event) {
+    const TMyDragObject* drag = TMyDragObject::From(event->mimeData());
+    if (!drag) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT dropped(this, drag->card());
+}
+
+void TFrameExam::imageCardClick() {
+    if (examInfo) {
+        m_context.shell.ShowFormContentsPreview(*examInfo, examType, imageCard->mapToGlobal(QPoint(0, 0)));
+    }
+}
+
+void TFrameExam::labelContentKeyClick() {
+    if (!examInfo) {
+        return;
+    }
+    if (m_context.shell.ShowFormExamInfo(*examInfo, labelContentKey->mapToGlobal(QPoint(0, 0))) == 1) {
+        labelContentName->setText(examInfo->exam_name);
+        labelContentName->setToolTip(examInfo->exam_name);
+        editContentName->setText(examInfo->exam_name);
+        SetDifficultyIcon();
+    }
+    labelTwinsKey->setText(u"쌍둥이 %1"_s.arg(examInfo->twins_key));
+}
+
+void TFrameExam::editContentNameButtonClick() {
+    if (!examInfo || !examInfo->is_local) {
+        return;
+    }
+    examInfo->exam_name = editContentName->text();
+    updateLocalExamInfo();
+}
+
+void TFrameExam::imageDifficultyClick() {
+    if (!examInfo || !examInfo->is_local) {
+        return;
+    }
+    // One level down, from the lowest round to the highest.
+    const int index = DifficultyIndex(examInfo->difficulty);
+    examInfo->difficulty = index <= 0 ? u"d4"_s : u"d%1"_s.arg(index);
+    SetDifficultyIcon();
+    updateLocalExamInfo();
+}
+
+void TFrameExam::imageAnswerTypeClick(int imageIndex) {
+    QString type;
+    switch (imageIndex) {
+    case 0:
+    case 1:
+        type = u"obj"_s;
+        break;
+    case 3:
+    case 4:
+        type = u"sbj"_s;
+        break;
+    case 6:
+    case 7:
+        type = u"des"_s;
+        break;
+    default:
+        return;  // an answer type the exam does not have
+    }
+    examType = type;
+    if (examInfo->is_local) {
+        LoadLocalContentImage();
+    } else {
+        LoadServerContentImage();
+    }
+}
+
+void TFrameExam::imageLectureLevelClick(int level) {
+    if (!examInfo) {
+        return;
+    }
+    TCardImage* icon = level == kLectureLevelBase     ? imageBaseLecture
+                       : level == kLectureLevelDetail ? imageDetailLecture
+                                                      : imageHintLecture;
+    if (icon->imageIndex < 3) {
+        m_context.shell.GetLectureInfoAfterPlay(examInfo->base_lecture, examInfo->exam_key,
+                                                LectureKindCode(u"exam"_s, level), u"exam"_s);
+        return;
+    }
+    const QString result = m_context.shell.ShowFormAddNewLecture(
+        examInfo, u"exam"_s, imageHintLecture->mapToGlobal(QPoint(0, 0)), level);
+    if (!result.isEmpty()) {
+        SetLecture(result, level);
+    }
+}
+
+void TFrameExam::SetLecture(const QString& value, int level) {
+    const std::optional<TJsonDoc> doc = TJsonDoc::Parse(value.toUtf8());
+    if (!doc || !examInfo) {
+        return;
+    }
+    const qint32 lectureKey = JsonInt(doc->root(), "lecture_key");
+    if (lectureKey <= 0) {
+        return;
+    }
+    if (level == kLectureLevelBase) {
+        examInfo->base_lecture = lectureKey;
+        SetIcon(imageBaseLecture, TIconListId::ImgExamLectureKind, 0);
+        imageBaseLecture->tag = 1;
+    } else if (level == kLectureLevelDetail) {
+        examInfo->detail_lecture += 1;
+        SetIcon(imageDetailLecture, TIconListId::ImgExamLectureKind,
+                LectureKindIndex(u"detail"_s, examInfo->detail_lecture));
+        imageDetailLecture->tag = examInfo->detail_lecture;
+    } else if (level == kLectureLevelThird) {
+        examInfo->hint_lecture += 1;
+        SetIcon(imageHintLecture, TIconListId::ImgExamLectureKind, LectureKindIndex(u"hint"_s, examInfo->hint_lecture));
+        imageHintLecture->tag = examInfo->hint_lecture;
+    }
+}
+
+bool TFrameExam::updateLocalExamInfo() {
+    const QString path = u"%1/%2.dat"_s.arg(LocalFolder()).arg(examInfo->exam_key);
+    const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path).toUtf8());
+    if (!document.isObject()) {
+        // A description that cannot be read is not overwritten with a stub.
+        m_context.session.prompter.Fail(u"문제 설명 파일을 읽을 수 없습니다: %1"_s.arg(path));
+        return false;
+    }
+    QJsonObject object = document.object();
+    object.insert(u"exam_name"_s, examInfo->exam_name);
+    object.insert(u"difficulty"_s, examInfo->difficulty);
+    return WriteTextFile(path, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}

@@ -1,0 +1,439 @@
+#include "screens/common/PictureFetcher.h"
+
+#include "DevServerHarness.h"
+#include "ScriptedServer.h"
+#include "net/Params.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray Png(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray PngReply(QSize size, QColor colour) {
+    return TScriptedServer::Response(200, "OK", Png(size, colour), "image/png");
+}
+
+THttpOptions Options(const QString& caFile = {}) {
+    THttpOptions options;
+    options.caFile = caFile;
+    options.connectTimeoutSeconds = 5;
+    options.stallTimeoutSeconds = 5;
+    return options;
+}
+
+// What a fetcher delivered, in order.
+class TAnswers {
+public:
+    explicit TAnswers(TPictureFetcher& fetcher) {
+        QObject::connect(&fetcher, &TPictureFetcher::pictureReady, &m_context,
+                         [this](const TPictureResult& result) { m_list.append(result); });
+    }
+    const QList<TPictureResult>& list() const { return m_list; }
+    qsizetype size() const { return m_list.size(); }
+    bool WaitFor(qsizetype count) {
+        return QTest::qWaitFor([&] { return m_list.size() >= count; }, 15000);
+    }
+
+private:
+    QObject m_context;
+    QList<TPictureResult> m_list;
+};
+
+qsizetype RequestsFor(const TScriptedServer& server, const QByteArray& path) {
+    qsizetype count = 0;
+    for (const TScriptedServer::Request& request : server.requests()) {
+        count += request.path == path ? 1 : 0;
+    }
+    return count;
+}
+
+QByteArrayList PathsAsked(const TScriptedServer& server) {
+    QByteArrayList paths;
+    for (const TScriptedServer::Request& request : server.requests()) {
+        paths << request.path;
+    }
+    return paths;
+}
+
+bool WaitForRequests(const TScriptedServer& server, qsizetype count) {
+    return QTest::qWaitFor([&] { return server.requests().size() >= count; }, 15000);
+}
+
+// The little picture server most cases use. Paths under /slow/ answer after
+// a while, so that a test can act while their fetch is in flight.
+QByteArray PictureScript(const TScriptedServer::Request& request) {
+    if (request.path.startsWith("/slow/")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return PngReply({8, 8}, Qt::blue);
+    }
+    if (request.path == "/pic/a.png" || request.path == "/pic/b.png") {
+        return PngReply({40, 30}, QColor(10, 200, 30));
+    }
+    if (request.path == "/pic/moved.png") {
+        return "HTTP/1.1 302 Found\r\nLocation: /pic/a.png\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+    if (request.path == "/pic/broken.png") {
+        return TScriptedServer::Response(500, "Internal Server Error", "oops", "text/plain");
+    }
+    if (request.path == "/pic/text.png") {
+        return TScriptedServer::Response(200, "OK", "<html>not a picture</html>", "text/html");
+    }
+    return TScriptedServer::Response(404, "Not Found", "", "text/plain");
+}
+
+TEST(PictureFetcher, AnswersCarryTheDecodedPictureOrWhyThereIsNone) {
+    TScriptedServer server(PictureScript);
+    const QString base = server.url();
+    const QString closed = u"http://127.0.0.1:%1/pic/a.png"_s.arg(ClosedPort());
+    struct Case {
+        const char* name;
+        QString url;
+        bool ok;
+        int status;
+        QString errorText;
+    } cases[] = {
+        {"picture", base + u"/pic/a.png"_s, true, 200, {}},
+        {"redirect followed", base + u"/pic/moved.png"_s, true, 200, {}},
+        {"no such picture", base + u"/pic/missing.png"_s, false, 404, ProtocolErrorText(404, u"Not Found"_s)},
+        {"server error", base + u"/pic/broken.png"_s, false, 500,
+         ProtocolErrorText(500, u"Internal Server Error"_s)},
+        {"not a picture", base + u"/pic/text.png"_s, false, 200, u"받은 그림 파일을 읽을 수 없습니다."_s},
+        {"no server", closed, false, 0, u"서버에 연결할 수 없습니다. 네트워크 연결을 확인하세요."_s},
+    };
+    TPictureFetcher fetcher(Options());
+    TAnswers answers(fetcher);
+    for (const Case& c : cases) {
+        const qsizetype before = answers.size();
+        fetcher.Request(c.url);
+        ASSERT_TRUE(answers.WaitFor(before + 1)) << c.name;
+        const TPictureResult& result = answers.list().last();
+        EXPECT_EQ(result.url, c.url) << c.name;
+        EXPECT_EQ(result.ok, c.ok) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.notFound(), c.status == 404) << c.name;
+        EXPECT_EQ(result.errorText, c.errorText) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(result.image.size(), QSize(40, 30)) << c.name;
+            EXPECT_EQ(result.image.pixelColor(5, 5), QColor(10, 200, 30)) << c.name;
+        } else {
+            EXPECT_TRUE(result.image.isNull()) << c.name;
+        }
+    }
+
+    // Asked for the way the file transfers ask.
+    const TScriptedServer::Request first = server.requests().value(0);
+    EXPECT_EQ(first.method, "GET");
+    EXPECT_EQ(first.headers.value("user-agent"), "Mozilla/3.0 (compatible; Indy Library)");
+    EXPECT_EQ(first.headers.value("accept"),
+              "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+}
+
+TEST(PictureFetcher, CachesPicturesAndMissingPicturesButNotFailures) {
+    TScriptedServer server(PictureScript);
+    struct Case {
+        const char* path;
+        bool cached;
+    } cases[] = {{"/pic/a.png", true}, {"/pic/missing.png", true}, {"/pic/broken.png", false}};
+    TPictureFetcher fetcher(Options());
+    TAnswers answers(fetcher);
+    for (const Case& c : cases) {
+        const QString url = server.url() + QString::fromLatin1(c.path);
+        fetcher.Request(url);
+        ASSERT_TRUE(answers.WaitFor(answers.size() + 1)) << c.path;
+        EXPECT_EQ(fetcher.Cached(url).has_value(), c.cached) << c.path;
+
+        // Asked again: the answer never comes from inside the call.
+        const qsizetype before = answers.size();
+        fetcher.Request(url);
+        EXPECT_EQ(answers.size(), before) << c.path;
+        ASSERT_TRUE(answers.WaitFor(before + 1)) << c.path;
+        EXPECT_EQ(answers.list().last().url, url) << c.path;
+        EXPECT_EQ(answers.list().last().status, answers.list()[before - 1].status) << c.path;
+        EXPECT_EQ(RequestsFor(server, c.path), c.cached ? 1 : 2) << c.path;
+    }
+    EXPECT_EQ(fetcher.Cached(server.url() + u"/pic/a.png"_s)->image.size(), QSize(40, 30));
+
+    // A forgotten picture is fetched again.
+    const QString url = server.url() + u"/pic/a.png"_s;
+    fetcher.Forget(url);
+    EXPECT_FALSE(fetcher.Cached(url).has_value());
+    fetcher.Request(url);
+    ASSERT_TRUE(answers.WaitFor(answers.size() + 1));
+    EXPECT_TRUE(answers.list().last().ok);
+    EXPECT_EQ(RequestsFor(server, "/pic/a.png"), 2);
+}
+
+TEST(PictureFetcher, CacheKeepsTheMostRecentPicturesWithinItsLimit) {
+    TScriptedServer server(PictureScript);
+    TPictureFetcher fetcher(Options());
+    TAnswers answers(fetcher);
+    // Room for one decoded 40 x 30 picture, not two.
+    fetcher.SetCacheLimit(40 * 30 * 4 * 3 / 2);
+    const QString a = server.url() + u"/pic/a.png"_s;
+    const QString b = server.url() + u"/pic/b.png"_s;
+    fetcher.Request(a);
+    ASSERT_TRUE(answers.WaitFor(1));
+    fetcher.Request(b);
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_FALSE(fetcher.Cached(a).has_value());
+    EXPECT_TRUE(fetcher.Cached(b).has_value());
+}
+
+TEST(PictureFetcher, OneFetchServesEveryoneWhoAskedWhileItRan) {
+    TScriptedServer server(PictureScript);
+    TPictureFetcher fetcher(Options());
+    TAnswers answers(fetcher);
+    const QString url = server.url() + u"/slow/1.png"_s;
+    fetcher.Prefetch({url, url});
+    fetcher.Request(url);
+    ASSERT_TRUE(WaitForRequests(server, 1));
+    fetcher.Request(url);
+    fetcher.Prefetch({url});
+    ASSERT_TRUE(answers.WaitFor(1));
+    QTest::qWait(300);
+    EXPECT_EQ(answers.size(), 1);
+    EXPECT_TRUE(answers.list().value(0).ok);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(PictureFetcher, CardRequestsGoBeforePicturesFetchedAhead) {
+    TScriptedServer server(PictureScript);
+    TPictureFetcher fetcher(Options(), 1);
+    TAnswers answers(fetcher);
+    const QString base = server.url();
+    fetcher.Prefetch({base + u"/slow/1.png"_s, base + u"/slow/2.png"_s, base + u"/slow/3.png"_s});
+    ASSERT_TRUE(WaitForRequests(server, 1));
+    fetcher.Request(base + u"/slow/3.png"_s);
+    fetcher.Request(base + u"/slow/4.png"_s);
+    ASSERT_TRUE(answers.WaitFor(4));
+    EXPECT_EQ(PathsAsked(server),
+              QByteArrayList({"/slow/1.png", "/slow/3.png", "/slow/4.png", "/slow/2.png"}));
+}
+
+TEST(PictureFetcher, CancelPendingDropsWhatHasNotStarted) {
+    TScriptedServer server(PictureScript);
+    TPictureFetcher fetcher(Options(), 1);
+    TAnswers answers(fetcher);
+    const QString base = server.url();
+    fetcher.Prefetch({base + u"/slow/1.png"_s, base + u"/slow/2.png"_s, base + u"/slow/3.png"_s});
+    fetcher.Request(base + u"/slow/4.png"_s);
+    ASSERT_TRUE(WaitForRequests(server, 1));
+    fetcher.CancelPending();
+    // The fetch in progress still answers; nothing queued follows it.
+    ASSERT_TRUE(answers.WaitFor(1));
+    QTest::qWait(400);
+    EXPECT_EQ(answers.size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // A dropped picture can be asked for again.
+    fetcher.Request(base + u"/slow/2.png"_s);
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_EQ(answers.list().last().url, base + u"/slow/2.png"_s);
+    EXPECT_TRUE(answers.list().last().ok);
+}
+
+TEST(PictureFetcher, ForgetDuringAFetchAnswersWithTheNewPicture) {
+    // The picture is replaced on the server while its old version is on the
+    // way: the card must end up with the new one.
+    std::atomic<int> version{1};
+    TScriptedServer server([&version](const TScriptedServer::Request&) {
+        const QColor colour = version.load() == 1 ? Qt::red : Qt::green;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return PngReply({8, 8}, colour);
+    });
+    TPictureFetcher fetcher(Options());
+    TAnswers answers(fetcher);
+    const QString url = server.url() + u"/pic/card.png"_s;
+    fetcher.Request(url);
+    ASSERT_TRUE(WaitForRequests(server, 1));
+    version = 2;
+    fetcher.Forget(url);
+    ASSERT_TRUE(answers.WaitFor(1));
+    QTest::qWait(300);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.list()[0].image.pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(fetcher.Cached(url)->image.pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST(PictureFetcher, DestroyedWithFetchesInFlightStopsPromptly) {
+    // The server holds every answer until the test lets it go.
+    std::atomic<bool> release{false};
+    TScriptedServer server([&release](const TScriptedServer::Request&) {
+        for (int i = 0; i < 500 && !release; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return PngReply({8, 8}, Qt::blue);
+    });
+    QList<TPictureResult> delivered;
+    QObject receiver;
+    QElapsedTimer timer;
+    {
+        TPictureFetcher fetcher(Options(), 2);
+        QObject::connect(&fetcher, &TPictureFetcher::pictureReady, &receiver,
+                         [&delivered](const TPictureResult& result) { delivered.append(result); });
+        QStringList urls;
+        for (int i = 0; i < 6; ++i) {
+            urls << server.url() + u"/held/%1.png"_s.arg(i);
+        }
+        fetcher.Prefetch(urls);
+        fetcher.Request(urls.last());
+        ASSERT_TRUE(WaitForRequests(server, 1));
+        timer.start();
+    }
+    EXPECT_LT(timer.elapsed(), 2500);
+    release = true;
+    QTest::qWait(200);
+    EXPECT_TRUE(delivered.isEmpty());
+}
+
+// ---- Connection reuse against the stand-in server over TLS ----------------
+
+// A loopback TCP relay to another port that counts the connections made
+// through it; TLS passes through untouched.
+class TCountingRelay {
+public:
+    explicit TCountingRelay(int targetPort) : m_target(targetPort) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = Loopback(0);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        socklen_t len = sizeof(addr);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        ::listen(m_listen, 64);
+        m_acceptor = std::thread([this] { Accept(); });
+    }
+    ~TCountingRelay() {
+        m_stop = true;
+        m_acceptor.join();
+        std::lock_guard lock(m_mutex);
+        for (std::thread& pipe : m_pipes) {
+            pipe.join();
+        }
+        ::close(m_listen);
+    }
+    int port() const { return m_port; }
+    int connections() const { return m_connections; }
+
+private:
+    static sockaddr_in Loopback(int port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        return addr;
+    }
+
+    void Accept() {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) {
+                continue;
+            }
+            const int client = ::accept(m_listen, nullptr, nullptr);
+            if (client < 0) {
+                continue;
+            }
+            ++m_connections;
+            std::lock_guard lock(m_mutex);
+            m_pipes.emplace_back([this, client] { Pipe(client); });
+        }
+    }
+
+    void Pipe(int client) {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in addr = Loopback(m_target);
+        if (::connect(server, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0) {
+            char buffer[16384];
+            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            bool open = true;
+            while (open && !m_stop) {
+                if (::poll(fds, 2, 50) <= 0) {
+                    continue;
+                }
+                for (int i = 0; i < 2 && open; ++i) {
+                    if (fds[i].revents == 0) {
+                        continue;
+                    }
+                    const ssize_t n = ::recv(fds[i].fd, buffer, sizeof(buffer), 0);
+                    open = n > 0 && ::send(fds[1 - i].fd, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
+                }
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    int m_target;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::vector<std::thread> m_pipes;
+};
+
+TEST(PictureFetcher, WorkersKeepTheirConnectionsToTheServer) {
+    TDevServerHarness harness;
+    const QString folder = QString::fromStdString(harness.server().dataDir()) + u"/files/websvr/test"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    constexpr int kPictures = 12;
+    for (int i = 0; i < kPictures; ++i) {
+        QFile file(folder + u"/%1.png"_s.arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Png({20, 20}, QColor(i * 20, 0, 0)));
+    }
+    const THttpOptions options = Options(QString::fromStdString(harness.server().caFile()));
+    TCountingRelay relay(harness.server().port());
+    QStringList urls;
+    for (int i = 0; i < kPictures; ++i) {
+        urls << u"https://127.0.0.1:%1/websvr/test/%2.png"_s.arg(relay.port()).arg(i);
+    }
+
+    // The relay sees every fresh connection.
+    for (int i = 0; i < 3; ++i) {
+        THttpRequest request;
+        request.url = urls[i];
+        ASSERT_EQ(PerformHttp(request, options).status, 200);
+    }
+    ASSERT_EQ(relay.connections(), 3);
+
+    TPictureFetcher fetcher(options, 2);
+    TAnswers answers(fetcher);
+    fetcher.Prefetch(urls);
+    ASSERT_TRUE(answers.WaitFor(kPictures));
+    for (const TPictureResult& result : answers.list()) {
+        EXPECT_TRUE(result.ok) << result.url.toStdString() << result.errorText.toStdString();
+        const int i = result.url.section(u'/', -1).section(u'.', 0, 0).toInt();
+        EXPECT_EQ(result.image.pixelColor(1, 1), QColor(i * 20, 0, 0)) << result.url.toStdString();
+    }
+    EXPECT_LE(relay.connections() - 3, kPictures / 2);
+}
+
+} // namespace
