@@ -254,6 +254,12 @@ void TFrameExam::LoadFrame(const QString& type, TExamInfo* data, int slot, bool 
     SelectedImage(true);
 }
 
+void TFrameExam::Unload() {
+    examInfo = nullptr;
+    m_pendingUrl.clear();
+    hide();
+}
+
 void TFrameExam::RefreshFrame() {
     SetAnswerIcons();
     const QString base = BaseAnswerType(*examInfo, false);

@@ -42,6 +42,8 @@ public:
 
     // Shows a record ("exam" or "examtext"); the record stays the screen's.
     void LoadFrame(const QString& contentType, TExamInfo* data, int orderNo, bool selected);
+    // Forgets the record (its list is being cleared) and hides the card.
+    void Unload();
     // Re-reads the answer options and reloads the picture.
     void RefreshFrame();
     void LoadLocalContentImage();

@@ -201,10 +201,11 @@ QString TFrameExamManage::LocalExamRoot() const { return m_context.session.layou
 // ---- listing ---------------------------------------------------------------------
 
 void TFrameExamManage::ClearExamFrame() {
+    m_loader->Stop();
     m_listConditionsExamInfo.clear();
     for (TFrameExam* card : m_frames) {
         if (card) {
-            card->hide();
+            card->Unload();
         }
     }
     m_listExamInfo.clear();

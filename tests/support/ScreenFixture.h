@@ -1,0 +1,77 @@
+#pragma once
+
+// What a screen needs in a test: the stand-in server with its demo data, a
+// session pointing at it, the program's icon lists, a recording prompter and
+// a shell that records what the screen asked of the main window.
+
+#include "ApiCalls.h"
+#include "DevServerHarness.h"
+#include "RecordingPrompter.h"
+#include "screens/common/ScreenFrame.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+#include <deque>
+#include <functional>
+
+// The main window's part in a screen test: records the operations called and
+// answers the folder dialog from a script.
+class TFakeShell : public TShellBase {
+public:
+    std::unique_ptr<TCategoryInfo> ShowFormAddCateg(const TCategoryInfo& data, const QString& params, QPoint,
+                                                    const QString& parentPath, const QString& url,
+                                                    const QString& categType) override {
+        calls << u"ShowFormAddCateg %1 %2 %3 %4"_s.arg(data.cl_key).arg(parentPath, url.section('/', -1), categType);
+        Q_UNUSED(params);
+        if (addCategAnswers.empty()) {
+            return nullptr;
+        }
+        auto answer = std::move(addCategAnswers.front());
+        addCategAnswers.pop_front();
+        return answer ? answer(data) : nullptr;
+    }
+    QString ExecuteVediRuvar(const TExamInfo* exam) override {
+        calls << u"ExecuteVediRuvar %1"_s.arg(exam ? exam->exam_key : 0);
+        return {};
+    }
+    void ShowFormContentsPreview(const TExamInfo& exam, const QString& examType, QPoint) override {
+        calls << u"ShowFormContentsPreview %1 %2"_s.arg(exam.exam_key).arg(examType);
+    }
+    int ShowFormExamInfo(TExamInfo& exam, QPoint) override {
+        calls << u"ShowFormExamInfo %1"_s.arg(exam.exam_key);
+        return examInfoResult;
+    }
+
+    // Each answer makes the dialog's result from the record it was given;
+    // an empty function stands for Cancel.
+    std::deque<std::function<std::unique_ptr<TCategoryInfo>(const TCategoryInfo&)>> addCategAnswers;
+    int examInfoResult = 0;
+    QStringList calls;
+    QStringList unavailable;
+
+protected:
+    void Unavailable(const char* operation) override { unavailable << QString::fromLatin1(operation); }
+};
+
+class TScreenFixture {
+public:
+    TScreenFixture() : api(harness), session{settings, user, layout, prompter, client} {
+        user.school_key = 1;
+        user.user_key = 12;
+        icons.Load(QStringLiteral(NUMIRA_TEST_SHARE_DIR "/quillfen/numira"));
+    }
+
+    TDevServerHarness harness;
+    TApiCaller api;
+    TSettings settings = harness.settings();
+    TUserInfo user;
+    TFolderLayout layout{settings.dataFolder, settings.installFolder, user};
+    TRecordingPrompter prompter;
+    TApiClient client{settings, layout, prompter};
+    TSession session;
+    TFakeShell shell;
+    TIconLists icons;
+    TScreenContext context{session, shell, icons};
+};
