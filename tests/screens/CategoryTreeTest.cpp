@@ -1,0 +1,280 @@
+#include "ScreenFixture.h"
+#include "ScriptedServer.h"
+#include "Seed.h"
+#include "screens/common/CategoryTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kExamApi = u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/"_s;
+
+// A screen around the tree that records what the tree asked of it.
+class TFakeHost : public ICategoryTreeHost {
+public:
+    bool IsBuildingPage() const override { return building; }
+    void ClearContentList() override { events << u"clear"_s; }
+    void ListFolderContent(TCategoryInfo& folder) override { events << u"list %1"_s.arg(folder.cl_key); }
+    void ListLocalContent() override { events << u"local"_s; }
+    void AddContentMenuItems(QMenu& menu, TCategoryInfo& node) override {
+        menu.addAction(u"해당 폴더로 문항 이동"_s)->setEnabled(node.cl_key != 0 && cartFull);
+    }
+    QJsonArray DropKeys(const QMimeData*, const TCategoryInfo&) override { return {}; }
+    void ContentMoved() override { events << u"moved"_s; }
+
+    bool building = false;
+    bool cartFull = false;
+    QStringList events;
+};
+
+TCategoryNode* NodeOf(QTreeWidgetItem* item) { return TCategoryTree::NodeOf(item); }
+
+class Tree : public ::testing::Test, public TScreenFixture {
+protected:
+    std::unique_ptr<TCategoryTree> Make(TCategoryTreeConfig config) {
+        auto tree = std::make_unique<TCategoryTree>(session, shell, icons, std::move(config), host);
+        tree->resize(300, 600);
+        tree->show();
+        tree->InitCategory();
+        return tree;
+    }
+    static TCategoryTreeConfig ExamConfig() {
+        TCategoryTreeConfig config;
+        config.family = ExamCategoryFamily();
+        config.localRoot = true;
+        config.inPlaceRenameOfSelected = true;
+        return config;
+    }
+    qint64 ChildCount(qint64 key) {
+        return devserver::AsInt(
+            harness.server().db().Query("SELECT COUNT(*) FROM categories WHERE family = 'exam' AND parent_key = ?", {key}).at(0).at(0));
+    }
+    static QStringList EnabledItems(QMenu* menu) {
+        QStringList items;
+        for (QAction* action : menu->actions()) {
+            if (action->isEnabled()) {
+                items << action->text();
+            }
+        }
+        return items;
+    }
+    TFakeHost host;
+};
+
+} // namespace
+
+TEST_F(Tree, FirstClickFetchesAndListsLaterClicksOnlyList) {
+    auto tree = Make(ExamConfig());
+    TCategoryNode* root = tree->rootNode(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->childCount(), ChildCount(0));
+    EXPECT_EQ(tree->localRootNode()->text(0), "로컬파일");
+    EXPECT_EQ(host.events, QStringList{"clear"});  // the roots list nothing
+
+    TCategoryNode* folder = NodeOf(root->child(1));
+    const qint32 key = folder->info()->cl_key;
+    host.events.clear();
+    tree->treeCategoryClick(folder);
+    EXPECT_EQ(host.events, (QStringList{"clear", u"list %1"_s.arg(key)}));
+    EXPECT_EQ(tree->title(), u"cl_key = %1 - %2"_s.arg(key).arg(folder->text(0)));
+    const int children = folder->childCount();
+    EXPECT_EQ(children, ChildCount(key));
+    EXPECT_GT(children, 0);
+
+    // The server gains a folder; clicking elsewhere and back only lists.
+    api.Form(kExamApi + u"createCategItem.json"_s,
+             {{u"pParentId"_s, QString::number(key)}, {u"pDepth"_s, QString::number(folder->info()->depth + 1)},
+              {u"pText"_s, u"새 단원"_s}, {u"pOrder"_s, u"0"_s}});
+    tree->treeCategoryClick(root);
+    EXPECT_EQ(tree->title(), u"cl_key = 0 - 파일목록"_s);
+    host.events.clear();
+    tree->treeCategoryClick(folder);
+    EXPECT_EQ(host.events, (QStringList{"clear", u"list %1"_s.arg(key)}));
+    EXPECT_EQ(folder->childCount(), children);
+
+    // A click while a page is built is undone.
+    host.building = true;
+    tree->treeCategoryClick(root);
+    EXPECT_EQ(tree->selectedNode(), folder);
+    EXPECT_EQ(tree->treeCategory()->currentItem(), folder);
+    host.building = false;
+
+    tree->treeCategoryClick(tree->localRootNode());
+    EXPECT_EQ(tree->title(), "로컬폴더");
+    EXPECT_EQ(host.events.last(), "local");
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(Tree, ANullValueAddsNoChildrenButStillLists) {
+    TScriptedServer server(TScriptedServer::Always(TScriptedServer::Response(200, "OK", R"({"code":"OK","value":null})")));
+    TSettings scripted = settings;
+    scripted.serverUrl = server.url();
+    TApiClient scriptedApi(scripted, layout, prompter);
+    TSession scriptedSession{scripted, user, layout, prompter, scriptedApi};
+    TCategoryTree tree(scriptedSession, shell, icons, ExamConfig(), host);
+    tree.InitCategory();
+    TCategoryNode* root = tree.rootNode(0);
+    EXPECT_EQ(root->childCount(), 0);
+    // A folder of its own, clicked for the first time.
+    auto* folder = new TCategoryNode(NewCategoryInfo(5, 0, u"폴더"_s, false, false, u"close"_s, 1));
+    folder->setIcon(0, root->icon(0));
+    root->addChild(folder);
+    const qint64 closed = folder->icon(0).cacheKey();
+    host.events.clear();
+    tree.treeCategoryClick(folder);
+    EXPECT_EQ(folder->childCount(), 0);
+    EXPECT_EQ(folder->icon(0).cacheKey(), closed);
+    EXPECT_EQ(host.events, (QStringList{"clear", "list 5"}));
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().value(1).body, "pId=5");
+}
+
+TEST_F(Tree, TheFolderMenuFollowsTheNodeAndTheCart) {
+    auto tree = Make(ExamConfig());
+    TCategoryNode* root = tree->rootNode(0);
+    TCategoryNode* folder = NodeOf(root->child(0));
+    EXPECT_EQ(tree->BuildContextMenu(nullptr), nullptr);
+    EXPECT_EQ(tree->BuildContextMenu(tree->localRootNode()), nullptr);
+    struct Case {
+        TCategoryNode* node;
+        bool cartFull;
+        QStringList enabled;
+    } cases[] = {
+        {root, false, {"폴더 추가"}},
+        {root, true, {"폴더 추가"}},
+        {folder, false, {"폴더 추가", "폴더 수정", "폴더 삭제"}},
+        {folder, true, {"폴더 추가", "폴더 수정", "폴더 삭제", "해당 폴더로 문항 이동"}},
+    };
+    for (const Case& c : cases) {
+        host.cartFull = c.cartFull;
+        const std::unique_ptr<QMenu> menu = tree->BuildContextMenu(c.node);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(EnabledItems(menu.get()), c.enabled);
+        EXPECT_EQ(tree->contextNode(), c.node);
+    }
+}
+
+TEST_F(Tree, DialogAddAndRename) {
+    auto tree = Make(ExamConfig());
+    TCategoryNode* root = tree->rootNode(0);
+    TCategoryNode* parent = NodeOf(root->child(0));
+    tree->treeCategoryClick(parent);
+    // Add: the dialog's new folder becomes the selected child.
+    shell.addCategAnswers.push_back([](const TCategoryInfo& data) {
+        return NewCategoryInfo(900, data.cl_key, u"추가한 폴더"_s, false, false, u"close"_s, data.depth + 1);
+    });
+    tree->BuildContextMenu(parent);
+    tree->menuItemAddCategClick();
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_TRUE(shell.calls[0].endsWith(u"%1 createCategItem.json add_categ"_s.arg(parent->text(0))));
+    TCategoryNode* added = tree->selectedNode();
+    EXPECT_EQ(added->info()->cl_key, 900);
+    EXPECT_EQ(added->parent(), parent);
+    EXPECT_EQ(tree->title(), "cl_key = 900");
+
+    // Rename without an order change: the node takes the name.
+    TCategoryNode* folder = NodeOf(parent->child(0));
+    shell.addCategAnswers.push_back([](const TCategoryInfo& data) {
+        auto renamed = CopyCategoryInfo(data);
+        renamed->cl_name = u"새 이름"_s;
+        return renamed;
+    });
+    tree->BuildContextMenu(folder);
+    tree->menuItemEditCategClick();
+    EXPECT_TRUE(shell.calls[1].contains("editCategItem.json edit_categ"));
+    EXPECT_EQ(folder->text(0), "새 이름");
+    EXPECT_EQ(tree->selectedNode(), folder);
+
+    // Rename with another order: the level is reloaded in the server's order.
+    const qint32 key = folder->info()->cl_key;
+    api.Form(kExamApi + u"editCategItem.json"_s, {{u"pId"_s, QString::number(key)}, {u"pText"_s, u"맨 뒤로"_s},
+                                                  {u"pOrder"_s, u"999"_s}});
+    shell.addCategAnswers.push_back([](const TCategoryInfo& data) {
+        auto moved = CopyCategoryInfo(data);
+        moved->order = 999;
+        return moved;
+    });
+    tree->BuildContextMenu(folder);
+    tree->menuItemEditCategClick();
+    TCategoryNode* last = NodeOf(parent->child(parent->childCount() - 1));
+    EXPECT_EQ(last->info()->cl_key, key);
+    EXPECT_EQ(last->text(0), "맨 뒤로");
+    EXPECT_EQ(tree->selectedNode(), parent);
+}
+
+TEST_F(Tree, InPlaceRenameOfTheSelectedFolderSendsOrderZero) {
+    auto tree = Make(ExamConfig());
+    TCategoryNode* folder = NodeOf(tree->rootNode(0)->child(0));
+    tree->treeCategoryClick(folder);
+    const qint32 key = folder->info()->cl_key;
+    folder->setText(0, u"고친 이름"_s);  // the end of the user's edit
+    EXPECT_EQ(folder->info()->cl_name, "고친 이름");
+    EXPECT_EQ(devserver::AsText(
+                  harness.server().db().Query("SELECT cl_name FROM categories WHERE cl_key = ?", {std::int64_t{key}}).at(0).at(0)),
+              "고친 이름");
+    // Too long a name is refused: the message shows and the old name comes back.
+    folder->setText(0, QString(101, u'가'));
+    EXPECT_EQ(prompter.messages, QStringList{"폴더를 수정중 에러가 발생하였습니다."});
+    EXPECT_EQ(folder->text(0), "고친 이름");
+}
+
+TEST_F(Tree, InPlaceCreateOnTheLinkExamFamily) {
+    TCategoryTreeConfig config;
+    config.family = LinkExamCategoryFamily(u"kovix"_s, u"mid"_s);
+    config.dialogEditing = false;
+    config.editFailText.clear();
+    auto tree = Make(std::move(config));
+    TCategoryNode* root = tree->rootNode(0);
+    ASSERT_GT(root->childCount(), 0);
+    const int before = root->childCount();
+
+    tree->BuildContextMenu(root);
+    tree->menuItemAddCategClick();
+    TCategoryNode* created = tree->selectedNode();
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->info()->cl_key, -1);
+    EXPECT_EQ(created->text(0), "새폴더");
+    created->setText(0, u"중단원 묶음"_s);  // the user names it
+    EXPECT_GT(created->info()->cl_key, 0);
+    EXPECT_EQ(tree->selectedNode(), created);
+    const auto rows = harness.server().db().Query("SELECT cl_name, stage_id FROM categories WHERE cl_key = ?",
+                                                  {std::int64_t{created->info()->cl_key}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(devserver::AsText(rows[0][0]), "중단원 묶음");
+    EXPECT_EQ(devserver::AsText(rows[0][1]), "mid");
+
+    // A name the server refuses removes the node again.
+    tree->BuildContextMenu(root);
+    tree->menuItemAddCategClick();
+    tree->selectedNode()->setText(0, QString());
+    EXPECT_EQ(prompter.messages, QStringList{"폴더를 생성하지 못했습니다."});
+    EXPECT_EQ(tree->selectedNode(), nullptr);
+    EXPECT_EQ(root->childCount(), before + 1);
+}
+
+TEST_F(Tree, DeleteAsksNothingAndKeepsFoldersWithContent) {
+    auto tree = Make(ExamConfig());
+    const QJsonObject created = api.Form(kExamApi + u"createCategItem.json"_s,
+                                         {{u"pParentId"_s, u"0"_s}, {u"pDepth"_s, u"1"_s},
+                                          {u"pText"_s, u"지울 폴더"_s}, {u"pOrder"_s, u"0"_s}});
+    tree->refreshCateg();  // nothing selected: the whole tree is built again
+    TCategoryNode* root = tree->rootNode(0);
+    const qint32 key = created.value("value").toObject().value("id").toString().toInt();
+    TCategoryNode* empty = tree->FindChild(root, key);
+    ASSERT_NE(empty, nullptr);
+    tree->BuildContextMenu(empty);
+    tree->menuItemDeleteCategClick();
+    EXPECT_EQ(tree->FindChild(root, key), nullptr);
+    EXPECT_EQ(tree->selectedNode(), nullptr);
+    EXPECT_TRUE(prompter.messages.isEmpty());
+
+    TCategoryNode* full = NodeOf(root->child(0));
+    tree->BuildContextMenu(full);
+    tree->menuItemDeleteCategClick();
+    EXPECT_EQ(prompter.messages, QStringList{"해당 폴더를 삭제하지 못했습니다."});
+    EXPECT_EQ(NodeOf(root->child(0)), full);
+}

@@ -1,0 +1,173 @@
+#include "ScreenFixture.h"
+#include "Seed.h"
+#include "model/CodeTables.h"
+#include "platform/Clock.h"
+#include "screens/exams/FrameExam.h"
+#include "store/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ExamCard : public ::testing::Test, public TScreenFixture {
+protected:
+    ExamCard() : pictures(client.httpOptions()), card(context, pictures) { card.show(); }
+
+    // The demo exam with the key, as the server lists it.
+    TExamInfo DemoExam(int offset) {
+        TExamInfo exam;
+        exam.exam_key = devserver::kDemoFirstExamKey + offset;
+        const auto row = harness.server().db().Query(
+            "SELECT exam_name, difficulty, obj_option, sbj_option, des_option FROM exams WHERE exam_key = ?",
+            {std::int64_t{exam.exam_key}});
+        exam.exam_name = QString::fromStdString(devserver::AsText(row.at(0)[0]));
+        exam.difficulty = QString::fromStdString(devserver::AsText(row.at(0)[1]));
+        exam.obj_option = QString::fromStdString(devserver::AsText(row.at(0)[2]));
+        exam.sbj_option = QString::fromStdString(devserver::AsText(row.at(0)[3]));
+        exam.des_option = QString::fromStdString(devserver::AsText(row.at(0)[4]));
+        exam.exam_local = u"exam"_s;
+        return exam;
+    }
+    bool WaitPicture() { return QTest::qWaitFor([&] { return card.hasPicture(); }, 5000); }
+
+    TPictureFetcher pictures;
+    TFrameExam card;
+};
+
+} // namespace
+
+TEST_F(ExamCard, TheShownAnswerTypeFollowsTheOptions) {
+    TExamInfo exam = DemoExam(0);
+    struct Case {
+        const char* obj;
+        const char* sbj;
+        const char* des;
+        const char* shown;
+    } cases[] = {{"N", "Y", "D", "des"}, {"Y", "N", "N", "obj"}, {"N", "D", "Y", "sbj"}, {"Y", "Y", "N", "obj"}};
+    for (const Case& c : cases) {
+        exam.obj_option = c.obj;
+        exam.sbj_option = c.sbj;
+        exam.des_option = c.des;
+        card.LoadFrame(u"exam"_s, &exam, 0, false);
+        EXPECT_EQ(card.examType, c.shown) << c.obj << c.sbj << c.des;
+        EXPECT_TRUE(card.pendingPicture().endsWith(u"-examcard-%1.png"_s.arg(c.shown)) || card.hasPicture());
+    }
+    // obj "N", sbj "Y", des "D": the objective icon does nothing, the
+    // subjective one switches the picture.
+    exam.obj_option = u"N"_s;
+    exam.sbj_option = u"Y"_s;
+    exam.des_option = u"D"_s;
+    card.LoadFrame(u"exam"_s, &exam, 0, false);
+    QTest::mouseClick(card.imageObj, Qt::LeftButton);
+    EXPECT_EQ(card.examType, "des");
+    QTest::mouseClick(card.imageSbj, Qt::LeftButton);
+    EXPECT_EQ(card.examType, "sbj");
+    EXPECT_EQ(card.imageObj->imageIndex, AnswerKindIndex(u"obj"_s, u"N"_s));
+}
+
+TEST_F(ExamCard, AReusedCardShowsOnlyItsOwnRecordsState) {
+    Clock::SetFixed(QDateTime(QDate(2026, 12, 12), QTime(12, 0)));
+    TExamInfo fresh = DemoExam(1);
+    fresh.create_datetime = u"2026-12-01 09:00:00"_s;
+    TExamInfo old = DemoExam(2);
+    old.create_datetime = u"2026-10-01 09:00:00"_s;
+    TExamInfo local = DemoExam(3);
+    local.is_local = true;
+    local.exam_local = u"local_exam"_s;
+
+    card.LoadFrame(u"exam"_s, &fresh, 0, true);
+    EXPECT_TRUE(card.imageNew->isVisible());
+    EXPECT_EQ(card.linkImageSelect->tag, 1);
+    card.LoadFrame(u"exam"_s, &old, 0, false);
+    EXPECT_FALSE(card.imageNew->isVisible());
+    EXPECT_EQ(card.linkImageSelect->tag, 0);
+
+    card.LoadFrame(u"exam"_s, &local, 0, false);
+    EXPECT_TRUE(card.editContentName->isVisible());
+    EXPECT_FALSE(card.labelContentName->isVisible());
+    EXPECT_FALSE(card.imageBaseLecture->isVisible());
+    card.LoadFrame(u"exam"_s, &old, 0, false);
+    EXPECT_FALSE(card.editContentName->isVisible());
+    EXPECT_TRUE(card.labelContentName->isVisible());
+    EXPECT_TRUE(card.imageBaseLecture->isVisible());
+    EXPECT_TRUE(WaitPicture());
+    Clock::Reset();
+}
+
+TEST_F(ExamCard, ALocalExamsDifficultyAndNameGoToItsDescriptionFile) {
+    TExamInfo local;
+    local.exam_key = 77;
+    local.is_local = true;
+    local.exam_local = u"local_exam"_s;
+    local.difficulty = u"d1"_s;
+    local.obj_option = u"D"_s;
+    const QString file = layout.GetLocalContentFolder(77, u"exam"_s, u"local_exam"_s) + u"/77.dat"_s;
+    ASSERT_TRUE(WriteTextFile(file, R"({"exam_key":77,"exam_name":"처음","difficulty":"d1","stage_id":"mid"})"));
+    card.LoadFrame(u"exam"_s, &local, 0, false);
+    prompter.messages.clear();  // the test exam has no picture file
+
+    const QStringList steps = {"d4", "d3", "d2", "d1", "d4"};
+    for (const QString& expected : steps) {
+        QTest::mouseClick(card.imageDifficulty, Qt::LeftButton);
+        EXPECT_EQ(local.difficulty, expected);
+    }
+    const std::optional<TJsonDoc> saved = TJsonDoc::Parse(ReadFirstLine(file).toUtf8());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->root()["difficulty"].toString(), "d4");
+    EXPECT_EQ(saved->root()["stage_id"].toString(), "mid");  // the rest stays
+
+    card.editContentName->setText(u"바꾼 이름"_s);
+    QTest::mouseClick(card.editContentNameButton, Qt::LeftButton);
+    EXPECT_EQ(TJsonDoc::Parse(ReadFirstLine(file).toUtf8())->root()["exam_name"].toString(), "바꾼 이름");
+
+    // A server exam's difficulty does not change on a click.
+    TExamInfo server = DemoExam(4);
+    const QString before = server.difficulty;
+    card.LoadFrame(u"exam"_s, &server, 0, false);
+    QTest::mouseClick(card.imageDifficulty, Qt::LeftButton);
+    EXPECT_EQ(server.difficulty, before);
+}
+
+TEST_F(ExamCard, PicturesFromTheServer) {
+    TExamInfo exam = DemoExam(5);
+    card.LoadFrame(u"exam"_s, &exam, 0, false);
+    ASSERT_TRUE(WaitPicture());
+    EXPECT_FALSE(card.imageCard->pixmap().isNull());
+
+    // An answer type the server has no picture of shows the placeholder.
+    TExamInfo missing = exam;
+    missing.exam_key = 99999999;
+    card.LoadFrame(u"exam"_s, &missing, 0, false);
+    ASSERT_TRUE(WaitPicture());
+    EXPECT_EQ(card.imageCard->pixmap().toImage(),
+              icons.picture(u"exam"_s, u"exampreview-empty"_s)
+                  .scaled(card.imageCard->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                  .toImage());
+
+    // A passage card shows its picture at 80 percent.
+    TExamInfo passage;
+    passage.examtext_key = devserver::kDemoFirstPassageKey;
+    card.LoadFrame(u"examtext"_s, &passage, 0, false);
+    ASSERT_TRUE(WaitPicture());
+    const QSize shown = card.imageCard->pixmap().size();
+    EXPECT_EQ(card.labelContentName->text(), "지문");
+    EXPECT_EQ(shown, QSize(qRound(380 * 0.8), qRound(250 * 0.8)));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(ExamCard, ClicksReachTheMainWindow) {
+    TExamInfo exam = DemoExam(6);
+    card.LoadFrame(u"exam"_s, &exam, 0, false);
+    shell.examInfoResult = 1;
+    exam.exam_name = u"다른 이름"_s;
+    QTest::mouseClick(card.labelContentKey, Qt::LeftButton);
+    EXPECT_EQ(card.labelContentName->text(), "다른 이름");
+    QTest::mouseClick(card.imageCard, Qt::LeftButton);
+    EXPECT_EQ(shell.calls, (QStringList{u"ShowFormExamInfo %1"_s.arg(exam.exam_key),
+                                        u"ShowFormContentsPreview %1 %2"_s.arg(exam.exam_key).arg(card.examType)}));
+}
