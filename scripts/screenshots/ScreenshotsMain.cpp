@@ -106,10 +106,10 @@ int main(int argc, char** argv) {
             node = node ? exams->tree()->FindChild(node, key) : nullptr;
             if (node) {
                 exams->tree()->treeCategoryClick(node);
-                QTest::qWaitFor([&] { return !exams->IsBuildingPage(); }, 5000);
+                (void)QTest::qWaitFor([&] { return !exams->IsBuildingPage(); }, 5000);
             }
         }
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (int slot = 0; slot < exams->shownCardCount(); ++slot) {
                     if (!exams->frame(slot)->hasPicture()) {

@@ -17,7 +17,9 @@ QList<QPair<QByteArray, QByteArray>> ApiRequestHeaders(const QString& mode) {
 }
 
 TApiClient::TApiClient(const TSettings& settings, const TFolderLayout& layout, IPrompter& prompter)
-    : m_settings(settings), m_layout(layout), m_prompter(prompter) {}
+    : m_settings(settings), m_layout(layout), m_prompter(prompter), m_connection(std::make_unique<THttpConnection>()) {}
+
+TApiClient::~TApiClient() = default;
 
 THttpOptions TApiClient::httpOptions() const {
     return {m_settings.caFile, m_settings.connectTimeoutSeconds, m_settings.stallTimeoutSeconds};
@@ -26,7 +28,9 @@ THttpOptions TApiClient::httpOptions() const {
 QString TApiClient::Url(const QString& path) const { return m_settings.serverUrl + path; }
 
 QByteArray TApiClient::Exchange(THttpRequest& request, bool& untrusted) {
-    const THttpResponse response = PerformHttp(request, httpOptions());
+    // One connection serves the calls one after another (the server keeps it
+    // open); nothing else of a call (cookies, headers) is kept.
+    const THttpResponse response = m_connection->Perform(request, httpOptions());
     untrusted = response.failure == THttpFailure::Tls;
     if (untrusted) {
         m_prompter.Fail(QString::fromUtf8(kUntrustedServerText));

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <memory>
+
 inline constexpr char kUntrustedServerText[] =
     "서버의 보안 인증서를 확인할 수 없어 연결하지 않았습니다.\r\n"
     "신뢰하는 인증서(CA 파일) 설정을 확인하세요.";
@@ -19,6 +21,9 @@ inline constexpr char kUntrustedServerText[] =
 class TApiClient {
 public:
     TApiClient(const TSettings& settings, const TFolderLayout& layout, IPrompter& prompter);
+    ~TApiClient();
+    TApiClient(const TApiClient&) = delete;
+    TApiClient& operator=(const TApiClient&) = delete;
 
     // mode "form" sends a form body; any other mode a JSON body. The body
     // travels as code page 949 bytes.
@@ -43,6 +48,7 @@ private:
     const TSettings& m_settings;
     const TFolderLayout& m_layout;
     IPrompter& m_prompter;
+    std::unique_ptr<THttpConnection> m_connection;
 };
 
 // The request headers every API call sends.

@@ -278,8 +278,13 @@ QString TFrameExam::LocalFolder() const {
 }
 
 void TFrameExam::ShowPicture(const QImage& image) {
-    imageCard->setPixmap(QPixmap::fromImage(image).scaled(imageCard->size(), Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation));
+    // Pictures made for the card fit as they are; larger ones are scaled down.
+    const QSize room = imageCard->size();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (pixmap.width() > room.width() || pixmap.height() > room.height()) {
+        pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    imageCard->setPixmap(pixmap);
     m_pictureShown = true;
     Q_EMIT picturePainted(this);
 }

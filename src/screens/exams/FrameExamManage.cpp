@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -182,6 +183,7 @@ void TFrameExamManage::BuildLayout() {
 
 void TFrameExamManage::LoadFrame() {
     m_tree->InitCategory();
+    QTimer::singleShot(0, this, [this] { PrepareSlots(0); });
     m_intCurrentPage = 1;
     m_diffRow->rules().SelectAll();
     m_typeRow->rules().SelectAll();
@@ -404,41 +406,69 @@ void TFrameExamManage::SendEndExamMsg() {
     m_progress->hide();
     m_cardArea->show();
     m_building = false;
+    // The next page's pictures are fetched ahead, so turning the page is
+    // instant.
+    if (m_intCurrentPage < PageCount(m_intCurrentExamCnt)) {
+        const int next = m_intCurrentPage + 1;
+        m_pictures->Prefetch(PagePictureUrls(FirstIndexOfPage(next), CardsOnPage(m_intCurrentExamCnt, next)));
+    }
     Q_EMIT pageBuilt();
+}
+
+TFrameExam* TFrameExamManage::CreateSlot(int slot) {
+    TFrameExam*& card = m_frames[static_cast<size_t>(slot)];
+    if (card) {
+        return card;
+    }
+    card = new TFrameExam(m_context, *m_pictures, m_cardArea->content());
+    card->hide();
+    card->linkImageSelect->show();
+    connect(card, &TFrameExam::selectPressed, this, &TFrameExamManage::AddCartExam);
+    connect(card, &TFrameExam::editClicked, this, &TFrameExamManage::onClickEditExam);
+    connect(card, &TFrameExam::deleteClicked, this, &TFrameExamManage::onClickDeleteExam);
+    connect(card, &TFrameExam::lectureMenuRequested, this,
+            [this](TFrameExam* from, TCardImage* icon, const QPoint& pos) {
+                if (std::unique_ptr<QMenu> menu = BuildLectureMenu(from, icon)) {
+                    menu->exec(pos);
+                }
+            });
+    connect(card, &TFrameExam::dragRequested, this, [this](TFrameExam* from, Qt::KeyboardModifiers modifiers) {
+        m_bChangeFrame = modifiers.testFlag(Qt::ControlModifier);
+        StartCardDrag(from);
+        // The tree may have shown drop hints.
+        m_tree->ReselectSelected();
+        m_bChangeFrame = false;
+    });
+    connect(card, &TFrameExam::dropped, this, &TFrameExamManage::onExamFrameDragDrop);
+    connect(card, &TFrameExam::pictureFailed, this, [this](const QString& text) {
+        // One message per page build, however many pictures failed.
+        if (!m_pictureErrorShown) {
+            m_pictureErrorShown = true;
+            m_context.session.prompter.Inform(text);
+        }
+    });
+    // The style and the first showing are worked out now rather than in the
+    // middle of a page build (shown and hidden again in one go, never painted).
+    card->ensurePolished();
+    card->show();
+    card->hide();
+    return card;
+}
+
+void TFrameExamManage::PrepareSlots(int from) {
+    // The card slots are made while the screen waits for the user, one per
+    // event-loop turn, so that the first page builds without making them.
+    if (from >= kCardsPerPage) {
+        return;
+    }
+    CreateSlot(from);
+    QTimer::singleShot(0, this, [this, from] { PrepareSlots(from + 1); });
 }
 
 void TFrameExamManage::AddExamFrame(TExamInfo* record, int slot) {
     const bool selected = m_listSelectedExamInfo.contains(record->exam_key);
-    TFrameExam*& card = m_frames[static_cast<size_t>(slot)];
-    if (!card) {
-        card = new TFrameExam(m_context, *m_pictures, m_cardArea->content());
-        card->setObjectName(u"frameExam%1"_s.arg(record->order_no));
-        card->linkImageSelect->show();
-        connect(card, &TFrameExam::selectPressed, this, &TFrameExamManage::AddCartExam);
-        connect(card, &TFrameExam::editClicked, this, &TFrameExamManage::onClickEditExam);
-        connect(card, &TFrameExam::deleteClicked, this, &TFrameExamManage::onClickDeleteExam);
-        connect(card, &TFrameExam::lectureMenuRequested, this,
-                [this](TFrameExam* from, TCardImage* icon, const QPoint& pos) {
-                    if (std::unique_ptr<QMenu> menu = BuildLectureMenu(from, icon)) {
-                        menu->exec(pos);
-                    }
-                });
-        connect(card, &TFrameExam::dragRequested, this, [this](TFrameExam* from, Qt::KeyboardModifiers modifiers) {
-            m_bChangeFrame = modifiers.testFlag(Qt::ControlModifier);
-            StartCardDrag(from);
-            // The tree may have shown drop hints.
-            m_tree->ReselectSelected();
-            m_bChangeFrame = false;
-        });
-        connect(card, &TFrameExam::dropped, this, &TFrameExamManage::onExamFrameDragDrop);
-        connect(card, &TFrameExam::pictureFailed, this, [this](const QString& text) {
-            // One message per page build, however many pictures failed.
-            if (!m_pictureErrorShown) {
-                m_pictureErrorShown = true;
-                m_context.session.prompter.Inform(text);
-            }
-        });
-    }
+    TFrameExam* card = CreateSlot(slot);
+    card->setObjectName(u"frameExam%1"_s.arg(record->order_no));
     card->LoadFrame(u"exam"_s, record, slot, selected);
     const TSlotPosition position =
         SlotPosition(slot, m_cardArea->viewport()->width(), TFrameExam::kWidth, TFrameExam::kHeight);

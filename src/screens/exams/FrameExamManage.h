@@ -112,6 +112,8 @@ protected:
 
 private:
     void BuildLayout();
+    TFrameExam* CreateSlot(int slot);
+    void PrepareSlots(int from);
     void ShowCart();
     void SendExamArray(const char* path, const QJsonObject& body, bool emptyCartOnSuccess);
     QJsonArray CartKeys() const;
