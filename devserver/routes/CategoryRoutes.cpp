@@ -465,6 +465,28 @@ bool RefuseBadParams(const RequestParams& params, const QString& problem, httpli
     return false;
 }
 
+// Renaming (pId, pText; pOrder only from the folder dialog) and deleting
+// (pId), alike in the families that take these parameters.
+void RegisterRenameAndDelete(httplib::Server& server, Database& db, const std::string& base, const char* family) {
+    Route(server, base + "editCategItem.json", [&db, family](RequestParams& p, httplib::Response& res) {
+        FolderChange c;
+        c.family = family;
+        c.key = p.requireInt("pId");
+        c.name = p.requireText("pText");
+        QString problem;
+        c.order = OptionalInt(p, "pOrder", problem);
+        if (!RefuseBadParams(p, problem, res)) {
+            EditFolder(db, res, c);
+        }
+    });
+    Route(server, base + "deleteCategItem.json", [&db, family](RequestParams& p, httplib::Response& res) {
+        const qint32 key = p.requireInt("pId");
+        if (!RefuseBadParams(p, {}, res)) {
+            DeleteFolder(db, res, family, key);
+        }
+    });
+}
+
 void RegisterExamFamily(httplib::Server& server, Database& db) {
     const std::string base = std::string(kApiRoot) + "/contents_manage/exam_manage/exam_manage/";
     Route(server, base + "categChildList.json", [&db](RequestParams& p, httplib::Response& res) {
@@ -486,23 +508,7 @@ void RegisterExamFamily(httplib::Server& server, Database& db) {
             CreateFolder(db, res, f);
         }
     });
-    Route(server, base + "editCategItem.json", [&db](RequestParams& p, httplib::Response& res) {
-        FolderChange c;
-        c.family = "exam";
-        c.key = p.requireInt("pId");
-        c.name = p.requireText("pText");
-        QString problem;
-        c.order = OptionalInt(p, "pOrder", problem);
-        if (!RefuseBadParams(p, problem, res)) {
-            EditFolder(db, res, c);
-        }
-    });
-    Route(server, base + "deleteCategItem.json", [&db](RequestParams& p, httplib::Response& res) {
-        const qint32 key = p.requireInt("pId");
-        if (!RefuseBadParams(p, {}, res)) {
-            DeleteFolder(db, res, "exam", key);
-        }
-    });
+    RegisterRenameAndDelete(server, db, base, "exam");
     Route(server, base + "moveExamCateg.json", [&db](RequestParams& p, httplib::Response& res) {
         const qint32 folder = p.requireInt("clKey");
         if (!RefuseBadParams(p, {}, res)) {
@@ -538,23 +544,7 @@ void RegisterLinkExamFamily(httplib::Server& server, Database& db) {
     });
     // Renamed in place (pId, pText) or through the folder dialog, which also
     // sends pOrder.
-    Route(server, base + "editCategItem.json", [&db](RequestParams& p, httplib::Response& res) {
-        FolderChange c;
-        c.family = "linkexam";
-        c.key = p.requireInt("pId");
-        c.name = p.requireText("pText");
-        QString problem;
-        c.order = OptionalInt(p, "pOrder", problem);
-        if (!RefuseBadParams(p, problem, res)) {
-            EditFolder(db, res, c);
-        }
-    });
-    Route(server, base + "deleteCategItem.json", [&db](RequestParams& p, httplib::Response& res) {
-        const qint32 key = p.requireInt("pId");
-        if (!RefuseBadParams(p, {}, res)) {
-            DeleteFolder(db, res, "linkexam", key);
-        }
-    });
+    RegisterRenameAndDelete(server, db, base, "linkexam");
 }
 
 void RegisterPatternFamily(httplib::Server& server, Database& db) {
@@ -651,23 +641,7 @@ void RegisterExamSetFamily(httplib::Server& server, Database& db) {
             CreateFolder(db, res, f);
         }
     });
-    Route(server, base + "editCategItem.json", [&db](RequestParams& p, httplib::Response& res) {
-        FolderChange c;
-        c.family = "examset";
-        c.key = p.requireInt("pId");
-        c.name = p.requireText("pText");
-        QString problem;
-        c.order = OptionalInt(p, "pOrder", problem);
-        if (!RefuseBadParams(p, problem, res)) {
-            EditFolder(db, res, c);
-        }
-    });
-    Route(server, base + "deleteCategItem.json", [&db](RequestParams& p, httplib::Response& res) {
-        const qint32 key = p.requireInt("pId");
-        if (!RefuseBadParams(p, {}, res)) {
-            DeleteFolder(db, res, "examset", key);
-        }
-    });
+    RegisterRenameAndDelete(server, db, base, "examset");
 }
 
 void RegisterStudyBookFamily(httplib::Server& server, Database& db) {
@@ -693,23 +667,7 @@ void RegisterStudyBookFamily(httplib::Server& server, Database& db) {
             CreateFolder(db, res, f);
         }
     });
-    Route(server, base + "editCategItem.json", [&db](RequestParams& p, httplib::Response& res) {
-        FolderChange c;
-        c.family = "studybook";
-        c.key = p.requireInt("pId");
-        c.name = p.requireText("pText");
-        QString problem;
-        c.order = OptionalInt(p, "pOrder", problem);
-        if (!RefuseBadParams(p, problem, res)) {
-            EditFolder(db, res, c);
-        }
-    });
-    Route(server, base + "deleteCategItem.json", [&db](RequestParams& p, httplib::Response& res) {
-        const qint32 key = p.requireInt("pId");
-        if (!RefuseBadParams(p, {}, res)) {
-            DeleteFolder(db, res, "studybook", key);
-        }
-    });
+    RegisterRenameAndDelete(server, db, base, "studybook");
 }
 
 } // namespace

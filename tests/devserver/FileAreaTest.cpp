@@ -1,3 +1,4 @@
+#include "SessionKit.h"
 #include "DevServerHarness.h"
 #include "net/Transfer.h"
 #include "routes/Uploads.h"
@@ -40,24 +41,12 @@ std::unique_ptr<httplib::SSLClient> RawClient(TDevServerHarness& harness) {
     return client;
 }
 
-QByteArray Random(int size) {
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = 2463534242u;
-    for (char& c : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
-    return data;
-}
-
 } // namespace
 
 TEST(FileArea, ServesFilesWithTheirSizesAndAnswers404ForTheRest) {
     TDevServerHarness harness;
     const std::string area = harness.server().dataDir() + "/files/websvr/contents/common/";
-    const QByteArray big = Random(3 * 1024 * 1024 + 17);
+    const QByteArray big = RandomBytes(3 * 1024 * 1024 + 17);
     WriteBytes(area + "exam/d6-000/d4-00/d2-12/ek-1201/1201-exam.zip", big);
     WriteBytes(area + "exam/empty.png", "");
     WriteBytes(area + "한글/파일.png", "korean");
@@ -215,7 +204,7 @@ TEST(FileArea, UploadReceiverHandsOverThePartsInOrderAndStoresFiles) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    const QByteArray zip = Random(200000);
+    const QByteArray zip = RandomBytes(200000);
     {
         QFile out(temp.filePath(u"1234567-exam.zip"_s));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));

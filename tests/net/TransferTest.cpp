@@ -1,3 +1,4 @@
+#include "SessionKit.h"
 #include "net/Transfer.h"
 
 #include "DevServerHarness.h"
@@ -20,33 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Everything a transfer needs, pointed at one server.
-struct TSessionKit {
-    explicit TSessionKit(TSettings s)
-        : settings(std::move(s)), layout(settings.dataFolder, settings.installFolder, user),
-          api(settings, layout, prompter), session{settings, user, layout, prompter, api} {
-        user.school_key = 1;
-        user.user_key = 65;
-    }
-    TSettings settings;
-    TUserInfo user;
-    TFolderLayout layout;
-    TRecordingPrompter prompter;
-    TApiClient api;
-    TSession session;
-};
-
-bool WriteBytes(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every file below the folder, relative, sorted.
 QStringList FilesBelow(const QString& folder) {

@@ -1,3 +1,4 @@
+#include "SessionKit.h"
 #include "net/dialogs/TransferDialogs.h"
 
 #include "DevServerHarness.h"
@@ -28,44 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct TSessionKit {
-    explicit TSessionKit(TSettings s)
-        : settings(std::move(s)), layout(settings.dataFolder, settings.installFolder, user),
-          api(settings, layout, prompter), session{settings, user, layout, prompter, api} {
-        user.school_key = 1;
-        user.user_key = 65;
-    }
-    TSettings settings;
-    TUserInfo user;
-    TFolderLayout layout;
-    TRecordingPrompter prompter;
-    TApiClient api;
-    TSession session;
-};
-
-bool WriteBytes(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray Random(int size) {
-    QByteArray data(size, Qt::Uninitialized);
-    quint32 x = 88172645u;
-    for (char& c : data) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
-    return data;
-}
 
 // A package of the content type holding one file, as the server keeps it.
 QByteArray MakePackage(const TSettings& settings, qint32 key, const QString& contentType,
@@ -162,7 +125,7 @@ private:
 TEST(DownloadDialog, BarsMoveWhileBytesFlowAndTheUserCannotCloseIt) {
     QTemporaryDir temp;
     const TSettings defaults = TestSettings(temp.path(), {});
-    const QByteArray big = Random(4 * 1024 * 1024);
+    const QByteArray big = RandomBytes(4 * 1024 * 1024);
     const QByteArray passagePackage = MakePackage(defaults, 55, u"examtext"_s, "passage");
     const QByteArray examPackage = MakePackage(defaults, 1201, u"exam"_s, big);
     ASSERT_FALSE(examPackage.isEmpty());
@@ -238,7 +201,7 @@ TEST(UploadDialog, ReplyGoesThroughTheEnvelopeAndFailuresShowTheirText) {
     QStringList three;
     for (const QString& name : {u"1-exam.zip"_s, u"1-examcard-obj.png"_s, u"1-examzoom-obj.png"_s}) {
         three << files.filePath(name);
-        ASSERT_TRUE(WriteBytes(three.last(), Random(300000)));
+        ASSERT_TRUE(WriteBytes(three.last(), RandomBytes(300000)));
     }
     const QString emptyReply = u"잘못된 데이터 입니다."_s;
     struct Case {
