@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 build=build-demo
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMIRA_BUILD_TESTS=OFF -DNUMIRA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target numira-manager numira-devserver
+cmake --build "$build" --target numira-manager numira-devserver numira-assets numira-standin-installer
 
 data="$PWD/$build/demo-data"
 mkdir -p "$data"
@@ -32,4 +32,6 @@ ca=$(sed -E 's/.*ca=([^ ]+).*/\1/' <<<"$line")
 echo "stand-in server: $line"
 echo "log in with the user and password above."
 
+# The stand-in installer (started by an update) checks the server with the same CA.
+export NUMIRA_CA_FILE="$ca"
 "$build/src/numira-manager" --server "$url" --ca-file "$ca" --install-root "$PWD/$build/share" "$@"
