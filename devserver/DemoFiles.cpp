@@ -1,3 +1,4 @@
+#include "Seed.h"
 #include "DemoFiles.h"
 
 #include "Content.h"
@@ -60,7 +61,7 @@ FilesInProgress& InProgress() {
 }
 
 struct Request {
-    std::string contentType; // "exam" or "examtext"
+    std::string contentType; // "exam", "examtext" or "concept"
     qint32 key = 0;
     std::string folder; // below websvr/contents/common
     std::string fileName;
@@ -87,7 +88,7 @@ std::optional<Request> ParsePath(const fs::path& relative) {
     bool ok = false;
     const qint64 key = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
     if (!ok || key > INT32_MAX || ContentFolder(key, r.contentType) != r.folder ||
-        (r.contentType != "exam" && r.contentType != "examtext")) {
+        (r.contentType != "exam" && r.contentType != "examtext" && r.contentType != "concept")) {
         return std::nullopt;
     }
     r.key = static_cast<qint32>(key);
@@ -240,6 +241,28 @@ std::optional<QByteArray> MakePassageFile(const ServerContext& context, const Re
     return std::nullopt;
 }
 
+// The demo concepts' packages: the concepts themselves arrive with their
+// screen; their packages are there already for the transfers.
+std::optional<QByteArray> MakeConceptFile(const ServerContext& context, const Request& r) {
+    if (r.key < kDemoFirstConceptKey || r.key >= kDemoFirstConceptKey + kDemoConceptCount) {
+        return std::nullopt;
+    }
+    const QString name = QString::fromStdString(r.fileName);
+    const QString key = QString::number(r.key);
+    const QStringList text = {QStringLiteral("개념 %1 설명").arg(key), QStringLiteral("정의, 성질, 예제와 풀이")};
+    if (name == key + QStringLiteral("-concept.zip")) {
+        const QJsonObject description{{"concept_key", r.key}, {"concept_local", QStringLiteral("concept")}};
+        return Pack(context, name, GetPackagePassword(PackageSettings(), QStringLiteral("concept"), false),
+                    {{key + QStringLiteral(".dat"), QJsonDocument(description).toJson(QJsonDocument::Compact) + "\r\n"},
+                     {QStringLiteral("concept.hwp"), Document(QStringLiteral("개념 %1").arg(key), text)}});
+    }
+    if (name == key + QStringLiteral("-print.zip")) {
+        return Pack(context, name, GetPackagePassword(PackageSettings(), QStringLiteral("concept"), true),
+                    {{QStringLiteral("concept-print.hwp"), Document(QStringLiteral("개념 %1 인쇄용").arg(key), text)}});
+    }
+    return std::nullopt;
+}
+
 // Made files can be made again, so they are replaced in one step but not
 // forced to disk first.
 bool Store(const ServerContext& context, const Request& r, const QByteArray& content) {
@@ -264,9 +287,9 @@ bool MakeDemoFile(const ServerContext& context, const fs::path& relative) {
     }
     bool made = false;
     try {
-        const std::optional<QByteArray> content = request->contentType == "exam"
-                                                      ? MakeExamFile(context, *request)
-                                                      : MakePassageFile(context, *request);
+        const std::optional<QByteArray> content = request->contentType == "exam"       ? MakeExamFile(context, *request)
+                                                  : request->contentType == "concept" ? MakeConceptFile(context, *request)
+                                                                                      : MakePassageFile(context, *request);
         made = content && Store(context, *request, *content);
         if (content && !made) {
             std::fprintf(stderr, "devserver: storing %s failed\n", id.c_str());

@@ -19,6 +19,10 @@ inline constexpr char kDemoVersion[] = NUMIRA_VERSION;
 inline constexpr int kDemoFirstExamKey = 1204001;
 inline constexpr int kDemoFirstPassageKey = 30001;
 // 중학교 1학년 › 1. 수와 연산 › 소인수분해: more exams than two pages hold.
+// Demo concepts whose packages the file area has (the concepts themselves
+// come with their screen).
+inline constexpr int kDemoFirstConceptKey = 7001;
+inline constexpr int kDemoConceptCount = 12;
 inline constexpr int kDemoManyExamsFolder = 123;
 inline constexpr int kDemoManyExamsCount = 135;
 // 중학교 3학년 › 4. 이차함수 › 이차함수의 활용: a leaf without exams.

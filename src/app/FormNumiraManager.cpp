@@ -205,6 +205,9 @@ void TFormNumiraManager::ClearFrame() {
     for (const TScreenKind kind : ClearOrder()) {
         QPointer<TScreenFrame>& open = m_screens[static_cast<size_t>(kind)];
         if (open) {
+            if (kind == TScreenKind::StudyBookManage) {
+                delete m_studyBookMake.data();
+            }
             delete open.data();
             open = nullptr;
             m_emptyNote->show();
@@ -287,4 +290,31 @@ int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {
         return 0;
     }
     return TShellBase::ShowFormExamInfo(exam, pt);
+}
+
+void TFormNumiraManager::ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) {
+    if (!m_studyBookMakeFactory) {
+        Unavailable("ShowFrameStudyBookMake");
+        return;
+    }
+    // The study book screen stays as it is, out of sight, while the
+    // composition screen works on one of its books.
+    if (TScreenFrame* books = screen(TScreenKind::StudyBookManage)) {
+        books->hide();
+    }
+    if (!m_studyBookMake) {
+        m_studyBookMake = m_studyBookMakeFactory(m_screenContext, panelClient);
+        m_studyBookMake->setObjectName(u"StudyBookMakeFrame"_s);
+        panelClient->layout()->addWidget(m_studyBookMake);
+    }
+    m_studyBookMake->LoadStudyBook(studyBook);
+    m_studyBookMake->setVisible(true);
+    m_studyBookMake->InitFrame();
+}
+
+void TFormNumiraManager::ClearStydyBookMakeFrame() {
+    delete m_studyBookMake.data();
+    if (TScreenFrame* books = screen(TScreenKind::StudyBookManage)) {
+        books->show();
+    }
 }

@@ -49,6 +49,10 @@ public:
                                                     const QString& parentPath, const QString& url,
                                                     const QString& categType) override;
     int ShowFormExamInfo(TExamInfo& exam, QPoint pt) override;
+    void ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) override;
+    void ClearStydyBookMakeFrame() override;
+    TStudyBookMakeScreen* studyBookMakeScreen() const { return m_studyBookMake; }
+    void setStudyBookMakeFactory(TStudyBookMakeFactory factory) { m_studyBookMakeFactory = std::move(factory); }
 
     // The check that runs before the login; false ends the program (an
     // update is being installed).
@@ -86,6 +90,8 @@ private:
     TModalOverlay* m_modalOverlay = nullptr;
     QLabel* m_emptyNote = nullptr;
     std::function<bool()> m_updateCheck;
+    TStudyBookMakeFactory m_studyBookMakeFactory = ProgramStudyBookMakeScreen();
+    QPointer<TStudyBookMakeScreen> m_studyBookMake;
     bool m_closing = false;
 };
 

@@ -31,3 +31,5 @@ const std::array<TScreenKind, kScreenCount>& ClearOrder() {
     };
     return order;
 }
+
+TStudyBookMakeFactory ProgramStudyBookMakeScreen() { return {}; }

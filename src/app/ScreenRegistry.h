@@ -35,6 +35,10 @@ struct TScreenEntry {
 
 using TScreenRegistry = std::array<TScreenEntry, kScreenCount>;
 
+// Makes the study book composition screen (empty while it does not exist).
+using TStudyBookMakeFactory = std::function<TStudyBookMakeScreen*(TScreenContext& context, QWidget* parent)>;
+TStudyBookMakeFactory ProgramStudyBookMakeScreen();
+
 // The program's screens.
 TScreenRegistry ProgramScreens();
 

@@ -162,3 +162,44 @@ TEST_F(MainWindow, ClosingFreesTheScreenAndTheIconLists) {
     EXPECT_TRUE(screen.isNull());
     EXPECT_FALSE(window->icons().isLoaded());
 }
+
+namespace {
+class TFakeBookMaker : public TStudyBookMakeScreen {
+public:
+    using TStudyBookMakeScreen::TStudyBookMakeScreen;
+    void LoadStudyBook(const TStudyBookInfo& book) override { books << book.studybook_key; }
+    void InitFrame() override { ++inits; }
+    QList<qint32> books;
+    int inits = 0;
+};
+} // namespace
+
+TEST_F(MainWindow, TheCompositionScreenOpensBesideTheStudyBookScreen) {
+    Start({TScreenKind::ExamManage, TScreenKind::StudyBookManage});
+    window->setStudyBookMakeFactory(
+        [](TScreenContext& context, QWidget* parent) { return new TFakeBookMaker(context, parent); });
+    Click(TScreenKind::StudyBookManage);
+    TScreenFrame* books = window->screen(TScreenKind::StudyBookManage);
+    TStudyBookInfo book;
+    book.studybook_key = 42;
+    window->ShowFrameStudyBookMake(book);
+    auto* maker = static_cast<TFakeBookMaker*>(window->studyBookMakeScreen());
+    ASSERT_NE(maker, nullptr);
+    EXPECT_EQ(maker->objectName(), "StudyBookMakeFrame");
+    EXPECT_EQ(maker->books, QList<qint32>{42});
+    EXPECT_EQ(maker->inits, 1);
+    EXPECT_TRUE(maker->isVisible());
+    EXPECT_FALSE(books->isVisible());
+    // The study book screen kept its state: it is the same screen.
+    window->ClearStydyBookMakeFrame();
+    EXPECT_EQ(window->studyBookMakeScreen(), nullptr);
+    EXPECT_EQ(window->screen(TScreenKind::StudyBookManage), books);
+    EXPECT_TRUE(books->isVisible());
+
+    // Another screen replaces both.
+    window->ShowFrameStudyBookMake(book);
+    QPointer<TStudyBookMakeScreen> open(window->studyBookMakeScreen());
+    Click(TScreenKind::ExamManage);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(window->screen(TScreenKind::StudyBookManage), nullptr);
+}

@@ -1,4 +1,5 @@
 #include "SessionKit.h"
+#include "Seed.h"
 #include "net/Transfer.h"
 
 #include "DevServerHarness.h"
@@ -348,6 +349,40 @@ TEST(LectureBackground, FetchesTheZoomPreviewAndReportsFailures) {
             EXPECT_EQ(server.requests()[0].method, "GET");
             EXPECT_EQ(server.requests()[0].path,
                       "/websvr/contents/common/exam/d6-001/d4-23/d2-45/ek-1234567/1234567-examzoom-obj.png");
+        }
+    }
+}
+
+TEST(DownloadBatch, TheDemoPackagesOfEveryKindOpenWithTheirPasswords) {
+    TDevServerHarness harness;
+    TSessionKit kit(harness.settings());
+    TConceptInfo concept_;
+    concept_.concept_key = devserver::kDemoFirstConceptKey;
+    TExamInfo exam;
+    exam.exam_key = devserver::kDemoFirstExamKey;
+    const auto passage = harness.server().db().Query("SELECT exam_key, examtext_key FROM exams WHERE examtext_key > 0 LIMIT 1");
+    ASSERT_EQ(passage.size(), 1u);
+    TExamInfo withPassage;
+    withPassage.exam_key = static_cast<qint32>(devserver::AsInt(passage[0][0]));
+    withPassage.examtext_key = static_cast<qint32>(devserver::AsInt(passage[0][1]));
+    struct Case {
+        TFileType kind;
+        TDownloadList items;
+        bool print;
+        QString folder;  // a folder the packages unpack into
+    } cases[] = {
+        {TFileType::alConcept, {concept_}, false, kit.layout.GetLocalContentFolder(concept_.concept_key, u"concept"_s)},
+        {TFileType::alConcept, {concept_}, true, kit.layout.GetLocalContentFolder(concept_.concept_key, u"concept"_s)},
+        {TFileType::alExam, {exam}, false, kit.layout.GetLocalContentFolder(exam.exam_key, u"exam"_s)},
+        {TFileType::alExam, {withPassage}, true, kit.layout.GetLocalContentFolder(withPassage.examtext_key, u"examtext"_s)},
+    };
+    for (const Case& c : cases) {
+        TDownloadBatch batch(c.kind, c.items, c.print, kit.settings.serverUrl, kit.layout, kit.settings);
+        EXPECT_TRUE(batch.Run(kit.api.httpOptions(), {})) << batch.detailText().toStdString();
+        const QStringList files = FilesBelow(c.folder);
+        EXPECT_FALSE(files.isEmpty()) << c.folder.toStdString();
+        for (const QString& file : files) {
+            EXPECT_FALSE(file.endsWith(".zip")) << file.toStdString();  // unpacked, then deleted
         }
     }
 }

@@ -28,3 +28,14 @@ public:
 protected:
     TScreenContext& m_context;
 };
+
+// The study book composition screen, which opens beside the study book screen
+// for one study book.
+class TStudyBookMakeScreen : public TScreenFrame {
+    Q_OBJECT
+public:
+    using TScreenFrame::TScreenFrame;
+    void LoadFrame() override {}
+    virtual void LoadStudyBook(const TStudyBookInfo& studyBook) = 0;
+    virtual void InitFrame() = 0;
+};
