@@ -278,3 +278,57 @@ TEST_F(Tree, DeleteAsksNothingAndKeepsFoldersWithContent) {
     EXPECT_EQ(prompter.messages, QStringList{"해당 폴더를 삭제하지 못했습니다."});
     EXPECT_EQ(NodeOf(root->child(0)), full);
 }
+
+TEST_F(Tree, EveryFamilyListsCreatesRenamesAndDeletesInPlace) {
+    struct Case {
+        const char* family;
+        TCategoryFamily config;
+        QString root;
+    } cases[] = {
+        {"linkexam", LinkExamCategoryFamily(u"kovix"_s, u"mid"_s), u"파일목록"_s},
+        {"pat", PatCategoryFamily(u"m1"_s, u"2022"_s, u"s1"_s), u"단원목록"_s},
+        {"examset", ExamSetCategoryFamily(u"kovix"_s, 1, u"mid"_s, 12), ExamSetRootName(u"mid"_s)},
+        {"studybook", StudyBookCategoryFamily(u"kovix"_s, u"mid"_s), StudyBookRootName(u"mid"_s)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        prompter.messages.clear();
+        TCategoryTreeConfig config;
+        config.family = c.config;
+        config.rootNames = {c.root};
+        config.dialogEditing = false;
+        config.editFailText.clear();
+        auto tree = Make(std::move(config));
+        TCategoryNode* root = tree->rootNode(0);
+        EXPECT_EQ(root->text(0), c.root);
+        ASSERT_GT(root->childCount(), 0);
+        for (int i = 0; i < root->childCount(); ++i) {
+            const qint32 key = NodeOf(root->child(i))->info()->cl_key;
+            EXPECT_EQ(devserver::AsText(harness.server().db().Query(
+                          "SELECT family FROM categories WHERE cl_key = ?", {std::int64_t{key}}).at(0).at(0)),
+                      c.family);
+        }
+        // A new folder under the first folder, named in place, renamed, deleted.
+        TCategoryNode* first = NodeOf(root->child(0));
+        tree->treeCategoryClick(first);
+        tree->BuildContextMenu(first);
+        tree->menuItemAddCategClick();
+        TCategoryNode* created = tree->selectedNode();
+        created->setText(0, u"새 단원"_s);
+        const qint32 key = created->info()->cl_key;
+        ASSERT_GT(key, 0) << prompter.messages.join('|').toStdString();
+        tree->BuildContextMenu(created);
+        tree->menuItemEditCategClick();
+        created->setText(0, u"고친 단원"_s);
+        const auto name = [&] {
+            const auto rows =
+                harness.server().db().Query("SELECT cl_name FROM categories WHERE cl_key = ?", {std::int64_t{key}});
+            return rows.empty() ? std::string() : devserver::AsText(rows[0][0]);
+        };
+        EXPECT_EQ(name(), "고친 단원");
+        tree->BuildContextMenu(created);
+        tree->menuItemDeleteCategClick();
+        EXPECT_EQ(name(), "");
+        EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    }
+}
