@@ -52,8 +52,9 @@ public:
     TStallMeter() {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0) {
-                m_longest = std::max(m_longest, now - m_last);
+            if (m_last >= 0 && now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestAt = m_last;
             }
             m_last = now;
         });
@@ -64,6 +65,8 @@ public:
         m_clock.start();
         m_timer.start(0);
     }
+    // When the longest stall began, from the start.
+    double LongestAtMs() const { return static_cast<double>(m_longestAt) / 1e6; }
     double StopMs() {
         m_timer.stop();
         return static_cast<double>(m_longest) / 1e6;
@@ -74,6 +77,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = -1;
     qint64 m_longest = 0;
+    qint64 m_longestAt = 0;
 };
 
 // Runs the event loop as the program does (no sleeping between turns, unlike
@@ -169,6 +173,9 @@ struct TBench {
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (meter && stallMs) {
             *stallMs = meter->StopMs();
+            if (qEnvironmentVariableIsSet("NUMIRA_BENCH_DETAIL")) {
+                std::printf("  longest stall %.1f ms from %.1f ms\n", *stallMs, meter->LongestAtMs());
+            }
         }
         if (pageChangeMs) {
             QTest::qWait(300);  // the next page's pictures come ahead meanwhile

@@ -1,5 +1,7 @@
 #include "screens/common/PictureFetcher.h"
 
+#include "platform/ThreadPriority.h"
+
 #include "net/Params.h"
 #include "net/Transfer.h"
 
@@ -166,6 +168,7 @@ void TPictureFetcher::Forget(const QString& url) {
 }
 
 void TPictureFetcher::WorkerLoop() {
+    LowerCurrentThreadPriority();
     // One connection per worker, kept open from picture to picture.
     THttpConnection connection;
     for (;;) {
