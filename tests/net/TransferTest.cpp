@@ -53,13 +53,6 @@ void ServePackage(TDevServerHarness& harness, const TSettings& settings, qint32 
     ASSERT_TRUE(QFile::copy(work.filePath(name), target));
 }
 
-TExamInfo Exam(qint32 examKey, qint32 passageKey) {
-    TExamInfo exam;
-    exam.exam_key = examKey;
-    exam.examtext_key = passageKey;
-    return exam;
-}
-
 // Records what a transfer reports.
 struct TProgressLog {
     QList<qint64> started;

@@ -43,13 +43,6 @@ QByteArray MakePackage(const TSettings& settings, qint32 key, const QString& con
     return ReadBytes(work.filePath(name));
 }
 
-TExamInfo Exam(qint32 examKey, qint32 passageKey) {
-    TExamInfo exam;
-    exam.exam_key = examKey;
-    exam.examtext_key = passageKey;
-    return exam;
-}
-
 // The bars' values and texts as the window showed them.
 struct TBarLog {
     QList<int> current;

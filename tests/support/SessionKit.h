@@ -49,3 +49,11 @@ inline QByteArray RandomBytes(int size, quint32 seed = 88172645u) {
     }
     return data;
 }
+
+// An exam record with its key and its passage's key, as download items take it.
+inline TExamInfo Exam(qint32 examKey, qint32 passageKey) {
+    TExamInfo exam;
+    exam.exam_key = examKey;
+    exam.examtext_key = passageKey;
+    return exam;
+}

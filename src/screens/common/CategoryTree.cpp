@@ -26,6 +26,17 @@ const QString kStudyBookFolders = u"/application/ruzozuvaz_member/study_contents
 
 TCategoryRequest FormRequest(QString params) { return {std::move(params), u"form"_s}; }
 
+// A family's four folder addresses; rename and delete have the same names in
+// every family.
+TCategoryFamily Addresses(const QString& folder, const QString& list, const QString& create) {
+    TCategoryFamily family;
+    family.listPath = folder + list;
+    family.createPath = folder + create;
+    family.editPath = folder + u"editCategItem.json"_s;
+    family.deletePath = folder + u"deleteCategItem.json"_s;
+    return family;
+}
+
 TCategoryRequest CommonCreate(const TCategoryInfo& parent, const QString& name) {
     QString params = AddIntParam(u"pParentId"_s, parent.cl_key, QString());
     params = AddStrParam(u"pText"_s, name, params);
@@ -46,20 +57,12 @@ enum TFolderIcon { kIconClosed = 0, kIconOpen = 1 };
 } // namespace
 
 TCategoryFamily ExamCategoryFamily() {
-    TCategoryFamily family;
-    family.listPath = kExamFolders + u"categChildList.json"_s;
-    family.createPath = kExamFolders + u"createCategItem.json"_s;
-    family.editPath = kExamFolders + u"editCategItem.json"_s;
-    family.deletePath = kExamFolders + u"deleteCategItem.json"_s;
+    TCategoryFamily family = Addresses(kExamFolders, u"categChildList.json"_s, u"createCategItem.json"_s);
     return family;
 }
 
 TCategoryFamily LinkExamCategoryFamily(const QString& solutionId, const QString& stageId) {
-    TCategoryFamily family;
-    family.listPath = kLinkExamFolders + u"getHOCategChildList.json"_s;
-    family.createPath = kLinkExamFolders + u"createCategItem.json"_s;
-    family.editPath = kLinkExamFolders + u"editCategItem.json"_s;
-    family.deletePath = kLinkExamFolders + u"deleteCategItem.json"_s;
+    TCategoryFamily family = Addresses(kLinkExamFolders, u"getHOCategChildList.json"_s, u"createCategItem.json"_s);
     const auto scope = [solutionId, stageId](const QString& params) {
         return AddStrParam(u"pStageId"_s, stageId, AddStrParam(u"pSolutionId"_s, solutionId, params));
     };
@@ -71,11 +74,7 @@ TCategoryFamily LinkExamCategoryFamily(const QString& solutionId, const QString&
 }
 
 TCategoryFamily PatCategoryFamily(const QString& gradeId, const QString& reviseId, const QString& semesterId) {
-    TCategoryFamily family;
-    family.listPath = kPatFolders + u"categChildList.json"_s;
-    family.createPath = kPatFolders + u"createCategItem.json"_s;
-    family.editPath = kPatFolders + u"editCategItem.json"_s;
-    family.deletePath = kPatFolders + u"deleteCategItem.json"_s;
+    TCategoryFamily family = Addresses(kPatFolders, u"categChildList.json"_s, u"createCategItem.json"_s);
     family.listExtras = [=](const QString& params) {
         return AddStrParam(u"pSemesterId"_s, semesterId,
                            AddStrParam(u"pReviseId"_s, reviseId, AddStrParam(u"pGradeId"_s, gradeId, params)));
@@ -99,11 +98,7 @@ TCategoryFamily PatCategoryFamily(const QString& gradeId, const QString& reviseI
 
 TCategoryFamily ExamSetCategoryFamily(const QString& solutionId, qint32 companyKey, const QString& stageId,
                                       qint32 userKey) {
-    TCategoryFamily family;
-    family.listPath = kExamSetFolders + u"categHOChildList.json"_s;
-    family.createPath = kExamSetFolders + u"createHOCategItem.json"_s;
-    family.editPath = kExamSetFolders + u"editCategItem.json"_s;
-    family.deletePath = kExamSetFolders + u"deleteCategItem.json"_s;
+    TCategoryFamily family = Addresses(kExamSetFolders, u"categHOChildList.json"_s, u"createHOCategItem.json"_s);
     family.listExtras = [=](const QString& params) {
         return AddStrParam(u"pStageId"_s, stageId,
                            AddIntParam(u"pCompanyKey"_s, companyKey, AddStrParam(u"pSolutionId"_s, solutionId, params)));
@@ -122,11 +117,7 @@ TCategoryFamily ExamSetCategoryFamily(const QString& solutionId, qint32 companyK
 }
 
 TCategoryFamily StudyBookCategoryFamily(const QString& solutionId, const QString& stageId) {
-    TCategoryFamily family;
-    family.listPath = kStudyBookFolders + u"categChildList.json"_s;
-    family.createPath = kStudyBookFolders + u"createCategItem.json"_s;
-    family.editPath = kStudyBookFolders + u"editCategItem.json"_s;
-    family.deletePath = kStudyBookFolders + u"deleteCategItem.json"_s;
+    TCategoryFamily family = Addresses(kStudyBookFolders, u"categChildList.json"_s, u"createCategItem.json"_s);
     family.listExtras = [=](const QString& params) { return AddStrParam(u"pStageId"_s, stageId, params); };
     family.createRequest = [=](const TCategoryInfo& parent, const QString& name) {
         QString params = CommonCreate(parent, name).params;
