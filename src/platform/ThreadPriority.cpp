@@ -7,5 +7,5 @@
 void LowerCurrentThreadPriority() {
     // On Linux a thread's nice value is its own.
     const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, thread, 10);
+    ::setpriority(PRIO_PROCESS, thread, 7);
 }
