@@ -34,7 +34,7 @@ struct UpdateFixture {
           settings(Settings(temp, server.get())) {}
 
     static TSettings Settings(const QTemporaryDir& temp, const TScriptedServer* server) {
-        TSettings s = TestSettings(temp.path(), server ? server->url() : u"http://127.0.0.1:%1"_s.arg(ClosedPort()));
+        TSettings s = TestSettings(temp.path(), server ? server->url() : ClosedUrl());
         s.installFolder = temp.path() + "/programs";
         return s;
     }

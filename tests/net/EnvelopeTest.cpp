@@ -50,7 +50,7 @@ struct EnvelopeCase {
 void Check(const EnvelopeCase& c, bool jsonReply) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<TScriptedServer> server;
-    QString url = u"http://127.0.0.1:%1/api"_s.arg(ClosedPort());
+    QString url = ClosedUrl() + u"/api"_s;
     if (!c.raw.isEmpty()) {
         server = std::make_unique<TScriptedServer>(TScriptedServer::Always(c.raw));
         url = server->url() + "/api";
@@ -110,7 +110,7 @@ TEST(Envelope, ReplyLogHoldsTheLastNonEmptyReply) {
     EXPECT_EQ(ReadFirstLine(log), "garbage");
 
     // Neither a lost connection nor an empty body replaces it.
-    client.Post(u"http://127.0.0.1:%1/a.json"_s.arg(ClosedPort()), true);
+    client.Post(ClosedUrl() + u"/a.json"_s, true);
     TScriptedServer empty(TScriptedServer::Always(TScriptedServer::Response(200, "OK", "")));
     client.Post(empty.url() + "/a.json", true);
     EXPECT_EQ(ReadFirstLine(log), "garbage");

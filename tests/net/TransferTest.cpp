@@ -281,7 +281,7 @@ TEST(FetchFile, AFailedDownloadLeavesThePreviousFileAndNoPartialOne) {
         SCOPED_TRACE(c.name);
         TScriptedServer server(
             [&](const TScriptedServer::Request& request) { return request.method == "HEAD" ? head : c.get; });
-        const QString base = c.get.isEmpty() ? u"http://127.0.0.1:%1"_s.arg(ClosedPort()) : server.url();
+        const QString base = c.get.isEmpty() ? ClosedUrl() : server.url();
         QTemporaryDir temp;
         const QString target = temp.filePath(u"file.zip"_s);
         ASSERT_TRUE(WriteBytes(target, "previous"));
@@ -328,7 +328,7 @@ TEST(LectureBackground, FetchesTheZoomPreviewAndReportsFailures) {
         SCOPED_TRACE(c.name);
         TScriptedServer server(TScriptedServer::Always(c.reply));
         QTemporaryDir temp;
-        const QString base = c.reply.isEmpty() ? u"http://127.0.0.1:%1"_s.arg(ClosedPort()) : server.url();
+        const QString base = c.reply.isEmpty() ? ClosedUrl() : server.url();
         TSessionKit kit(TestSettings(temp.path(), base));
         const QString picture = kit.layout.GetLectureBackgroundPath();
         ASSERT_TRUE(WriteBytes(picture, "old picture"));

@@ -62,7 +62,7 @@ TEST(Transport, GetRequest) {
     EXPECT_EQ(api.GetRequest(ok.url() + "/page"), "본문");
     EXPECT_EQ(ok.requests().value(0).method, "GET");
     EXPECT_EQ(api.GetRequest(missing.url() + "/page"), "Not Found");
-    EXPECT_EQ(api.GetRequest(u"http://127.0.0.1:%1/page"_s.arg(ClosedPort())), "");
+    EXPECT_EQ(api.GetRequest(ClosedUrl() + u"/page"_s), "");
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
 

@@ -178,7 +178,7 @@ TEST(Upload, FailuresCarryATextForTheUser) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TScriptedServer server(TScriptedServer::Always(c.reply));
-        const QString base = c.reply.isEmpty() ? u"http://127.0.0.1:%1"_s.arg(ClosedPort()) : server.url();
+        const QString base = c.reply.isEmpty() ? ClosedUrl() : server.url();
         const TUploadResult result = UploadMultipart(base + u"/upload.json"_s, TFileType::alExam, "{}",
                                                      c.files, THttpOptions{{}, 5, 5});
         EXPECT_FALSE(result.ok);

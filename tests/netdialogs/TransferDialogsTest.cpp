@@ -235,7 +235,7 @@ TEST(UploadDialog, ReplyGoesThroughTheEnvelopeAndFailuresShowTheirText) {
         SCOPED_TRACE(c.name);
         TScriptedServer server(TScriptedServer::Always(c.reply));
         QTemporaryDir temp;
-        const QString base = c.reply.isEmpty() ? u"http://127.0.0.1:%1"_s.arg(ClosedPort()) : server.url();
+        const QString base = c.reply.isEmpty() ? ClosedUrl() : server.url();
         TSessionKit kit(TestSettings(temp.path(), base));
 
         TBarLog bars;

@@ -4,6 +4,7 @@
 #include "ModalDriver.h"
 #include "RecordingPrompter.h"
 #include "ScriptedServer.h"
+#include "SessionKit.h"
 #include "platform/CodePage.h"
 
 #include <QApplication>
@@ -30,21 +31,6 @@ const QString kPatCreate =
 const QString kPatEdit =
     u"/application/ruzozuvaz_member/contents_manage/pat_manage/pat_manage/editCategItem.json"_s;
 
-// What a dialog needs around it, with a prompter that records what the user
-// would have seen.
-struct TSessionParts {
-    explicit TSessionParts(TSettings s)
-        : settings(std::move(s)), layout(settings.dataFolder, settings.installFolder, user),
-          api(settings, layout, prompter), session{settings, user, layout, prompter, api} {}
-
-    TSettings settings;
-    TUserInfo user;
-    TFolderLayout layout;
-    TRecordingPrompter prompter;
-    TApiClient api;
-    TSession session;
-};
-
 // A dialog talking to a scripted server that answers every request with one
 // reply.
 struct TDialogKit {
@@ -54,7 +40,7 @@ struct TDialogKit {
 
     QTemporaryDir temp;
     TScriptedServer server;
-    TSessionParts parts;
+    TSessionKit parts;
     TRecordingPrompter& prompter;
     TFormAddCateg dialog;
 };
@@ -350,7 +336,7 @@ TEST(FormAddCateg, ModalKeys) {
 // unit with its outline, all as the server then lists them.
 TEST(FormAddCateg, FoldersReachTheStandInServer) {
     TDevServerHarness harness;
-    TSessionParts parts(harness.settings());
+    TSessionKit parts(harness.settings());
     const auto run = [&parts](const TCategoryInfo& data, const QString& params, const QString& url,
                               const QString& mode, const QString& name, const QString& order,
                               const QString& outline = {}) {

@@ -109,7 +109,7 @@ QByteArray PictureScript(const TScriptedServer::Request& request) {
 TEST(PictureFetcher, AnswersCarryTheDecodedPictureOrWhyThereIsNone) {
     TScriptedServer server(PictureScript);
     const QString base = server.url();
-    const QString closed = u"http://127.0.0.1:%1/pic/a.png"_s.arg(ClosedPort());
+    const QString closed = ClosedUrl() + u"/pic/a.png"_s;
     struct Case {
         const char* name;
         QString url;

@@ -126,9 +126,9 @@ TScriptedServer::Script TScriptedServer::Always(QByteArray raw) {
     return [raw](const Request&) { return raw; };
 }
 
-int ClosedPort() {
+QString ClosedUrl() {
     int port = 0;
     const int fd = ListenOnLoopback(port);
     ::close(fd);
-    return port;
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }

@@ -47,5 +47,5 @@ private:
     QList<Request> m_requests;
 };
 
-// A loopback port on which nothing listens.
-int ClosedPort();
+// The base URL of a loopback port on which nothing listens.
+QString ClosedUrl();

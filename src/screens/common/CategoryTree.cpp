@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -246,8 +247,7 @@ TCategoryNode* TCategoryTree::localRootNode() const {
 }
 
 TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<TCategoryInfo> info) {
-    const bool quiet = m_quiet;
-    m_quiet = true;
+    const QScopedValueRollback quiet(m_quiet, true);
     auto* node = new TCategoryNode(std::move(info));
     node->setText(0, node->info()->cl_name);
     node->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconClosed));
@@ -259,26 +259,48 @@ TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<T
     } else {
         m_view->addTopLevelItem(node);
     }
-    m_quiet = quiet;
     return node;
 }
 
 void TCategoryTree::MarkHasChildren(QTreeWidgetItem* item) {
-    const bool quiet = m_quiet;
-    m_quiet = true;
+    const QScopedValueRollback quiet(m_quiet, true);
     item->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconOpen));
     item->setExpanded(true);
-    m_quiet = quiet;
 }
 
 void TCategoryTree::SelectNode(QTreeWidgetItem* item) {
-    const bool quiet = m_quiet;
-    m_quiet = true;
+    const QScopedValueRollback quiet(m_quiet, true);
     m_view->setCurrentItem(item);
     if (!item) {
         m_view->clearSelection();
     }
-    m_quiet = quiet;
+}
+
+void TCategoryTree::SetNodeText(QTreeWidgetItem* item, const QString& text) {
+    const QScopedValueRollback quiet(m_quiet, true);
+    item->setText(0, text);
+}
+
+void TCategoryTree::ForgetHeldNodes(const QTreeWidgetItem* item) {
+    for (TCategoryNode** held : {&m_treeNodeSelected, &m_treeNodeContext, &m_treeNodeEdit}) {
+        // A held node at or below the removed one goes with it.
+        for (const QTreeWidgetItem* n = *held; n; n = n->parent()) {
+            if (n == item) {
+                *held = nullptr;
+                break;
+            }
+        }
+    }
+}
+
+void TCategoryTree::RemoveNode(TCategoryNode* node) {
+    ForgetHeldNodes(node);
+    {
+        const QScopedValueRollback quiet(m_quiet, true);
+        delete node;
+    }
+    m_treeNodeSelected = nullptr;
+    Q_EMIT selectionChanged(nullptr);
 }
 
 void TCategoryTree::SetSelected(TCategoryNode* node) {
@@ -470,10 +492,7 @@ void TCategoryTree::menuItemEditCategClick() {
     }
     if (edited->order == oldOrder) {
         node->info()->cl_name = edited->cl_name;
-        const bool quiet = m_quiet;
-        m_quiet = true;
-        node->setText(0, edited->cl_name);
-        m_quiet = quiet;
+        SetNodeText(node, edited->cl_name);
         SetSelected(node);
         return;
     }
@@ -505,18 +524,7 @@ void TCategoryTree::menuItemDeleteCategClick() {
         m_session.prompter.Inform(u"해당 폴더를 삭제하지 못했습니다."_s);
         return;
     }
-    if (m_treeNodeContext == node) {
-        m_treeNodeContext = nullptr;
-    }
-    if (m_treeNodeEdit == node) {
-        m_treeNodeEdit = nullptr;
-    }
-    const bool quiet = m_quiet;
-    m_quiet = true;
-    delete node;
-    m_quiet = quiet;
-    m_treeNodeSelected = nullptr;
-    Q_EMIT selectionChanged(nullptr);
+    RemoveNode(node);
 }
 
 void TCategoryTree::OnItemChanged(QTreeWidgetItem* item, int column) {
@@ -531,12 +539,7 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
         return;
     }
     TCategoryInfo* info = node->info();
-    const auto restore = [&] {
-        const bool quiet = m_quiet;
-        m_quiet = true;
-        node->setText(0, info->cl_name);
-        m_quiet = quiet;
-    };
+    const auto restore = [&] { SetNodeText(node, info->cl_name); };
     if (m_config.dialogEditing) {
         // The exam screen's rename of the selected folder by its label.
         if (!m_config.inPlaceRenameOfSelected || info->cl_key <= 0 || node != m_treeNodeSelected) {
@@ -578,12 +581,7 @@ bool TCategoryTree::CreateCategItem(TCategoryNode* node, const QString& name) {
                               true);
     if (!result.ret) {
         m_session.prompter.Inform(u"폴더를 생성하지 못했습니다."_s);
-        const bool quiet = m_quiet;
-        m_quiet = true;
-        delete node;
-        m_quiet = quiet;
-        m_treeNodeSelected = nullptr;
-        Q_EMIT selectionChanged(nullptr);
+        RemoveNode(node);
         return false;
     }
     const TJsonRef value = result.value();
@@ -640,13 +638,11 @@ void TCategoryTree::refreshCateg() {
 }
 
 void TCategoryTree::ClearCategory() {
-    const bool quiet = m_quiet;
-    m_quiet = true;
+    const QScopedValueRollback quiet(m_quiet, true);
     m_treeNodeSelected = nullptr;
     m_treeNodeContext = nullptr;
     m_treeNodeEdit = nullptr;
     m_view->clear();
-    m_quiet = quiet;
 }
 
 void TCategoryTree::DeleteChildNodes(TCategoryNode* node) {
@@ -654,22 +650,12 @@ void TCategoryTree::DeleteChildNodes(TCategoryNode* node) {
     if (!parent) {
         return;
     }
-    const bool quiet = m_quiet;
-    m_quiet = true;
+    const QScopedValueRollback quiet(m_quiet, true);
     const QList<QTreeWidgetItem*> children = parent->takeChildren();
     for (QTreeWidgetItem* child : children) {
-        for (TCategoryNode** held : {&m_treeNodeSelected, &m_treeNodeContext, &m_treeNodeEdit}) {
-            // A held node below the removed level goes with it.
-            for (QTreeWidgetItem* n = *held; n; n = n->parent()) {
-                if (n == child) {
-                    *held = nullptr;
-                    break;
-                }
-            }
-        }
+        ForgetHeldNodes(child);
         delete child;
     }
-    m_quiet = quiet;
 }
 
 bool TCategoryTree::SetMoveCateg(const QJsonArray& keys, TCategoryNode* target) {

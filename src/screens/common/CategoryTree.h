@@ -173,6 +173,11 @@ private:
     TCategoryNode* AddNode(QTreeWidgetItem* parent, std::unique_ptr<TCategoryInfo> info);
     void MarkHasChildren(QTreeWidgetItem* item);
     void SetSelected(TCategoryNode* node);
+    void SetNodeText(QTreeWidgetItem* item, const QString& text);
+    // Clears every held node pointer at or below `item`.
+    void ForgetHeldNodes(const QTreeWidgetItem* item);
+    // Deletes a node quietly; nothing stays selected.
+    void RemoveNode(TCategoryNode* node);
     QPoint MenuPoint() const;
     void OnItemChanged(QTreeWidgetItem* item, int column);
 
