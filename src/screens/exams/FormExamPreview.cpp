@@ -1,0 +1,1 @@
+#include "screens/exams/FormExamPreview.h"
