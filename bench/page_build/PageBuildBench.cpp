@@ -20,6 +20,7 @@
 #include "platform/PrintingPrompter.h"
 #include "screens/exams/FrameExamManage.h"
 #include "store/Addressing.h"
+#include "ScreenDriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,17 +105,12 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-bool AllPicturesShown(const TFrameExamManage& screen) {
-    const int shown = screen.shownCardCount();
-    if (shown == 0 || screen.IsBuildingPage()) {
+bool AllPicturesShown(const TScreenDriver& driver) {
+    const std::vector<TCardBase*> cards = driver.Cards();
+    if (cards.empty() || driver.screen()->IsBuildingPage()) {
         return false;
     }
-    for (int slot = 0; slot < shown; ++slot) {
-        if (!screen.frame(slot)->hasPicture()) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
 }
 
 struct TBench {
@@ -145,26 +141,27 @@ struct TBench {
         screen.resize(1400, 900);
         screen.show();
         screen.LoadFrame();
-        TCategoryNode* node = screen.tree()->rootNode(0);
+        TScreenDriver driver(&screen);
+        TCategoryNode* node = driver.tree()->rootNode(0);
         for (size_t i = 0; i + 1 < path.size(); ++i) {
-            node = screen.tree()->FindChild(node, path[i]);
-            screen.tree()->treeCategoryClick(node);
+            node = driver.tree()->FindChild(node, path[i]);
+            driver.tree()->treeCategoryClick(node);
             RunUntil([&] { return !screen.IsBuildingPage(); });
         }
-        TCategoryNode* target = screen.tree()->FindChild(node, path.back());
-        // The user clicks when the screen has settled.
-        RunUntil([&] { return screen.frame(kCardsPerPage - 1) != nullptr; });
+        TCategoryNode* target = driver.tree()->FindChild(node, path.back());
+        // The user clicks when the screen has settled (every card slot made).
+        RunUntil([&] { return screen.findChildren<TFrameExam*>().size() >= static_cast<qsizetype>(kCardsPerPage); });
         QTest::qWait(50);
         if (meter) {
             meter->Start();
         }
         QElapsedTimer clock;
         clock.start();
-        screen.tree()->treeCategoryClick(target);
+        driver.tree()->treeCategoryClick(target);
         const double clicked = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         RunUntil([&] { return !screen.IsBuildingPage(); });
         const double built = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        RunUntil([&] { return AllPicturesShown(screen); });
+        RunUntil([&] { return AllPicturesShown(driver); });
         screen.repaint();
         if (qEnvironmentVariableIsSet("NUMIRA_BENCH_DETAIL")) {
             std::printf("  click returned %.1f ms, cards built %.1f ms, painted %.1f ms\n", clicked, built,
@@ -181,8 +178,12 @@ struct TBench {
             QTest::qWait(300);  // the next page's pictures come ahead meanwhile
             QElapsedTimer change;
             change.start();
-            screen.pageBar()->ButtonOfPage(2)->click();
-            RunUntil([&] { return AllPicturesShown(screen); });
+            for (auto* button : screen.findChildren<QToolButton*>()) {
+                if (button->objectName().startsWith(u"btnPage"_s) && button->isVisible() && button->text() == "2"_L1) {
+                    button->click();
+                }
+            }
+            RunUntil([&] { return AllPicturesShown(driver); });
             screen.repaint();
             *pageChangeMs = static_cast<double>(change.nsecsElapsed()) / 1e6;
         }
@@ -214,7 +215,7 @@ struct TBench {
             request.url = GetPreviewUrl(settings.serverUrl, exams[static_cast<size_t>(i)]->exam_key, u"exam"_s,
                                         u"card"_s, card->examType);
             const THttpResponse response = PerformHttp(request, api.httpOptions());
-            card->imageCard->setPixmap(QPixmap::fromImage(QImage::fromData(response.body)));
+            card->findChild<QLabel*>(u"imageCard"_s)->setPixmap(QPixmap::fromImage(QImage::fromData(response.body)));
             const TSlotPosition position = SlotPosition(i, area.width(), TFrameExam::kWidth, TFrameExam::kHeight);
             card->move(position.left, position.top);
             card->show();

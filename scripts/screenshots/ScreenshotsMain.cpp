@@ -15,6 +15,7 @@
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
 #include "platform/PrintingPrompter.h"
+#include "ScreenDriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -101,32 +103,24 @@ int main(int argc, char** argv) {
             const auto parent = server.db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
             key = parent.empty() ? 0 : devserver::AsInt(parent[0][0]);
         }
-        TCategoryNode* node = exams->tree()->rootNode(0);
-        for (const qint32 key : path) {
-            node = node ? exams->tree()->FindChild(node, key) : nullptr;
-            if (node) {
-                exams->tree()->treeCategoryClick(node);
-                (void)QTest::qWaitFor([&] { return !exams->IsBuildingPage(); }, 5000);
-            }
-        }
+        TScreenDriver driver(exams);
+        driver.OpenPath(path);
         (void)QTest::qWaitFor(
             [&] {
-                for (int slot = 0; slot < exams->shownCardCount(); ++slot) {
-                    if (!exams->frame(slot)->hasPicture()) {
-                        return false;
-                    }
-                }
-                return true;
+                const auto cards = driver.Cards();
+                return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
             },
             8000);
         ok = Save(&window, out, QStringLiteral("exams-folder")) && ok;
 
-        exams->AddCartExams(0, 4);
+        for (int slot = 0; slot < 5; ++slot) {
+            driver.ClickSelect(slot);
+        }
         ok = Save(&window, out, QStringLiteral("exams-cart")) && ok;
-        exams->ShowSearchPanel();
+        driver.Key(Qt::Key_F, Qt::ControlModifier);
         ok = Save(&window, out, QStringLiteral("exams-search")) && ok;
-        exams->panelSearchClose();
-        exams->EmptyCart();
+        driver.Click(QStringLiteral("btnSearchClose"));
+        driver.Key(Qt::Key_Escape);
     }
     {
         TFormAddCateg dialog(context.session);

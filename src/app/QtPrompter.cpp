@@ -37,3 +37,7 @@ void TQtPrompter::Warn(const QString& text) { ShowBox(QMessageBox::Warning, text
 void TQtPrompter::Fail(const QString& text) { ShowBox(QMessageBox::Critical, text, false); }
 
 bool TQtPrompter::Ask(const QString& text) { return ShowBox(QMessageBox::Question, text, true) == QMessageBox::Yes; }
+
+bool TQtPrompter::AskWarning(const QString& text) {
+    return ShowBox(QMessageBox::Warning, text, true) == QMessageBox::Yes;
+}

@@ -10,4 +10,5 @@ public:
     void Warn(const QString& text) override;
     void Fail(const QString& text) override;
     bool Ask(const QString& text) override;
+    bool AskWarning(const QString& text) override;
 };

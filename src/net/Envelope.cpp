@@ -30,6 +30,15 @@ TPostResult ParseJsonEnvelope(const QByteArray& reply, IPrompter& prompter, cons
     return result;
 }
 
+void ShowRefusal(IPrompter& prompter, const TPostResult& result, const QString& refusedText) {
+    if (result.ret || !result.json) {
+        return;
+    }
+    const TJsonRef value = result.json->root()["value"];
+    const QString text = value.isObject() ? JsonText(value, "fail_msg") : QString();
+    prompter.Fail(text.isEmpty() || text == "-"_L1 ? refusedText : text);
+}
+
 TPostResult ParseLegacyEnvelope(const QString& reply, IPrompter& prompter) {
     TPostResult result;
     if (reply.isEmpty()) {

@@ -28,5 +28,10 @@ inline constexpr char kBadReplyText[] = "잘못된 값을 받아왔습니다.";
 // Reads a JSON reply (UTF-8 text). A non-empty reply is first written to the
 // reply log (when logPath is not empty). Shows the envelope's own messages.
 TPostResult ParseJsonEnvelope(const QByteArray& reply, IPrompter& prompter, const QString& logPath);
+// After a failed call: when the server answered but refused (a reply object
+// whose "code" is not "OK"), shows its "fail_msg", or refusedText when it
+// gives none. Other failures have been shown by the client already.
+void ShowRefusal(IPrompter& prompter, const TPostResult& result, const QString& refusedText);
+
 // Reads a legacy reply ("SERVER_RET = OK<BR>" payload "<END_DATA>").
 TPostResult ParseLegacyEnvelope(const QString& reply, IPrompter& prompter);

@@ -16,4 +16,5 @@ public:
         Inform(text);
         return false;
     }
+    bool AskWarning(const QString& text) override { return Ask(text); }
 };

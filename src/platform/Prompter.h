@@ -17,4 +17,6 @@ public:
     virtual void Fail(const QString& text) = 0;
     // A yes/no question; true for "yes".
     virtual bool Ask(const QString& text) = 0;
+    // A yes/no question with the warning icon, for what cannot be undone.
+    virtual bool AskWarning(const QString& text) = 0;
 };

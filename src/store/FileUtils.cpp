@@ -4,8 +4,11 @@
 #include "platform/SafeFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 bool ForceFolder(const QString& path) { return !path.isEmpty() && QDir().mkpath(path); }
 
@@ -78,6 +81,16 @@ QString StripExtension(const QString& fileName) {
         return fileName;
     }
     return fileName.left(dot);
+}
+
+QStringList FindFilesNatural(const QString& folder, const QString& pattern) {
+    QStringList paths;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        paths << it.next();
+    }
+    std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) { return CompareNatural(a, b) < 0; });
+    return paths;
 }
 
 int CompareNatural(const QString& a, const QString& b) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Creates the folder and every missing parent; false when it cannot.
 bool ForceFolder(const QString& path);
@@ -19,6 +20,9 @@ QString ReadFirstLine(const QString& path);
 bool WriteTextFile(const QString& path, const QString& text);
 // "a/b/c.txt" -> "a/b/c"; "c.tar.gz" -> "c.tar".
 QString StripExtension(const QString& fileName);
+// Every file below the folder (subfolders too) whose name matches the
+// wildcard pattern ("*.dat"), in natural order of the paths.
+QStringList FindFilesNatural(const QString& folder, const QString& pattern);
 // Digit-aware, case-insensitive ordering ("a2" before "a10"): negative, 0 or
 // positive.
 int CompareNatural(const QString& a, const QString& b);

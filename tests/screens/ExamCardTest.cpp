@@ -34,6 +34,13 @@ protected:
         return exam;
     }
     bool WaitPicture() { return QTest::qWaitFor([&] { return card.hasPicture(); }, 5000); }
+    // A part of the card, by name.
+    template <typename T>
+    T* W(const char* name) const {
+        T* widget = card.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
 
     TPictureFetcher pictures;
     TFrameExam card;
@@ -63,11 +70,11 @@ TEST_F(ExamCard, TheShownAnswerTypeFollowsTheOptions) {
     exam.sbj_option = u"Y"_s;
     exam.des_option = u"D"_s;
     card.LoadFrame(u"exam"_s, &exam, 0, false);
-    QTest::mouseClick(card.imageObj, Qt::LeftButton);
+    QTest::mouseClick(W<TCardImage>("imageObj"), Qt::LeftButton);
     EXPECT_EQ(card.examType, "des");
-    QTest::mouseClick(card.imageSbj, Qt::LeftButton);
+    QTest::mouseClick(W<TCardImage>("imageSbj"), Qt::LeftButton);
     EXPECT_EQ(card.examType, "sbj");
-    EXPECT_EQ(card.imageObj->imageIndex, AnswerKindIndex(u"obj"_s, u"N"_s));
+    EXPECT_EQ(W<TCardImage>("imageObj")->imageIndex, AnswerKindIndex(u"obj"_s, u"N"_s));
 }
 
 TEST_F(ExamCard, AReusedCardShowsOnlyItsOwnRecordsState) {
@@ -81,20 +88,20 @@ TEST_F(ExamCard, AReusedCardShowsOnlyItsOwnRecordsState) {
     local.exam_local = u"local_exam"_s;
 
     card.LoadFrame(u"exam"_s, &fresh, 0, true);
-    EXPECT_TRUE(card.imageNew->isVisible());
-    EXPECT_EQ(card.linkImageSelect->tag, 1);
+    EXPECT_TRUE(W<QLabel>("imageNew")->isVisible());
+    EXPECT_EQ(card.isSelected(), true);
     card.LoadFrame(u"exam"_s, &old, 0, false);
-    EXPECT_FALSE(card.imageNew->isVisible());
-    EXPECT_EQ(card.linkImageSelect->tag, 0);
+    EXPECT_FALSE(W<QLabel>("imageNew")->isVisible());
+    EXPECT_EQ(card.isSelected(), false);
 
     card.LoadFrame(u"exam"_s, &local, 0, false);
-    EXPECT_TRUE(card.editContentName->isVisible());
-    EXPECT_FALSE(card.labelContentName->isVisible());
-    EXPECT_FALSE(card.imageBaseLecture->isVisible());
+    EXPECT_TRUE(W<QLineEdit>("editContentName")->isVisible());
+    EXPECT_FALSE(W<QLabel>("labelContentName")->isVisible());
+    EXPECT_FALSE(W<TCardImage>("imageBaseLecture")->isVisible());
     card.LoadFrame(u"exam"_s, &old, 0, false);
-    EXPECT_FALSE(card.editContentName->isVisible());
-    EXPECT_TRUE(card.labelContentName->isVisible());
-    EXPECT_TRUE(card.imageBaseLecture->isVisible());
+    EXPECT_FALSE(W<QLineEdit>("editContentName")->isVisible());
+    EXPECT_TRUE(W<QLabel>("labelContentName")->isVisible());
+    EXPECT_TRUE(W<TCardImage>("imageBaseLecture")->isVisible());
     EXPECT_TRUE(WaitPicture());
     Clock::Reset();
 }
@@ -113,7 +120,7 @@ TEST_F(ExamCard, ALocalExamsDifficultyAndNameGoToItsDescriptionFile) {
 
     const QStringList steps = {"d4", "d3", "d2", "d1", "d4"};
     for (const QString& expected : steps) {
-        QTest::mouseClick(card.imageDifficulty, Qt::LeftButton);
+        QTest::mouseClick(W<TCardImage>("imageDifficulty"), Qt::LeftButton);
         EXPECT_EQ(local.difficulty, expected);
     }
     const std::optional<TJsonDoc> saved = TJsonDoc::Parse(ReadFirstLine(file).toUtf8());
@@ -121,15 +128,15 @@ TEST_F(ExamCard, ALocalExamsDifficultyAndNameGoToItsDescriptionFile) {
     EXPECT_EQ(saved->root()["difficulty"].toString(), "d4");
     EXPECT_EQ(saved->root()["stage_id"].toString(), "mid");  // the rest stays
 
-    card.editContentName->setText(u"바꾼 이름"_s);
-    QTest::mouseClick(card.editContentNameButton, Qt::LeftButton);
+    W<QLineEdit>("editContentName")->setText(u"바꾼 이름"_s);
+    QTest::mouseClick(W<QToolButton>("editContentNameButton"), Qt::LeftButton);
     EXPECT_EQ(TJsonDoc::Parse(ReadFirstLine(file).toUtf8())->root()["exam_name"].toString(), "바꾼 이름");
 
     // A server exam's difficulty does not change on a click.
     TExamInfo server = DemoExam(4);
     const QString before = server.difficulty;
     card.LoadFrame(u"exam"_s, &server, 0, false);
-    QTest::mouseClick(card.imageDifficulty, Qt::LeftButton);
+    QTest::mouseClick(W<TCardImage>("imageDifficulty"), Qt::LeftButton);
     EXPECT_EQ(server.difficulty, before);
 }
 
@@ -137,16 +144,16 @@ TEST_F(ExamCard, PicturesFromTheServer) {
     TExamInfo exam = DemoExam(5);
     card.LoadFrame(u"exam"_s, &exam, 0, false);
     ASSERT_TRUE(WaitPicture());
-    EXPECT_FALSE(card.imageCard->pixmap().isNull());
+    EXPECT_FALSE(W<TCardImage>("imageCard")->pixmap().isNull());
 
     // An answer type the server has no picture of shows the placeholder.
     TExamInfo missing = exam;
     missing.exam_key = 99999999;
     card.LoadFrame(u"exam"_s, &missing, 0, false);
     ASSERT_TRUE(WaitPicture());
-    EXPECT_EQ(card.imageCard->pixmap().toImage(),
+    EXPECT_EQ(W<TCardImage>("imageCard")->pixmap().toImage(),
               icons.picture(u"exam"_s, u"exampreview-empty"_s)
-                  .scaled(card.imageCard->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                  .scaled(W<TCardImage>("imageCard")->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
                   .toImage());
 
     // A passage card shows its picture at 80 percent.
@@ -154,8 +161,8 @@ TEST_F(ExamCard, PicturesFromTheServer) {
     passage.examtext_key = devserver::kDemoFirstPassageKey;
     card.LoadFrame(u"examtext"_s, &passage, 0, false);
     ASSERT_TRUE(WaitPicture());
-    const QSize shown = card.imageCard->pixmap().size();
-    EXPECT_EQ(card.labelContentName->text(), "지문");
+    const QSize shown = W<TCardImage>("imageCard")->pixmap().size();
+    EXPECT_EQ(W<QLabel>("labelContentName")->text(), "지문");
     EXPECT_EQ(shown, QSize(qRound(380 * 0.8), qRound(250 * 0.8)));
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
@@ -165,9 +172,9 @@ TEST_F(ExamCard, ClicksReachTheMainWindow) {
     card.LoadFrame(u"exam"_s, &exam, 0, false);
     shell.examInfoResult = 1;
     exam.exam_name = u"다른 이름"_s;
-    QTest::mouseClick(card.labelContentKey, Qt::LeftButton);
-    EXPECT_EQ(card.labelContentName->text(), "다른 이름");
-    QTest::mouseClick(card.imageCard, Qt::LeftButton);
+    QTest::mouseClick(W<TCardImage>("labelContentKey"), Qt::LeftButton);
+    EXPECT_EQ(W<QLabel>("labelContentName")->text(), "다른 이름");
+    QTest::mouseClick(W<TCardImage>("imageCard"), Qt::LeftButton);
     EXPECT_EQ(shell.calls, (QStringList{u"ShowFormExamInfo %1"_s.arg(exam.exam_key),
                                         u"ShowFormContentsPreview %1 %2"_s.arg(exam.exam_key).arg(card.examType)}));
 }

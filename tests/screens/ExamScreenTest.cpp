@@ -1,7 +1,8 @@
+#include "ScreenDriver.h"
 #include "ScreenFixture.h"
-#include "screens/common/DragObject.h"
 #include "Seed.h"
 #include "screens/exams/FrameExamManage.h"
+#include "store/Addressing.h"
 #include "store/FileUtils.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,9 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 
 #include <map>
 #include <set>
@@ -31,10 +30,11 @@ protected:
         screen->resize(1400, 900);
         screen->show();
         screen->LoadFrame();
+        driver = std::make_unique<TScreenDriver>(screen.get());
     }
 
     // Clicks the folders from the top down to the one with the key, as a user
-    // would, and waits for each page to be built.
+    // would, waiting for each page to be built.
     TCategoryNode* Open(qint32 key) {
         std::vector<qint32> path;
         for (qint64 k = key; k > 0;) {
@@ -42,25 +42,13 @@ protected:
             const auto rows = harness.server().db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {k});
             k = rows.empty() ? 0 : devserver::AsInt(rows[0][0]);
         }
-        TCategoryNode* node = screen->tree()->rootNode(0);
-        for (const qint32 k : path) {
-            node = screen->tree()->FindChild(node, k);
-            if (!node) {
-                ADD_FAILURE() << "no folder " << k;
-                return nullptr;
-            }
-            Click(node);
-        }
+        TCategoryNode* node = driver->OpenPath(path);
+        EXPECT_NE(node, nullptr) << "no folder " << key;
         return node;
     }
-    void Click(QTreeWidgetItem* node) {
-        screen->tree()->treeCategoryClick(node);
-        WaitBuilt();
-    }
-    void WaitBuilt() { EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->IsBuildingPage(); }, 10000)); }
 
-    // A new folder under the inner demo folder holding the first n exams of
-    // the big demo folder.
+    // A new folder under the inner demo folder holding n demo exams that no
+    // other folder of this test holds.
     qint32 FolderWith(int n, const QString& name) {
         const QJsonObject created = api.Form(kExamApi + u"createCategItem.json"_s,
                                              {{u"pParentId"_s, QString::number(devserver::kDemoInnerFolder)},
@@ -70,12 +58,11 @@ protected:
         const qint32 key = created.value("value").toObject().value("id").toString().toInt();
         EXPECT_GT(key, 0) << QJsonDocument(created).toJson().toStdString();
         if (n > 0) {
-            QJsonArray exams;
-            // Demo exams that no folder of this test holds yet.
             QStringList taken;
             for (const qint32 folder : m_made) {
                 taken << QString::number(folder);
             }
+            QJsonArray exams;
             const auto rows = harness.server().db().Query(
                 ("SELECT exam_key FROM exams WHERE cl_key NOT IN (0" + (taken.isEmpty() ? QString() : "," + taken.join(','))
                  + ") ORDER BY exam_key LIMIT ?").toStdString(),
@@ -94,19 +81,42 @@ protected:
         return static_cast<int>(devserver::AsInt(
             harness.server().db().Query("SELECT depth FROM categories WHERE cl_key = ?", {key}).at(0).at(0)));
     }
-    void ClickSelect(int slot, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::mouseClick(screen->frame(slot)->linkImageSelect, Qt::LeftButton, modifiers);
-    }
-    QList<qint32> CartKeys() const {
-        QList<qint32> keys;
-        for (const auto& exam : screen->cart().items()) {
-            keys << exam->exam_key;
+    // The exam keys of a folder on the server, in the server's order.
+    std::vector<qint32> KeysOf(qint32 folder) {
+        std::vector<qint32> keys;
+        for (const auto& row : harness.server().db().Query("SELECT exam_key FROM exams WHERE cl_key = ? ORDER BY exam_key",
+                                                           {std::int64_t{folder}})) {
+            keys.push_back(static_cast<qint32>(devserver::AsInt(row[0])));
         }
         return keys;
     }
-    qint32 KeyInSlot(int slot) const { return screen->frame(slot)->examInfo->exam_key; }
+
+    // What the cards show: the exam key of a slot, the keys of every card.
+    qint32 KeyInSlot(int slot) const {
+        TFrameExam* card = driver->CardAt<TFrameExam>(slot);
+        return card ? card->findChild<QLabel*>(u"labelContentKey"_s)->text().toInt() : 0;
+    }
+    std::vector<qint32> ShownKeys() const {
+        std::vector<qint32> keys;
+        for (int slot = 0; slot < driver->ShownCards(); ++slot) {
+            keys.push_back(KeyInSlot(slot));
+        }
+        return keys;
+    }
+    // The slots whose select mark is set.
+    std::vector<int> MarkedSlots() const {
+        std::vector<int> slots;
+        for (TCardBase* card : driver->Cards()) {
+            if (card->isSelected()) {
+                slots.push_back(card->orderNo);
+            }
+        }
+        return slots;
+    }
+    QString CartCount() const { return driver->Visible(u"panelCart"_s) ? driver->Text(u"labelCart"_s) : u"-"_s; }
 
     std::unique_ptr<TFrameExamManage> screen;
+    std::unique_ptr<TScreenDriver> driver;
     std::vector<qint32> m_made;
 };
 
@@ -116,9 +126,9 @@ TEST_F(ExamScreen, PagesAndPageBarFollowTheFolderSize) {
     struct Case {
         int exams;
         int cardsOnPage1;
-        int buttons;
+        QList<int> buttons;
         int cardsOnLastPage;
-    } cases[] = {{0, 0, 0, 0}, {50, 50, 0, 50}, {51, 50, 2, 1}, {120, 50, 3, 20}};
+    } cases[] = {{0, 0, {}, 0}, {50, 50, {}, 50}, {51, 50, {1, 2}, 1}, {120, 50, {1, 2, 3}, 20}};
     // The folders are made before the tree first shows their level.
     std::map<int, qint32> folders;
     for (const Case& c : cases) {
@@ -127,21 +137,16 @@ TEST_F(ExamScreen, PagesAndPageBarFollowTheFolderSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exams);
         Open(folders[c.exams]);
-        EXPECT_EQ(screen->shownCardCount(), c.cardsOnPage1);
-        EXPECT_EQ(screen->difficultyPanels()->panel(0)->count->text(), QString::number(c.exams));
-        int buttons = 0;
-        for (int k = 0; k < kPageButtons; ++k) {
-            buttons += screen->pageBar()->button(k)->isVisible() ? 1 : 0;
-        }
-        EXPECT_EQ(buttons, c.buttons);
-        EXPECT_EQ(screen->pageBar()->imageNextPage->isVisible(), c.buttons > 0);
-        if (c.buttons > 0) {
-            QTest::mouseClick(screen->pageBar()->button(c.buttons - 1), Qt::LeftButton);
-            WaitBuilt();
-            EXPECT_EQ(screen->currentPage(), c.buttons);
-            EXPECT_EQ(screen->shownCardCount(), c.cardsOnLastPage);
-            // The cards of the last page are the last exams of the list.
-            EXPECT_EQ(KeyInSlot(0), screen->filteredList()[static_cast<size_t>((c.buttons - 1) * 50)]->exam_key);
+        EXPECT_EQ(driver->ShownCards(), c.cardsOnPage1);
+        EXPECT_EQ(driver->Text(u"panelDiff0Count"_s), QString::number(c.exams));
+        EXPECT_EQ(driver->PageButtons(), c.buttons);
+        EXPECT_EQ(driver->Visible(u"imageNextPage"_s), !c.buttons.isEmpty());
+        if (!c.buttons.isEmpty()) {
+            ASSERT_TRUE(driver->ClickPage(c.buttons.last()));
+            EXPECT_EQ(driver->CurrentPage(), c.buttons.last());
+            EXPECT_EQ(driver->ShownCards(), c.cardsOnLastPage);
+            // The cards of the last page are the last exams of the folder.
+            EXPECT_EQ(KeyInSlot(0), KeysOf(folders[c.exams])[static_cast<size_t>((c.buttons.last() - 1) * 50)]);
         }
     }
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
@@ -149,55 +154,56 @@ TEST_F(ExamScreen, PagesAndPageBarFollowTheFolderSize) {
 
 TEST_F(ExamScreen, FiltersCountAndRefilterResetsThePage) {
     Open(FolderWith(120, u"필터"_s));
-    TFilterPanelRow* diff = screen->difficultyPanels();
     int typed = 0;
     for (int i = 1; i <= 4; ++i) {
-        typed += diff->panel(i)->count->text().toInt();
+        typed += driver->Text(u"panelDiff%1Count"_s.arg(i)).toInt();
     }
     EXPECT_EQ(typed, 120);
     // Page 3 holds 20 cards; keeping fewer than 150 exams goes back to page 1.
-    QTest::mouseClick(screen->pageBar()->ButtonOfPage(3), Qt::LeftButton);
-    WaitBuilt();
-    ASSERT_EQ(screen->currentPage(), 3);
+    ASSERT_TRUE(driver->ClickPage(3));
+    ASSERT_EQ(driver->CurrentPage(), 3);
     int panel = 1;
-    while (diff->panel(panel)->count->text().toInt() == 0) {
+    while (driver->Text(u"panelDiff%1Count"_s.arg(panel)).toInt() == 0) {
         ++panel;
     }
-    QTest::mouseClick(diff->panel(panel), Qt::LeftButton);
-    WaitBuilt();
-    EXPECT_EQ(screen->currentPage(), 1);
-    EXPECT_EQ(static_cast<int>(screen->filteredList().size()), diff->panel(panel)->count->text().toInt());
-    for (const TExamInfo* exam : screen->filteredList()) {
-        EXPECT_EQ(exam->difficulty, u"d%1"_s.arg(panel));
+    const int kept = driver->Text(u"panelDiff%1Count"_s.arg(panel)).toInt();
+    driver->Click(u"panelDiff%1"_s.arg(panel));
+    driver->WaitBuilt();
+    EXPECT_EQ(driver->CurrentPage(), kept > 50 ? 1 : 0);
+    EXPECT_EQ(driver->ShownCards(), std::min(kept, 50));
+    for (TFrameExam* card : driver->Cards<TFrameExam>()) {
+        EXPECT_EQ(card->examInfo->difficulty, u"d%1"_s.arg(panel));
     }
     // Deselecting the last typed panel brings "all" back.
-    QTest::mouseClick(diff->panel(panel), Qt::LeftButton);
-    WaitBuilt();
-    EXPECT_TRUE(diff->rules().isSelected(0));
-    EXPECT_EQ(screen->filteredList().size(), 120u);
+    driver->Click(u"panelDiff%1"_s.arg(panel));
+    driver->WaitBuilt();
+    EXPECT_EQ(driver->PageButtons(), (QList<int>{1, 2, 3}));
 
     // In an empty folder every panel reads 0 and ignores clicks.
     Open(devserver::kDemoEmptyFolder);
-    QTest::mouseClick(diff->panel(1), Qt::LeftButton);
-    EXPECT_TRUE(diff->rules().isSelected(0));
-    EXPECT_FALSE(diff->rules().isSelected(1));
+    driver->Click(u"panelDiff1"_s);
+    EXPECT_EQ(driver->Text(u"panelDiff1Count"_s), "0");
+    Open(m_made.front());
+    EXPECT_EQ(driver->ShownCards(), 50) << "the all panel stays selected";
 }
 
 TEST_F(ExamScreen, TheGaugeCountsTheCardsAsTheyAreBuilt) {
     Open(FolderWith(8, u"여덟"_s));
     QStringList texts;
-    // Build the page again and watch the gauge after each card.
+    auto* gauge = driver->Find<QProgressBar>(u"progressBar1"_s);
+    ASSERT_NE(gauge, nullptr);
+    // Build the page again (a click on "all") and watch the gauge after each card.
     QObject watcher;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &watcher, [&] {
-        const QString text = screen->progressPanel()->progressBar1->format();
+        const QString text = gauge->format();
         if (!text.isEmpty() && (texts.isEmpty() || texts.last() != text)) {
             texts << text;
         }
     });
     poll.start(0);
-    screen->SetActivePage();
-    WaitBuilt();
+    driver->Click(u"panelDiff0"_s);
+    driver->WaitBuilt();
     poll.stop();
     EXPECT_TRUE(texts.contains("12% 진행중")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("38% 진행중")) << texts.join('|').toStdString();
@@ -213,85 +219,85 @@ TEST_F(ExamScreen, ANewListingStopsTheOldPageBuild) {
     ASSERT_TRUE(screen->IsBuildingPage());
     QTest::qWait(5);
     screen->GetExamList(few, 1);
-    WaitBuilt();
+    driver->WaitBuilt();
     QTest::qWait(100);
-    EXPECT_EQ(screen->shownCardCount(), 3);
-    std::set<qint32> listed;
-    for (const TExamInfo* exam : screen->filteredList()) {
-        listed.insert(exam->exam_key);
-    }
-    for (int slot = 0; slot < kCardsPerPage; ++slot) {
-        if (TFrameExam* card = screen->frame(slot); card && card->isVisible()) {
-            EXPECT_TRUE(listed.count(card->examInfo->exam_key)) << "slot " << slot;
-        }
-    }
+    EXPECT_EQ(ShownKeys(), KeysOf(few));
+
     // Tree clicks are undone while a page is built.
     screen->GetExamList(many, 1);
-    TCategoryNode* selected = screen->tree()->selectedNode();
-    screen->tree()->treeCategoryClick(screen->tree()->rootNode(0));
-    EXPECT_EQ(screen->tree()->selectedNode(), selected);
-    WaitBuilt();
+    TCategoryNode* selected = driver->tree()->selectedNode();
+    driver->ClickNode(driver->tree()->rootNode(0), false);
+    EXPECT_EQ(driver->tree()->selectedNode(), selected);
+    driver->WaitBuilt();
 }
 
 TEST_F(ExamScreen, CartRangesAndCtrlA) {
     const qint32 twenty = FolderWith(20, u"카트"_s);
     const qint32 sixty = FolderWith(60, u"육십"_s);
     Open(twenty);
-    ClickSelect(3);
-    ClickSelect(7, Qt::ShiftModifier);
-    EXPECT_EQ(CartKeys(), (QList<qint32>{KeyInSlot(3), KeyInSlot(4), KeyInSlot(5), KeyInSlot(6), KeyInSlot(7)}));
+    driver->ClickSelect(3);
+    driver->ClickSelect(7, Qt::ShiftModifier);
+    EXPECT_EQ(MarkedSlots(), (std::vector<int>{3, 4, 5, 6, 7}));
     // A later Shift-click uses the same first card, in the other direction.
-    ClickSelect(1, Qt::ShiftModifier);
-    EXPECT_EQ(screen->cart().size(), 7);
-    EXPECT_TRUE(screen->cart().contains(KeyInSlot(1)) && screen->cart().contains(KeyInSlot(2)));
-    EXPECT_EQ(screen->labelCart->text(), "7");
-    EXPECT_TRUE(screen->panelCart->isVisible());
-    // A click on a selected card takes it out.
-    ClickSelect(5);
-    EXPECT_FALSE(screen->cart().contains(KeyInSlot(5)));
+    driver->ClickSelect(1, Qt::ShiftModifier);
+    EXPECT_EQ(MarkedSlots(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(CartCount(), "7");
+    // A click on a selected card takes it out; other buttons do nothing.
+    driver->ClickSelect(5);
+    TScreenDriver::ClickIn(driver->CardAt(9), u"linkImageSelect"_s, Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(MarkedSlots(), (std::vector<int>{1, 2, 3, 4, 6, 7}));
 
-    EXPECT_TRUE(screen->FrameKeyDown(Qt::Key_Escape, Qt::NoModifier) == false);
-    EXPECT_TRUE(screen->cart().empty());
-    EXPECT_FALSE(screen->panelCart->isVisible());
-    EXPECT_EQ(screen->frame(3)->linkImageSelect->tag, 0);
+    // The cart survives a change of folder.
+    Open(sixty);
+    EXPECT_EQ(CartCount(), "6");
+    Open(twenty);
+    EXPECT_EQ(MarkedSlots(), (std::vector<int>{1, 2, 3, 4, 6, 7}));
+
+    EXPECT_FALSE(driver->Key(Qt::Key_Escape));
+    EXPECT_EQ(CartCount(), "-");
+    EXPECT_TRUE(MarkedSlots().empty());
 
     // Ctrl+A takes the cards of the page shown, and only those.
     Open(sixty);
-    QTest::mouseClick(screen->pageBar()->ButtonOfPage(2), Qt::LeftButton);
-    WaitBuilt();
-    screen->FrameKeyDown(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(screen->cart().size(), 10);
-    screen->FrameKeyDown(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(screen->cart().empty());
+    ASSERT_TRUE(driver->ClickPage(2));
+    driver->Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(CartCount(), "10");
+    driver->Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(CartCount(), "-");
+    // After Escape emptied it, Ctrl+A fills it again at once.
+    driver->Key(Qt::Key_A, Qt::ControlModifier);
+    driver->Key(Qt::Key_Escape);
+    driver->Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(CartCount(), "10");
 }
 
 TEST_F(ExamScreen, TwinsAskForOneDifficulty) {
     Open(FolderWith(40, u"쌍둥이"_s));
     std::map<QString, std::vector<int>> slotsByDifficulty;
-    for (int slot = 0; slot < screen->shownCardCount(); ++slot) {
-        slotsByDifficulty[screen->frame(slot)->examInfo->difficulty].push_back(slot);
+    for (TFrameExam* card : driver->Cards<TFrameExam>()) {
+        slotsByDifficulty[card->examInfo->difficulty].push_back(card->orderNo);
     }
     ASSERT_GE(slotsByDifficulty.size(), 2u);
     const std::vector<int>& same = slotsByDifficulty.begin()->second;
     const std::vector<int>& other = std::next(slotsByDifficulty.begin())->second;
     ASSERT_GE(same.size(), 2u);
 
-    screen->menuItemAddTwinsClick();  // empty cart
-    ClickSelect(same[0]);
-    screen->menuItemAddTwinsClick();  // one exam
-    ClickSelect(other[0]);
-    screen->menuItemAddTwinsClick();  // two exams, different difficulties
-    EXPECT_EQ(prompter.messages, (QStringList{"쌍둥이 문제로 설정할 문제를 추가하세요.", "쌍둥이 문제로 설정할 문제를 추가하세요.",
+    driver->ClickSelect(same[0]);
+    driver->ChooseFromCartMenu(u"menuItemAddTwins"_s);  // one exam
+    driver->ClickSelect(other[0]);
+    driver->ChooseFromCartMenu(u"menuItemAddTwins"_s);  // two exams, different difficulties
+    EXPECT_EQ(prompter.messages, (QStringList{"쌍둥이 문제로 설정할 문제를 추가하세요.",
                                               "같은 난이도의 문제만 쌍둥이 문제로 설정할수 있습니다."}));
     prompter.messages.clear();
 
     const qint32 first = KeyInSlot(same[0]);
     const qint32 second = KeyInSlot(same[1]);
     const qint32 left = KeyInSlot(other[0]);
-    ClickSelect(same[1]);
-    screen->menuItemAddTwinsClick();
+    driver->ClickSelect(same[1]);
+    driver->ChooseFromCartMenu(u"menuItemAddTwins"_s);
+    driver->WaitBuilt();
     EXPECT_EQ(prompter.messages, QStringList{"같은 난이도의 문제만 쌍둥이 문제로 설정됩니다."});
-    EXPECT_TRUE(screen->cart().empty());
+    EXPECT_EQ(CartCount(), "-");
     const auto twins = [&](qint32 key) {
         return devserver::AsInt(
             harness.server().db().Query("SELECT twins_key FROM exams WHERE exam_key = ?", {std::int64_t{key}}).at(0).at(0));
@@ -299,27 +305,65 @@ TEST_F(ExamScreen, TwinsAskForOneDifficulty) {
     EXPECT_GT(twins(first), 0);
     EXPECT_EQ(twins(first), twins(second));
     EXPECT_NE(twins(left), twins(first));
+    // The refreshed cards show the new group's key; an exam without one shows none.
+    for (TFrameExam* card : driver->Cards<TFrameExam>()) {
+        const QString label = card->findChild<QLabel*>(u"labelTwinsKey"_s)->text();
+        const qint64 group = twins(card->examInfo->exam_key);
+        EXPECT_EQ(label, group > 0 ? u"쌍둥이 %1"_s.arg(group) : QString()) << card->examInfo->exam_key;
+    }
+}
+
+TEST_F(ExamScreen, ARefusedChangeShowsTheServersReasonAndKeepsTheCart) {
+    const qint32 folder = FolderWith(4, u"거절"_s);
+    Open(folder);
+    driver->ClickSelect(0);
+    driver->ClickSelect(1);
+    // Someone else deleted the first exam meanwhile: the server refuses the
+    // whole request.
+    const qint32 gone = KeyInSlot(0);
+    harness.server().db().Exec("DELETE FROM exams WHERE exam_key = ?", {std::int64_t{gone}});
+    struct Case {
+        const char* item;
+        const char* table;
+    } cases[] = {{"menuItemAddSame", "same_group_exams"}, {"menuItemDeleteExam", "exams"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        prompter.messages.clear();
+        const auto rowsBefore = harness.server().db().Query(std::string("SELECT COUNT(*) FROM ") + c.table);
+        driver->ChooseFromCartMenu(QString::fromLatin1(c.item));
+        driver->WaitBuilt();
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages[0].contains(QString::number(gone))) << prompter.messages[0].toStdString();
+        EXPECT_EQ(harness.server().db().Query(std::string("SELECT COUNT(*) FROM ") + c.table), rowsBefore);
+        EXPECT_EQ(CartCount(), "2");
+    }
 }
 
 TEST_F(ExamScreen, SearchByNumberReplacesTheList) {
     Open(devserver::kDemoManyExamsFolder);
     const qint32 wanted = devserver::kDemoFirstExamKey + 7;
-    screen->FrameKeyDown(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(screen->panelSearch->isVisible());
-    QTest::keyClicks(screen->editSearchKeyword, u" %1 "_s.arg(wanted).insert(3, u' '));
-    QTest::keyClick(screen->editSearchKeyword, Qt::Key_Return);
-    WaitBuilt();
-    EXPECT_FALSE(screen->panelSearch->isVisible());
-    ASSERT_EQ(screen->examList().size(), 1u);
-    EXPECT_EQ(screen->examList()[0]->exam_key, wanted);
-    EXPECT_EQ(screen->difficultyPanels()->panel(0)->count->text(), "1");
+    driver->Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(driver->Visible(u"panelSearch"_s));
+    auto* edit = driver->Find<QLineEdit>(u"editSearchKeyword"_s);
+    QTest::keyClicks(edit, u" %1 "_s.arg(wanted).insert(3, u' '));
+    QTest::keyClick(edit, Qt::Key_Return);
+    driver->WaitBuilt();
+    EXPECT_FALSE(driver->Visible(u"panelSearch"_s));
+    EXPECT_EQ(ShownKeys(), std::vector<qint32>{wanted});
+    EXPECT_EQ(driver->Text(u"panelDiff0Count"_s), "1");
 
-    screen->ShowSearchPanel();
-    QTest::mouseClick(screen->btnSearchKeyword, Qt::LeftButton);
-    QTest::keyClicks(screen->editSearchKeyword, "99999999");
-    QTest::mouseClick(screen->btnSearchKeyword, Qt::LeftButton);
+    driver->Key(Qt::Key_F, Qt::ControlModifier);
+    driver->Click(u"btnSearchKeyword"_s);
+    QTest::keyClicks(edit, "99999999");
+    driver->Click(u"btnSearchKeyword"_s);
     EXPECT_EQ(prompter.messages, (QStringList{"문항번호를 입력하세요.", "입력하신 문항번호는 없는 문항입니다."}));
-    EXPECT_EQ(screen->examList().size(), 1u);
+    EXPECT_EQ(ShownKeys(), std::vector<qint32>{wanted});
+    // Escape in the edit empties and hides the panel.
+    driver->Key(Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(edit, "12");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(driver->Visible(u"panelSearch"_s));
+    EXPECT_TRUE(edit->text().isEmpty());
 }
 
 TEST_F(ExamScreen, LocalExamsListAndStayApartFromServerExams) {
@@ -328,38 +372,38 @@ TEST_F(ExamScreen, LocalExamsListAndStayApartFromServerExams) {
     for (const int key : {10, 2, 1}) {
         QImage picture(310, 200, QImage::Format_RGB32);
         picture.fill(Qt::white);
-        ASSERT_TRUE(picture.save(u"%1/ek-%2/%2-examcard-obj.png"_s.arg(root).arg(key)) ||
-                    (QDir().mkpath(u"%1/ek-%2"_s.arg(root).arg(key)) &&
-                     picture.save(u"%1/ek-%2/%2-examcard-obj.png"_s.arg(root).arg(key))));
+        ASSERT_TRUE(QDir().mkpath(u"%1/ek-%2"_s.arg(root).arg(key)));
+        ASSERT_TRUE(picture.save(u"%1/ek-%2/%2-examcard-obj.png"_s.arg(root).arg(key)));
         ASSERT_TRUE(WriteTextFile(u"%1/ek-%2/%2.dat"_s.arg(root).arg(key),
                                   u"{\"exam_key\":%1,\"exam_name\":\"로컬 %1\",\"obj_option\":\"D\","
                                   "\"sbj_option\":\"N\",\"des_option\":\"N\"}"_s.arg(key)));
     }
     ASSERT_TRUE(WriteTextFile(root + "/ek-5/5.dat", "not json"));
     const qint32 server = FolderWith(5, u"섞기"_s);
-    Click(screen->tree()->localRootNode());
-    EXPECT_EQ(screen->tree()->title(), "로컬폴더");
-    ASSERT_EQ(screen->examList().size(), 3u);
+    driver->ClickNode(driver->tree()->localRootNode());
+    EXPECT_EQ(driver->tree()->title(), "로컬폴더");
     // Natural order of the paths: ek-1, ek-2, ek-10.
-    EXPECT_EQ(screen->examList()[0]->exam_key, 1);
-    EXPECT_EQ(screen->examList()[2]->exam_key, 10);
-    EXPECT_EQ(screen->examList()[0]->difficulty, "d2");
+    EXPECT_EQ(ShownKeys(), (std::vector<qint32>{1, 2, 10}));
+    EXPECT_EQ(driver->CardAt<TFrameExam>(0)->examInfo->difficulty, "d2");
     EXPECT_EQ(prompter.messages.size(), 1);
     EXPECT_TRUE(prompter.messages.value(0).contains("ek-5/5.dat"));
     prompter.messages.clear();
 
-    ClickSelect(0);
+    driver->ClickSelect(0);
     Open(server);
-    ClickSelect(0);
+    driver->ClickSelect(0);
     EXPECT_EQ(prompter.messages, QStringList{"서버 문제와 로컬 문제를 함께 카트에 담을수 없습니다."});
-    EXPECT_EQ(CartKeys(), QList<qint32>{1});
+    EXPECT_EQ(CartCount(), "1");
+    EXPECT_TRUE(MarkedSlots().empty());
 
     // Deleting a cart of local exams deletes their folders, sends nothing and
     // keeps the cart.
-    screen->menuItemDeleteExamClick();
+    driver->ChooseFromCartMenu(u"menuItemDeleteExam"_s);
+    driver->WaitBuilt();
     EXPECT_FALSE(QFileInfo::exists(root + "/ek-1"));
     EXPECT_TRUE(QFileInfo::exists(root + "/ek-2/2.dat"));
-    EXPECT_EQ(CartKeys(), QList<qint32>{1});
+    EXPECT_EQ(CartCount(), "1");
+    EXPECT_EQ(ShownKeys().size(), 5u);
 }
 
 TEST_F(ExamScreen, DeletingFromACardAsksFirst) {
@@ -367,58 +411,115 @@ TEST_F(ExamScreen, DeletingFromACardAsksFirst) {
     Open(folder);
     const qint32 key = KeyInSlot(0);
     prompter.answers = {false, true};
-    QTest::mouseClick(screen->frame(0)->imageExamDel, Qt::LeftButton);
-    EXPECT_EQ(screen->examList().size(), 3u);
-    QTest::mouseClick(screen->frame(0)->imageExamDel, Qt::LeftButton);
-    WaitBuilt();
-    EXPECT_EQ(screen->examList().size(), 2u);
+    TScreenDriver::ClickIn(driver->CardAt(0), u"imageExamDel"_s);
+    EXPECT_EQ(ShownKeys().size(), 3u);
+    TScreenDriver::ClickIn(driver->CardAt(0), u"imageExamDel"_s);
+    driver->WaitBuilt();
+    EXPECT_EQ(ShownKeys().size(), 2u);
     EXPECT_TRUE(harness.server().db().Query("SELECT 1 FROM exams WHERE exam_key = ?", {std::int64_t{key}}).empty());
-    EXPECT_EQ(prompter.messages, (QStringList{"해당 문제를 삭제하시겠습니까?", "해당 문제를 삭제하시겠습니까?"}));
+    EXPECT_EQ(prompter.warnings, (QStringList{"해당 문제를 삭제하시겠습니까?", "해당 문제를 삭제하시겠습니까?"}));
 }
 
 TEST_F(ExamScreen, DraggingACardReordersThePage) {
     Open(FolderWith(10, u"끌기"_s));
-    std::vector<qint32> before;
-    for (int slot = 0; slot < 10; ++slot) {
-        before.push_back(KeyInSlot(slot));
-    }
-    screen->onExamFrameDragDrop(screen->frame(2), screen->frame(7));
+    const std::vector<qint32> before = ShownKeys();
+    // Slot 7 dropped on slot 2: slots 2 ... 6 move one place on.
+    TScreenDriver::Drop(driver->CardAt(7), driver->CardAt(2));
     const std::vector<qint32> inserted = {before[0], before[1], before[7], before[2], before[3],
                                           before[4], before[5], before[6], before[8], before[9]};
-    for (int slot = 0; slot < 10; ++slot) {
-        EXPECT_EQ(KeyInSlot(slot), inserted[static_cast<size_t>(slot)]) << slot;
-    }
+    EXPECT_EQ(ShownKeys(), inserted);
+    // With Ctrl the two cards swap.
+    TScreenDriver::Drop(driver->CardAt(0), driver->CardAt(9), {}, Qt::ControlModifier);
+    std::vector<qint32> swapped = inserted;
+    std::swap(swapped[0], swapped[9]);
+    EXPECT_EQ(ShownKeys(), swapped);
+    // A card in the cart keeps its mark where it lands.
+    driver->ClickSelect(1);
+    TScreenDriver::Drop(driver->CardAt(1), driver->CardAt(4));
+    EXPECT_EQ(MarkedSlots(), std::vector<int>{4});
     // With two exams in the cart nothing moves.
-    ClickSelect(0);
-    ClickSelect(1);
-    screen->onExamFrameDragDrop(screen->frame(5), screen->frame(6));
+    driver->ClickSelect(0);
+    const std::vector<qint32> held = ShownKeys();
+    TScreenDriver::Drop(driver->CardAt(6), driver->CardAt(5));
     EXPECT_EQ(prompter.messages, QStringList{"한문항씩 이동 가능합니다."});
-    EXPECT_EQ(KeyInSlot(5), inserted[5]);
+    EXPECT_EQ(ShownKeys(), held);
 }
 
 TEST_F(ExamScreen, DropsOnTheTreeMoveExams) {
     const qint32 source = FolderWith(6, u"원래"_s);
     const qint32 target = FolderWith(0, u"대상"_s);
     Open(source);
-    TCategoryNode* sourceNode = screen->tree()->selectedNode();
-    TCategoryNode* targetNode = screen->tree()->FindChild(static_cast<TCategoryNode*>(sourceNode->parent()), target);
+    TCategoryNode* targetNode = driver->Node(target);
     ASSERT_NE(targetNode, nullptr);
-    // One card dropped on its own folder sends nothing.
-    TMyDragObject own(screen->frame(0));
-    EXPECT_TRUE(screen->DropKeys(&own, *sourceNode->info()).isEmpty());
+    const auto countIn = [&](qint32 folder) {
+        return devserver::AsInt(
+            harness.server().db().Query("SELECT COUNT(*) FROM exams WHERE cl_key = ?", {std::int64_t{folder}}).at(0).at(0));
+    };
+    // One card dropped on its own folder moves nothing.
+    driver->DropOnNode(driver->CardAt(0), driver->Node(source));
+    EXPECT_EQ(countIn(source), 6);
     // One card on another folder moves that card.
-    EXPECT_EQ(screen->DropKeys(&own, *targetNode->info()).size(), 1);
+    const qint32 first = KeyInSlot(0);
+    driver->DropOnNode(driver->CardAt(0), targetNode);
+    driver->WaitBuilt();
+    EXPECT_EQ(countIn(target), 1);
+    EXPECT_EQ(ShownKeys().size(), 5u);
+    EXPECT_EQ(driver->tree()->selectedNode(), driver->Node(source));
     // With a full cart the whole cart moves, whatever card is dragged.
-    ClickSelect(1);
-    ClickSelect(2);
-    ClickSelect(3);
-    const QJsonArray keys = screen->DropKeys(&own, *targetNode->info());
-    ASSERT_EQ(keys.size(), 3);
-    ASSERT_TRUE(screen->tree()->SetMoveCateg(keys, targetNode));
-    WaitBuilt();
-    EXPECT_TRUE(screen->cart().empty());
-    EXPECT_EQ(screen->examList().size(), 3u);
-    EXPECT_EQ(devserver::AsInt(harness.server().db().Query("SELECT COUNT(*) FROM exams WHERE cl_key = ?",
-                                                            {std::int64_t{target}}).at(0).at(0)),
-              3);
+    driver->ClickSelect(1);
+    driver->ClickSelect(2);
+    driver->ClickSelect(3);
+    driver->DropOnNode(driver->CardAt(0), targetNode);
+    driver->WaitBuilt();
+    EXPECT_EQ(CartCount(), "-");
+    EXPECT_EQ(ShownKeys().size(), 2u);
+    EXPECT_EQ(countIn(target), 4);
+    EXPECT_EQ(devserver::AsInt(harness.server().db().Query("SELECT cl_key FROM exams WHERE exam_key = ?",
+                                                            {std::int64_t{first}}).at(0).at(0)),
+              target);
+}
+
+TEST_F(ExamScreen, ARefreshFetchesEveryPictureAgain) {
+    // An exam whose picture the server does not have yet: its card shows the
+    // placeholder; the picture it gets later shows after a refresh, as does
+    // a picture that changed.
+    const qint32 folder = FolderWith(2, u"새로고침"_s);
+    const std::vector<qint32> keys = KeysOf(folder);
+    harness.server().db().Exec("UPDATE exams SET obj_option = 'D', sbj_option = 'N', des_option = 'N', demo_problem = '' "
+                               "WHERE cl_key = ?",
+                               {std::int64_t{folder}});
+    Open(folder);
+    const auto pictureOf = [&](int slot) {
+        return driver->CardAt(slot)->findChild<QLabel*>(u"imageCard"_s)->pixmap().toImage();
+    };
+    const auto waitPictures = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                const auto cards = driver->Cards();
+                return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
+            },
+            5000);
+    };
+    ASSERT_TRUE(waitPictures());
+    const QImage placeholder = pictureOf(0);
+
+    for (const QColor color : {QColor(Qt::red), QColor(Qt::blue)}) {
+        for (const qint32 key : keys) {
+            const QString url = GetPreviewUrl(settings.serverUrl, key, u"exam"_s, u"card"_s, u"obj"_s);
+            const QString file = QString::fromStdString(harness.server().dataDir()) + u"/files"_s +
+                                 url.mid(settings.serverUrl.size());
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QImage picture(310, 200, QImage::Format_RGB32);
+            picture.fill(color);
+            ASSERT_TRUE(picture.save(file));
+        }
+        driver->Click(u"imageRefresh"_s);
+        driver->WaitBuilt();
+        ASSERT_TRUE(waitPictures());
+        for (int slot = 0; slot < 2; ++slot) {
+            const QImage shown = pictureOf(slot);
+            ASSERT_NE(shown, placeholder);
+            EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), color) << slot;
+        }
+    }
 }

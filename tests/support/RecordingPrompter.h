@@ -15,8 +15,14 @@ public:
     void Warn(const QString& text) override { messages << text; }
     void Fail(const QString& text) override { messages << text; }
     bool Ask(const QString& text) override;
+    // Also noted in warnings: the question carries the warning icon.
+    bool AskWarning(const QString& text) override {
+        warnings << text;
+        return Ask(text);
+    }
 
     // The next answers to Ask, in order.
     std::deque<bool> answers;
     QStringList messages;
+    QStringList warnings;
 };

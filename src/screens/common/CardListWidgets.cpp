@@ -215,7 +215,14 @@ void TProgressPanel::Step(int index) {
 
 // ---- card area ----------------------------------------------------------------------------
 
-TCardArea::TCardArea(QWidget* parent) : QScrollArea(parent) {
+int TWheelNotches::Add(int delta) {
+    m_rest += delta;
+    const int notches = m_rest / 120;
+    m_rest -= notches * 120;
+    return notches;
+}
+
+TCardArea::TCardArea(QWidget* parent, int wheelStep) : QScrollArea(parent), m_wheelStep(wheelStep) {
     setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -230,10 +237,10 @@ void TCardArea::SetContentHeight(int height) { widget()->resize(viewport()->widt
 void TCardArea::ScrollToTop() { verticalScrollBar()->setValue(0); }
 
 void TCardArea::wheelEvent(QWheelEvent* event) {
-    const int notches = event->angleDelta().y() / 120;
+    const int notches = m_notches.Add(event->angleDelta().y());
     if (notches != 0) {
-        // Down for a negative delta, 40 pixels a notch.
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * 40);
+        // Down for a negative delta, one step a notch.
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * m_wheelStep);
     }
     event->accept();
 }

@@ -114,12 +114,23 @@ public:
     QLabel* label = nullptr;
 };
 
+// Turns wheel deltas into notches of 120 units: touchpads with smooth
+// scrolling send many small deltas, which add up to whole notches.
+class TWheelNotches {
+public:
+    // The whole notches the delta completes (negative: towards the user).
+    int Add(int delta);
+
+private:
+    int m_rest = 0;
+};
+
 // The scrolling area of a screen's cards: cards sit at fixed places inside;
-// a wheel notch scrolls 40 pixels.
+// a wheel notch scrolls a fixed step (40 pixels unless set).
 class TCardArea : public QScrollArea {
     Q_OBJECT
 public:
-    explicit TCardArea(QWidget* parent);
+    explicit TCardArea(QWidget* parent, int wheelStep = 40);
     QWidget* content() const { return widget(); }
     void SetContentHeight(int height);
     void ScrollToTop();
@@ -127,6 +138,10 @@ public:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int m_wheelStep;
+    TWheelNotches m_notches;
 };
 
 // Builds a page of cards one per event-loop turn, so that the window keeps

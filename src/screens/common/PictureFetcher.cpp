@@ -167,6 +167,30 @@ void TPictureFetcher::Forget(const QString& url) {
     }
 }
 
+void TPictureFetcher::ForgetAll() {
+    m_cache.clear();
+    bool refetch = false;
+    {
+        std::lock_guard lock(m_mutex);
+        // Fetches in progress may bring what was there before: their answers
+        // are dropped and whoever waits gets a fresh fetch.
+        for (auto it = m_running.cbegin(); it != m_running.cend(); ++it) {
+            if (!Contains(m_wanted, it.key())) {
+                const auto ahead = std::find(m_ahead.begin(), m_ahead.end(), it.key());
+                if (ahead != m_ahead.end()) {
+                    m_ahead.erase(ahead);
+                }
+                m_wanted.push_front(it.key());
+                refetch = true;
+            }
+        }
+        m_running.clear();
+    }
+    if (refetch) {
+        m_wake.notify_all();
+    }
+}
+
 void TPictureFetcher::WorkerLoop() {
     LowerCurrentThreadPriority();
     // One connection per worker, kept open from picture to picture.

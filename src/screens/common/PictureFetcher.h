@@ -76,6 +76,8 @@ public:
     // again. A fetch of url in progress is not trusted any more: its answer is
     // discarded and url fetched once more.
     void Forget(const QString& url);
+    // Forget for every picture: what is cached and what is being fetched.
+    void ForgetAll();
 
     // The most decoded picture bytes kept; the least recently used pictures
     // are dropped beyond it. 256 MiB unless set.

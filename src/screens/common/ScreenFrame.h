@@ -25,6 +25,8 @@ public:
     // Keys the main window passes on; true when the screen used the key.
     virtual bool FrameKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
+    TScreenContext& context() const { return m_context; }
+
 protected:
     TScreenContext& m_context;
 };

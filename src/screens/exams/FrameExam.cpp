@@ -3,7 +3,6 @@
 #include "model/CodeTables.h"
 #include "model/DateUtils.h"
 #include "model/JsonRead.h"
-#include "screens/common/DragObject.h"
 #include "store/Addressing.h"
 #include "store/FileUtils.h"
 
@@ -21,9 +20,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kSelectedBorder(0, 153, 255);
-const QColor kBorder(160, 160, 160);
-constexpr QRect kPictureRect(8, 60, 314, 200);
+TCardLook ExamCardLook() {
+    TCardLook look;
+    look.objectName = u"TFrameExam"_s;
+    look.size = QSize(TFrameExam::kWidth, TFrameExam::kHeight);
+    look.selectMark = QRect(8, 8, 22, 22);
+    look.picture = QRect(8, 60, 314, 200);
+    return look;
+}
+
+} // namespace
 
 // The base answer type: the first of obj, sbj, des marked "D", else the
 // first marked "Y"; empty when there is none.
@@ -45,26 +51,8 @@ QString BaseAnswerType(const TExamInfo& exam, bool orOffered) {
     return {};
 }
 
-} // namespace
-
-TCardImage::TCardImage(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
-
-void TCardImage::mousePressEvent(QMouseEvent* event) {
-    Q_EMIT clicked(event->button(), event->modifiers());
-    QLabel::mousePressEvent(event);
-}
-
-void TCardImage::contextMenuEvent(QContextMenuEvent* event) {
-    Q_EMIT menuRequested(event->globalPos());
-    event->accept();
-}
-
 TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
-    : QFrame(parent), m_context(context), m_pictures(pictures) {
-    setObjectName(u"TFrameExam"_s);
-    setFixedSize(kWidth, kHeight);
-    setAcceptDrops(true);
-    setAttribute(Qt::WA_StyledBackground, true);
+    : TCardBase(context, pictures, ExamCardLook(), parent) {
 
     const auto image = [this](const char* name, QRect geometry) {
         auto* widget = new TCardImage(this);
@@ -72,9 +60,6 @@ TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidg
         widget->setGeometry(geometry);
         return widget;
     };
-    linkImageSelect = image("linkImageSelect", {8, 8, 22, 22});
-    linkImageSelect->setCursor(Qt::PointingHandCursor);
-    linkImageSelect->hide();
     labelContentKey = image("labelContentKey", {36, 8, 130, 22});
     labelContentKey->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labelContentKey->setToolTip(u"문제 정보"_s);
@@ -104,8 +89,6 @@ TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidg
     editContentNameButton->setGeometry(290, 33, 32, 24);
     editContentNameButton->hide();
 
-    imageCard = image("imageCard", kPictureRect);
-    imageCard->setCursor(Qt::PointingHandCursor);
     imageNew = new QLabel(u"NEW"_s, this);
     imageNew->setObjectName(u"imageNew"_s);
     imageNew->setGeometry(14, 66, 42, 18);
@@ -127,8 +110,6 @@ TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidg
     imageExamDel->setToolTip(u"문제 삭제"_s);
     imageExamDel->setCursor(Qt::PointingHandCursor);
 
-    connect(linkImageSelect, &TCardImage::clicked, this,
-            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) { Q_EMIT selectPressed(this, button, modifiers); });
     connect(labelContentKey, &TCardImage::clicked, this, [this](Qt::MouseButton button) {
         if (button == Qt::LeftButton) {
             labelContentKeyClick();
@@ -144,13 +125,8 @@ TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidg
             Q_EMIT deleteClicked(this);
         }
     });
-    connect(imageMove, &TCardImage::clicked, this,
-            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-                if (button == Qt::LeftButton) {
-                    Q_EMIT dragRequested(this, modifiers);
-                }
-            });
-    connect(imageCard, &TCardImage::clicked, this, [this](Qt::MouseButton button) {
+    SetDragHandle(imageMove);
+    connect(imagePicture(), &TCardImage::clicked, this, [this](Qt::MouseButton button) {
         if (button == Qt::LeftButton) {
             imageCardClick();
         }
@@ -181,7 +157,6 @@ TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidg
                 [this, icon = icon](const QPoint& pos) { Q_EMIT lectureMenuRequested(this, icon, pos); });
     }
     connect(editContentNameButton, &QToolButton::clicked, this, &TFrameExam::editContentNameButtonClick);
-    connect(&m_pictures, &TPictureFetcher::pictureReady, this, &TFrameExam::OnPictureReady);
 }
 
 void TFrameExam::SetIcon(TCardImage* image, TIconListId list, int index) {
@@ -235,7 +210,7 @@ void TFrameExam::LoadFrame(const QString& type, TExamInfo* data, int slot, bool 
         labelContentName->setVisible(!local);
         examType = BaseAnswerType(*data, true);
     }
-    labelTwinsKey->setText(u"쌍둥이 %1"_s.arg(data->twins_key));
+    ShowTwins();
     SetIcon(imageExamDel, TIconListId::ImgCardActions, 0);
     linkImageEdit->setPixmap(m_context.icons.picture(u"exam"_s, u"edit"_s));
     imageMove->setPixmap(m_context.icons.picture(u"exam"_s, u"move"_s));
@@ -246,18 +221,18 @@ void TFrameExam::LoadFrame(const QString& type, TExamInfo* data, int slot, bool 
         icon->setVisible(contentType != "examtext"_L1);
     }
     editContentNameButton->setVisible(local);
-    if (local) {
-        LoadLocalContentImage();
-    } else {
-        LoadServerContentImage();
-    }
+    LoadPicture(false);
     SelectedImage(true);
+}
+
+void TFrameExam::ShowTwins() {
+    // The twin group's key; nothing for an exam without a group.
+    labelTwinsKey->setText(examInfo->twins_key > 0 ? u"쌍둥이 %1"_s.arg(examInfo->twins_key) : QString());
 }
 
 void TFrameExam::Unload() {
     examInfo = nullptr;
-    m_pendingUrl.clear();
-    hide();
+    TCardBase::Unload();
 }
 
 void TFrameExam::RefreshFrame() {
@@ -266,128 +241,47 @@ void TFrameExam::RefreshFrame() {
     if (!base.isEmpty()) {
         examType = base;
     }
+    // A refreshed card shows the server's picture as it is now.
+    LoadPicture(true);
+}
+
+void TFrameExam::LoadPicture(bool fresh) {
     if (examInfo->is_local) {
         LoadLocalContentImage();
     } else {
-        LoadServerContentImage();
+        LoadServerContentImage(fresh);
     }
+}
+
+QPixmap TFrameExam::PreparePicture(const QImage& image) const {
+    if (contentType == "examtext"_L1) {
+        // A passage shows its picture at 80 percent, in 24-bit colour.
+        return QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB888)
+                                      .scaled(qRound(image.width() * 0.8), qRound(image.height() * 0.8),
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return TCardBase::PreparePicture(image);
+}
+
+void TFrameExam::LoadLocalContentImage() {
+    LoadLocalPicture(u"%1/%2-examcard-%3.png"_s.arg(LocalFolder()).arg(examInfo->exam_key).arg(examType));
+}
+
+void TFrameExam::LoadServerContentImage(bool fresh) {
+    const QString base = m_context.session.settings.serverUrl;
+    LoadServerPicture(contentType == "examtext"_L1
+                          ? GetPreviewUrl(base, examInfo->examtext_key, u"examtext"_s, u"zoom"_s, QString())
+                          : GetPreviewUrl(base, examInfo->exam_key, u"exam"_s, u"card"_s, examType),
+                      fresh);
 }
 
 QString TFrameExam::LocalFolder() const {
     return m_context.session.layout.GetLocalContentFolder(examInfo->exam_key, u"exam"_s, u"local_exam"_s);
 }
 
-void TFrameExam::ShowPicture(const QImage& image) {
-    // Pictures made for the card fit as they are; larger ones are scaled down.
-    const QSize room = imageCard->size();
-    QPixmap pixmap = QPixmap::fromImage(image);
-    if (pixmap.width() > room.width() || pixmap.height() > room.height()) {
-        pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    imageCard->setPixmap(pixmap);
-    m_pictureShown = true;
-    Q_EMIT picturePainted(this);
-}
-
-void TFrameExam::LoadLocalContentImage() {
-    m_pendingUrl.clear();
-    const QString path =
-        u"%1/%2-examcard-%3.png"_s.arg(LocalFolder()).arg(examInfo->exam_key).arg(examType);
-    QImage image(path);
-    if (image.isNull()) {
-        Q_EMIT pictureFailed(u"그림 파일을 읽을 수 없습니다: %1"_s.arg(path));
-        return;
-    }
-    ShowPicture(image);
-}
-
-void TFrameExam::LoadServerContentImage() {
-    const QString base = m_context.session.settings.serverUrl;
-    m_pendingUrl = contentType == "examtext"_L1
-                       ? GetPreviewUrl(base, examInfo->examtext_key, u"examtext"_s, u"zoom"_s, QString())
-                       : GetPreviewUrl(base, examInfo->exam_key, u"exam"_s, u"card"_s, examType);
-    m_pictureShown = false;
-    // A picture fetched before shows at once; others come from the fetcher.
-    if (const std::optional<TPictureResult> cached = m_pictures.Cached(m_pendingUrl)) {
-        OnPictureReady(*cached);
-        return;
-    }
-    imageCard->clear();
-    m_pictures.Request(m_pendingUrl);
-}
-
-void TFrameExam::OnPictureReady(const TPictureResult& result) {
-    if (m_pendingUrl.isEmpty() || result.url != m_pendingUrl) {
-        return;
-    }
-    m_pendingUrl.clear();
-    if (result.ok) {
-        if (contentType == "examtext"_L1) {
-            // A passage shows its picture at 80 percent, in 24-bit colour.
-            const QImage scaled = result.image.convertToFormat(QImage::Format_RGB888)
-                                      .scaled(qRound(result.image.width() * 0.8), qRound(result.image.height() * 0.8),
-                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            imageCard->setPixmap(QPixmap::fromImage(scaled));
-            m_pictureShown = true;
-            Q_EMIT picturePainted(this);
-            return;
-        }
-        ShowPicture(result.image);
-    } else if (result.notFound()) {
-        EmptyImage();
-    } else {
-        Q_EMIT pictureFailed(result.errorText);
-    }
-}
-
-void TFrameExam::EmptyImage() {
-    imageCard->setPixmap(m_context.icons.picture(u"exam"_s, u"exampreview-empty"_s)
-                             .scaled(imageCard->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    m_pictureShown = true;
-    Q_EMIT picturePainted(this);
-}
-
-void TFrameExam::SelectedImage(bool click) {
-    if (click) {
-        linkImageSelect->tag = bClicked ? 1 : 0;
-    } else if (bClicked) {
-        bClicked = false;
-        linkImageSelect->tag = 0;
-    }
-    linkImageSelect->setPixmap(
-        m_context.icons.picture(u"exam"_s, linkImageSelect->tag == 1 ? u"selected"_s : u"choice"_s));
-    update();
-}
-
-void TFrameExam::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QPen(linkImageSelect->tag == 1 ? kSelectedBorder : kBorder, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(1, 1, -1, -1));
-}
-
-void TFrameExam::dragEnterEvent(QDragEnterEvent* event) {
-    if (TMyDragObject::From(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void TFrameExam::dropEvent(QDropEvent* event) {
-    const TMyDragObject* drag = TMyDragObject::From(event->mimeData());
-    if (!drag) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    Q_EMIT dropped(this, drag->card());
-}
-
 void TFrameExam::imageCardClick() {
     if (examInfo) {
-        m_context.shell.ShowFormContentsPreview(*examInfo, examType, imageCard->mapToGlobal(QPoint(0, 0)));
+        m_context.shell.ShowFormContentsPreview(*examInfo, examType, imagePicture()->mapToGlobal(QPoint(0, 0)));
     }
 }
 
@@ -401,7 +295,7 @@ void TFrameExam::labelContentKeyClick() {
         editContentName->setText(examInfo->exam_name);
         SetDifficultyIcon();
     }
-    labelTwinsKey->setText(u"쌍둥이 %1"_s.arg(examInfo->twins_key));
+    ShowTwins();
 }
 
 void TFrameExam::editContentNameButtonClick() {
@@ -442,11 +336,7 @@ void TFrameExam::imageAnswerTypeClick(int imageIndex) {
         return;  // an answer type the exam does not have
     }
     examType = type;
-    if (examInfo->is_local) {
-        LoadLocalContentImage();
-    } else {
-        LoadServerContentImage();
-    }
+    LoadPicture(false);
 }
 
 void TFrameExam::imageLectureLevelClick(int level) {
@@ -506,3 +396,15 @@ bool TFrameExam::updateLocalExamInfo() {
     object.insert(u"difficulty"_s, examInfo->difficulty);
     return WriteTextFile(path, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
+
+int TFrameExam::LectureLevelOf(const QWidget* icon) const {
+    if (icon == imageBaseLecture) {
+        return kLectureLevelBase;
+    }
+    if (icon == imageDetailLecture) {
+        return kLectureLevelDetail;
+    }
+    return icon == imageHintLecture ? kLectureLevelThird : 0;
+}
+
+QPoint TFrameExam::HintLecturePosition() const { return imageHintLecture->mapToGlobal(QPoint(0, 0)); }

@@ -1,0 +1,170 @@
+#include "screens/common/CardBase.h"
+
+#include "screens/common/DragObject.h"
+
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QColor kSelectedBorder(0, 153, 255);
+const QColor kBorder(160, 160, 160);
+} // namespace
+
+TCardImage::TCardImage(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
+
+void TCardImage::mousePressEvent(QMouseEvent* event) {
+    Q_EMIT clicked(event->button(), event->modifiers());
+    QLabel::mousePressEvent(event);
+}
+
+void TCardImage::contextMenuEvent(QContextMenuEvent* event) {
+    Q_EMIT menuRequested(event->globalPos());
+    event->accept();
+}
+
+TCardBase::TCardBase(TScreenContext& context, TPictureFetcher& pictures, const TCardLook& look, QWidget* parent)
+    : QFrame(parent), m_context(context), m_pictures(pictures), m_look(look) {
+    setObjectName(look.objectName);
+    setFixedSize(look.size);
+    setAttribute(Qt::WA_StyledBackground, true);
+
+    m_picture = new TCardImage(this);
+    m_picture->setObjectName(u"imageCard"_s);
+    m_picture->setGeometry(look.picture);
+    m_picture->setCursor(Qt::PointingHandCursor);
+
+    m_select = new TCardImage(this);
+    m_select->setObjectName(u"linkImageSelect"_s);
+    m_select->setGeometry(look.selectMark);
+    m_select->setCursor(Qt::PointingHandCursor);
+    m_select->setToolTip(u"카트에 담기"_s);
+    m_select->hide();
+    connect(m_select, &TCardImage::clicked, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) { Q_EMIT selectPressed(this, button, modifiers); });
+    connect(&m_pictures, &TPictureFetcher::pictureReady, this, &TCardBase::OnPictureReady);
+}
+
+void TCardBase::SelectedImage(bool click) {
+    if (click) {
+        m_select->tag = bClicked ? 1 : 0;
+    } else if (bClicked) {
+        bClicked = false;
+        m_select->tag = 0;
+    }
+    m_select->setPixmap(m_context.icons.picture(u"exam"_s, m_select->tag == 1 ? u"selected"_s : u"choice"_s));
+    update();
+}
+
+void TCardBase::ShowSelectMark(bool shown) { m_select->setVisible(shown); }
+
+void TCardBase::Unload() {
+    m_pendingUrl.clear();
+    hide();
+}
+
+// ---- pictures ---------------------------------------------------------------------
+
+void TCardBase::LoadServerPicture(const QString& url, bool fresh) {
+    m_pendingUrl = url;
+    m_pictureShown = false;
+    if (fresh) {
+        m_pictures.Forget(url);
+    } else if (const std::optional<TPictureResult> cached = m_pictures.Cached(url)) {
+        OnPictureReady(*cached);
+        return;
+    }
+    m_picture->clear();
+    m_pictures.Request(url);
+}
+
+void TCardBase::LoadLocalPicture(const QString& path) {
+    m_pendingUrl.clear();
+    const QImage image(path);
+    if (image.isNull()) {
+        Q_EMIT pictureFailed(u"그림 파일을 읽을 수 없습니다: %1"_s.arg(path));
+        return;
+    }
+    Show(PreparePicture(image));
+}
+
+QPixmap TCardBase::PreparePicture(const QImage& image) const {
+    // Pictures made for the card fit as they are; larger ones are scaled down.
+    const QSize room = m_picture->size();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (pixmap.width() > room.width() || pixmap.height() > room.height()) {
+        pixmap = pixmap.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return pixmap;
+}
+
+void TCardBase::Show(const QPixmap& pixmap) {
+    m_picture->setPixmap(pixmap);
+    m_pictureShown = true;
+    Q_EMIT picturePainted(this);
+}
+
+void TCardBase::EmptyImage() {
+    Show(m_context.icons.picture(u"exam"_s, u"exampreview-empty"_s)
+             .scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TCardBase::OnPictureReady(const TPictureResult& result) {
+    if (m_pendingUrl.isEmpty() || result.url != m_pendingUrl) {
+        return;
+    }
+    m_pendingUrl.clear();
+    if (result.ok) {
+        Show(PreparePicture(result.image));
+    } else if (result.notFound()) {
+        EmptyImage();
+    } else if (result.status == 0 && !m_look.otherFailureText.isEmpty()) {
+        Q_EMIT pictureFailed(m_look.otherFailureText + u'\n' + result.errorText);
+    } else {
+        Q_EMIT pictureFailed(result.errorText);
+    }
+}
+
+// ---- border, drag and drop ----------------------------------------------------------
+
+void TCardBase::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const bool selected = isSelected();
+    const int width = selected ? 2 : m_look.unselectedBorder;
+    painter.setPen(QPen(selected ? kSelectedBorder : kBorder, width));
+    painter.setBrush(Qt::NoBrush);
+    // The pen is centred on the rectangle: keep it inside the card.
+    const int inset = width / 2;
+    painter.drawRect(rect().adjusted(inset, inset, -(width - inset), -(width - inset)));
+}
+
+void TCardBase::SetDragHandle(TCardImage* handle) {
+    setAcceptDrops(true);
+    connect(handle, &TCardImage::clicked, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+        if (button == Qt::LeftButton) {
+            Q_EMIT dragRequested(this, modifiers);
+        }
+    });
+}
+
+void TCardBase::dragEnterEvent(QDragEnterEvent* event) {
+    if (TMyDragObject::From(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TCardBase::dropEvent(QDropEvent* event) {
+    const TMyDragObject* drag = TMyDragObject::From(event->mimeData());
+    if (!drag) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT dropped(this, drag->card(), event->modifiers());
+}

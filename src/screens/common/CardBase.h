@@ -1,0 +1,121 @@
+#pragma once
+
+#include "screens/common/PictureFetcher.h"
+#include "screens/common/ScreenFrame.h"
+
+#include <QFrame>
+#include <QLabel>
+
+// A clickable picture: an icon or a mark of a card.
+class TCardImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit TCardImage(QWidget* parent);
+    // The icon list position shown and the value the picture stands for
+    // (a lecture key or count, the select mark's 1 for selected).
+    int imageIndex = -1;
+    int tag = 0;
+
+Q_SIGNALS:
+    void clicked(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void menuRequested(const QPoint& globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// How a kind of card looks and treats its picture.
+struct TCardLook {
+    QString objectName;
+    QSize size;
+    QRect selectMark;
+    QRect picture;
+    // Border width of an unselected card; a selected card's border is 2
+    // pixels.
+    int unselectedBorder = 2;
+    // Shown before the failure's own text when a picture could not be
+    // fetched for another reason than an HTTP error status (empty: the
+    // failure's text alone).
+    QString otherFailureText;
+};
+
+// What every card of the card screens shares: the slot it stands in, the
+// select mark and the border that show whether its record is in the cart,
+// its preview picture (from the server's file area through the screen's
+// picture fetcher, or from a local file), and dragging and dropping cards.
+// A card refers to its record; the screen owns it.
+class TCardBase : public QFrame {
+    Q_OBJECT
+public:
+    TCardBase(TScreenContext& context, TPictureFetcher& pictures, const TCardLook& look, QWidget* parent);
+
+    // The slot on the page.
+    int orderNo = 0;
+    // The card's record is in the cart.
+    bool bClicked = false;
+
+    // click true: the mark follows bClicked; false: a selected card becomes
+    // unselected. The card is repainted either way.
+    void SelectedImage(bool click);
+    bool isSelected() const { return m_select->tag == 1; }
+    // The select mark is hidden until the screen shows it (screens with a
+    // cart do).
+    void ShowSelectMark(bool shown);
+
+    // The record's list is being cleared: the card forgets it and hides.
+    virtual void Unload();
+    // True while the card shows a record.
+    virtual bool hasRecord() const = 0;
+
+    // The picture URL the card waits for, or empty.
+    const QString& pendingPicture() const { return m_pendingUrl; }
+    // True once the card shows the picture of its current record (or the
+    // placeholder).
+    bool hasPicture() const { return m_pictureShown; }
+
+Q_SIGNALS:
+    void selectPressed(TCardBase* card, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // The move handle was pressed: the screen starts dragging the card.
+    void dragRequested(TCardBase* card, Qt::KeyboardModifiers modifiers);
+    // A card was dropped on this one (modifiers: the keys held at the drop).
+    void dropped(TCardBase* target, QWidget* source, Qt::KeyboardModifiers modifiers);
+    // A picture could not be fetched for another reason than its absence.
+    void pictureFailed(const QString& text);
+    // The card shows its picture (or the placeholder).
+    void picturePainted(TCardBase* card);
+
+protected:
+    // Fetches a server picture: a picture fetched before shows at once (unless
+    // fresh is asked for), others when the fetcher delivers.
+    void LoadServerPicture(const QString& url, bool fresh = false);
+    // Shows a local picture file; a file that cannot be read is reported.
+    void LoadLocalPicture(const QString& path);
+    // The placeholder of a picture the server does not have.
+    void EmptyImage();
+    // How a fetched picture is shown; by default larger pictures are scaled
+    // down to fit the picture area.
+    virtual QPixmap PreparePicture(const QImage& image) const;
+    // A press on the handle starts dragging the card.
+    void SetDragHandle(TCardImage* handle);
+
+    TCardImage* imagePicture() const { return m_picture; }
+    TCardImage* selectMark() const { return m_select; }
+
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    TScreenContext& m_context;
+    TPictureFetcher& m_pictures;
+
+private:
+    void OnPictureReady(const TPictureResult& result);
+    void Show(const QPixmap& pixmap);
+
+    TCardLook m_look;
+    TCardImage* m_picture = nullptr;
+    TCardImage* m_select = nullptr;
+    QString m_pendingUrl;
+    bool m_pictureShown = false;
+};

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "screens/common/Cart.h"
+#include "screens/common/Paging.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The records one card list of a screen shows, without widgets: every record
+// of the listing (owned, in reply order), the view of those that pass the
+// filters, the current page, the cart (owned copies) and the rules that tie
+// them together: paging, reordering the cards of a page and what a click on
+// a card's select mark does.
+template <typename Record>
+class TCardList {
+public:
+    using KeyOf = std::function<qint32(const Record&)>;
+    using CopyOf = std::function<std::unique_ptr<Record>(const Record&)>;
+
+    TCardList(KeyOf keyOf, CopyOf copyOf) : m_keyOf(keyOf), m_cart(std::move(keyOf), std::move(copyOf)) {}
+
+    // ---- the listing
+
+    // Forgets every record; the page goes back to 1. The cart stays.
+    void Clear() {
+        m_shown.clear();
+        m_all.clear();
+        m_page = 1;
+    }
+    Record& Append(std::unique_ptr<Record> record) {
+        m_all.push_back(std::move(record));
+        return *m_all.back();
+    }
+    const TOwnedList<Record>& all() const { return m_all; }
+    int count() const { return static_cast<int>(m_all.size()); }
+    qint32 keyOf(const Record& record) const { return m_keyOf(record); }
+
+    // Keeps the records that pass, in listing order. A page above 1 survives
+    // only while all its places are filled; otherwise the view shows page 1.
+    void Filter(const std::function<bool(const Record&)>& passes) {
+        m_shown.clear();
+        for (const auto& record : m_all) {
+            if (!passes || passes(*record)) {
+                m_shown.push_back(record.get());
+            }
+        }
+        m_page = PageAfterRefilter(m_page, shownCount());
+    }
+    const TViewList<Record>& shown() const { return m_shown; }
+    int shownCount() const { return static_cast<int>(m_shown.size()); }
+
+    // ---- paging
+
+    int page() const { return m_page; }
+    void SetPage(int page) { m_page = std::max(1, page); }
+    int firstIndex() const { return FirstIndexOfPage(m_page); }
+    int cardsOnPage() const { return CardsOnPage(shownCount(), m_page); }
+    // The record of a slot of the current page, or nullptr.
+    Record* OnPage(int slot) const {
+        const int index = firstIndex() + slot;
+        return slot >= 0 && slot < cardsOnPage() && index < shownCount() ? m_shown[static_cast<size_t>(index)]
+                                                                         : nullptr;
+    }
+
+    // The cards of two slots change places.
+    void SwapOnPage(int a, int b) {
+        if (OnPage(a) && OnPage(b)) {
+            std::swap(m_shown[static_cast<size_t>(firstIndex() + a)], m_shown[static_cast<size_t>(firstIndex() + b)]);
+        }
+    }
+    // The card of slot from is put in slot to; the cards between move one
+    // place towards from.
+    void MoveOnPage(int from, int to) {
+        if (!OnPage(from) || !OnPage(to)) {
+            return;
+        }
+        std::vector<Record*> page(m_shown.begin() + firstIndex(), m_shown.begin() + firstIndex() + cardsOnPage());
+        MoveSlot(page, from, to);
+        std::copy(page.begin(), page.end(), m_shown.begin() + firstIndex());
+    }
+
+    // ---- the cart
+
+    const TCart<Record>& cart() const { return m_cart; }
+    bool InCart(const Record& record) const { return m_cart.contains(m_keyOf(record)); }
+    // isLocal: records that exist only on this computer and server records
+    // never share the cart (empty: no such distinction). shiftRanges:
+    // Shift-click adds the range from the last single click.
+    void SetCartRules(std::function<bool(const Record&)> isLocal, bool shiftRanges) {
+        m_isLocal = std::move(isLocal);
+        m_shiftRanges = shiftRanges;
+    }
+    int lastSingleSlot() const { return m_lastSingleSlot; }
+    // A new page forgets the last single click.
+    void ForgetLastClick() { m_lastSingleSlot = -1; }
+
+    // A click on the select mark of a slot's card: takes the record out,
+    // refuses it (server and local records apart), adds the range from the
+    // last single click (Shift), or adds the record.
+    TCartClick ClickSelectMark(int slot, bool shift) {
+        Record* record = OnPage(slot);
+        if (!record) {
+            return TCartClick::RefuseMixed;
+        }
+        TCartClickInput input;
+        input.cardSelected = InCart(*record);
+        input.cartEmpty = m_cart.empty();
+        input.cardIsLocal = IsLocal(*record);
+        input.cartIsLocal = m_cartIsLocal;
+        input.shift = shift && m_shiftRanges;
+        input.lastSingleSlot = m_lastSingleSlot;
+        const TCartClick decision = DecideCartClick(input);
+        switch (decision) {
+        case TCartClick::Remove:
+            m_cart.Remove(m_keyOf(*record));
+            break;
+        case TCartClick::RefuseMixed:
+            break;
+        case TCartClick::AddRange:
+            AddSlots(std::min(m_lastSingleSlot, slot), std::max(m_lastSingleSlot, slot));
+            break;
+        case TCartClick::AddOne:
+            if (m_cart.empty()) {
+                m_cartIsLocal = input.cardIsLocal;
+            }
+            m_cart.Add(*record);
+            m_lastSingleSlot = slot;
+            break;
+        }
+        return decision;
+    }
+    // Adds the records of the slots from first to last that are not in the
+    // cart yet (no server or local check).
+    void AddSlots(int first, int last) {
+        for (int slot = std::max(0, first); slot <= last; ++slot) {
+            if (Record* record = OnPage(slot)) {
+                m_cart.Add(*record);
+            }
+        }
+    }
+    void EmptyCart() { m_cart.Clear(); }
+    // The cart holds records that exist only on this computer.
+    bool cartIsLocal() const { return m_cartIsLocal; }
+private:
+    bool IsLocal(const Record& record) const { return m_isLocal && m_isLocal(record); }
+
+    KeyOf m_keyOf;
+    TOwnedList<Record> m_all;
+    TViewList<Record> m_shown;
+    int m_page = 1;
+    TCart<Record> m_cart;
+    std::function<bool(const Record&)> m_isLocal;
+    bool m_shiftRanges = true;
+    bool m_cartIsLocal = false;
+    int m_lastSingleSlot = -1;
+};

@@ -1,0 +1,307 @@
+#pragma once
+
+#include "screens/common/CardList.h"
+#include "screens/common/DragObject.h"
+#include "screens/common/ListScreen.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+// One card list of a screen, of one kind of record and card: it ties the
+// records (TCardList) to a paged card area (TCardPager) and carries out
+// everything a card list does the same way on every screen: listing anew,
+// the filter rows and their counts, building pages, the cart (select marks,
+// Shift ranges, Ctrl+A, Escape), reordering cards by dragging them, and the
+// keys that a drop on a folder moves. The screen supplies what is its own in
+// the setup.
+template <typename Record, typename Card>
+class TCardListPart : public ICardListPart {
+public:
+    struct TSetup {
+        typename TCardList<Record>::KeyOf keyOf;
+        typename TCardList<Record>::CopyOf copyOf;
+        // Shows a record in a card (slot, selected: its record is in the cart).
+        std::function<void(Card& card, Record& record, int slot, bool selected)> load;
+        // Connects the screen's own handlers to a new card.
+        std::function<void(Card& card)> wire;
+        // The record's preview picture on the server (empty: none), fetched
+        // ahead while its page is built.
+        std::function<QString(const Record&)> pictureUrl;
+        // The number in a card's name ("frameExam7"), by default its position.
+        std::function<int(const Record&)> orderOf;
+        // Records of this computer and server records never share the cart,
+        // with this text; empty: no such rule.
+        std::function<bool(const Record&)> isLocal;
+        QString mixedText;
+        bool shiftRanges = true;
+        // The cards show their select marks (the screen has a cart).
+        bool selectable = true;
+        // Cards are dragged by their move handle to reorder the page and onto
+        // the folder tree; a drop while the cart holds more than one record
+        // shows oneAtATimeText.
+        bool dragging = false;
+        QString oneAtATimeText;
+        // The folder a record lies in (a dragged card is not moved into it).
+        std::function<qint32(const Record&)> folderOf;
+    };
+
+    TCardListPart(TCardListScreen& screen, TCardPager& pager, TSetup setup)
+        : m_screen(screen), m_pager(pager), m_setup(std::move(setup)), m_list(m_setup.keyOf, m_setup.copyOf) {
+        m_list.SetCartRules(m_setup.isLocal, m_setup.shiftRanges);
+        m_pager.createCard = [this](QWidget* parent) -> TCardBase* {
+            auto* card = new Card(m_screen.context(), m_screen.pictures(), parent);
+            Wire(*card);
+            return card;
+        };
+        m_pager.loadCard = [this](TCardBase* base, int slot) {
+            Record* record = m_list.OnPage(slot);
+            m_setup.load(*static_cast<Card*>(base), *record, slot, m_list.InCart(*record));
+            return m_setup.orderOf ? m_setup.orderOf(*record) : m_list.firstIndex() + slot + 1;
+        };
+        if (m_setup.pictureUrl) {
+            m_pager.pagePictures = [this](int page) { return PagePictures(page); };
+        }
+        QObject::connect(&m_pager, &TCardPager::pageChosen, &m_pager, [this](int page) {
+            m_list.SetPage(page);
+            BuildPage();
+        });
+    }
+
+    TCardList<Record>& list() { return m_list; }
+    const TCardList<Record>& list() const { return m_list; }
+    TCardPager& pager() const { return m_pager; }
+    // The card of a slot, or nullptr while the slot was never used.
+    Card* card(int slot) const { return static_cast<Card*>(m_pager.card(slot)); }
+
+    // ---- listing
+
+    // A filter row: panelsOf gives the typed panels (from 1) a record counts
+    // for; the row's panel 0 counts every record.
+    void AddFilter(TFilterPanelRow* row, std::function<std::vector<int>(const Record&)> panelsOf) {
+        m_filters.push_back({row, std::move(panelsOf)});
+        QObject::connect(row, &TFilterPanelRow::changed, &m_pager, [this] { Refilter(); });
+    }
+    // Selects the "all" panel of every row alone.
+    void SelectAllFilters() {
+        for (const TFilter& filter : m_filters) {
+            filter.row->rules().SelectAll();
+            filter.row->ShowSelection();
+        }
+    }
+
+    // Replaces the list: the old records and cards go, the counts read 0,
+    // fill adds the new records (Append), then the counts show and the page
+    // is built. What fill returns is returned (false: the listing failed and
+    // the list stays empty).
+    bool Relist(int page, const std::function<bool()>& fill) {
+        m_pager.ScrollToTop();
+        ClearList();
+        ResetCounts();
+        m_screen.pictures().CancelPending();
+        m_list.SetPage(page);
+        const bool ok = fill();
+        ShowCounts();
+        Refilter();
+        return ok;
+    }
+    // Forgets the records; every card hides.
+    void ClearList() override {
+        m_pager.Clear();
+        m_list.Clear();
+    }
+    void ResetCounts() {
+        for (const TFilter& filter : m_filters) {
+            filter.row->ResetCounts();
+        }
+    }
+    // The count labels of every filter row from the records listed.
+    void ShowCounts() {
+        for (const TFilter& filter : m_filters) {
+            std::vector<int> counts(static_cast<size_t>(filter.row->rules().size()), 0);
+            counts[0] = m_list.count();
+            for (const auto& record : m_list.all()) {
+                for (const int panel : filter.panelsOf(*record)) {
+                    if (panel > 0 && panel < static_cast<int>(counts.size())) {
+                        ++counts[static_cast<size_t>(panel)];
+                    }
+                }
+            }
+            for (size_t panel = 0; panel < counts.size(); ++panel) {
+                filter.row->SetCount(static_cast<int>(panel), counts[panel]);
+            }
+        }
+    }
+    // Applies the filters (the page may go back to 1) and builds the page.
+    void Refilter() {
+        m_list.Filter([this](const Record& record) {
+            return std::all_of(m_filters.begin(), m_filters.end(), [&](const TFilter& filter) {
+                return filter.row->rules().Passes(filter.panelsOf(record));
+            });
+        });
+        BuildPage();
+    }
+    // Shows the page bar and builds the current page.
+    void BuildPage() {
+        m_list.ForgetLastClick();
+        m_pager.ShowPage(m_list.shownCount(), m_list.page());
+    }
+    void ReloadSlot(int slot) { m_pager.ReloadSlot(slot); }
+
+    // ---- the cart
+
+    // A press on a card's select mark (left button only).
+    void ClickSelectMark(TCardBase* card, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+        if (button != Qt::LeftButton || !card->hasRecord()) {
+            return;
+        }
+        if (m_list.ClickSelectMark(card->orderNo, modifiers.testFlag(Qt::ShiftModifier)) == TCartClick::RefuseMixed) {
+            if (!m_setup.mixedText.isEmpty()) {
+                m_screen.prompter().Inform(m_setup.mixedText);
+            }
+            return;
+        }
+        ShowSelection();
+    }
+    // Every card of the page into the cart (nothing checked), or the cart
+    // emptied when it was filled this way.
+    void ToggleSelectAll() override {
+        // After the cart was emptied otherwise, Ctrl+A fills it again.
+        if (!m_selectedAll || m_list.cart().empty()) {
+            m_list.AddSlots(0, m_list.cardsOnPage() - 1);
+            ShowSelection();
+            m_selectedAll = true;
+        } else {
+            EmptyCart();
+            m_selectedAll = false;
+        }
+    }
+    void EmptyCart() override {
+        m_list.EmptyCart();
+        ShowSelection();
+    }
+    // The select marks and the cart panel follow the cart.
+    void ShowSelection() {
+        for (TCardBase* card : m_pager.cards()) {
+            if (card && card->hasRecord()) {
+                const Record* record = m_list.OnPage(card->orderNo);
+                card->bClicked = record && m_list.InCart(*record);
+                card->SelectedImage(true);
+            }
+        }
+        m_screen.ShowCart(m_list.cart().size());
+    }
+    // The cart's keys as [{member: key}, ...], in cart order.
+    QJsonArray CartKeys(const QString& member) const {
+        QJsonArray keys;
+        for (const auto& record : m_list.cart().items()) {
+            keys.append(QJsonObject{{member, m_setup.keyOf(*record)}});
+        }
+        return keys;
+    }
+
+    // ---- dragging
+
+    // What a drop of a card on a folder moves: the whole cart when it is not
+    // empty, else the dragged card's record unless it lies in that folder.
+    QJsonArray DropKeys(const QMimeData* drop, const TCategoryInfo& target, const QString& member) const {
+        if (!m_list.cart().empty()) {
+            return CartKeys(member);
+        }
+        const TMyDragObject* drag = TMyDragObject::From(drop);
+        const Record* record = drag ? RecordOfCard(drag->card()) : nullptr;
+        if (!record || (m_setup.folderOf && m_setup.folderOf(*record) == target.cl_key)) {
+            return {};
+        }
+        return QJsonArray{QJsonObject{{member, m_setup.keyOf(*record)}}};
+    }
+
+private:
+    struct TFilter {
+        TFilterPanelRow* row;
+        std::function<std::vector<int>(const Record&)> panelsOf;
+    };
+
+    void Wire(Card& card) {
+        card.ShowSelectMark(m_setup.selectable);
+        QObject::connect(&card, &TCardBase::selectPressed, &m_pager,
+                         [this](TCardBase* from, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+                             ClickSelectMark(from, button, modifiers);
+                         });
+        if (m_setup.dragging) {
+            QObject::connect(&card, &TCardBase::dragRequested, &m_pager,
+                             [this](TCardBase* from, Qt::KeyboardModifiers modifiers) {
+                                 m_swapOnDrop = modifiers.testFlag(Qt::ControlModifier);
+                                 StartCardDrag(from);
+                                 m_screen.CardDragEnded();
+                                 m_swapOnDrop = false;
+                             });
+            QObject::connect(&card, &TCardBase::dropped, &m_pager,
+                             [this](TCardBase* target, QWidget* source, Qt::KeyboardModifiers modifiers) {
+                                 DropOnCard(target, source, m_swapOnDrop || modifiers.testFlag(Qt::ControlModifier));
+                             });
+        }
+        if (m_setup.wire) {
+            m_setup.wire(card);
+        }
+    }
+
+    // A card dropped on another of the page: with swap the two change
+    // places, otherwise the dragged one is put in the target's place.
+    void DropOnCard(TCardBase* target, QWidget* source, bool swap) {
+        if (m_list.cart().size() > 1) {
+            m_screen.prompter().Inform(m_setup.oneAtATimeText);
+            return;
+        }
+        auto* dragged = qobject_cast<TCardBase*>(source);
+        if (!dragged || dragged == target || !RecordOfCard(dragged) || !target->hasRecord() ||
+            m_pager.card(dragged->orderNo) != dragged) {
+            return;
+        }
+        const int from = dragged->orderNo;
+        const int to = target->orderNo;
+        if (swap) {
+            m_list.SwapOnPage(from, to);
+            ReloadSlot(from);
+            ReloadSlot(to);
+            return;
+        }
+        m_list.MoveOnPage(from, to);
+        for (int slot = std::min(from, to); slot <= std::max(from, to); ++slot) {
+            ReloadSlot(slot);
+        }
+    }
+
+    // The record a card of this list shows, or nullptr.
+    const Record* RecordOfCard(const QWidget* widget) const {
+        const auto* card = qobject_cast<const TCardBase*>(widget);
+        if (!card || !card->hasRecord() || m_pager.card(card->orderNo) != card) {
+            return nullptr;
+        }
+        return m_list.OnPage(card->orderNo);
+    }
+
+    QStringList PagePictures(int page) const {
+        QStringList urls;
+        const int first = FirstIndexOfPage(page);
+        const int count = CardsOnPage(m_list.shownCount(), page);
+        for (int i = first; i < first + count && i < m_list.shownCount(); ++i) {
+            const QString url = m_setup.pictureUrl(*m_list.shown()[static_cast<size_t>(i)]);
+            if (!url.isEmpty()) {
+                urls << url;
+            }
+        }
+        return urls;
+    }
+
+    TCardListScreen& m_screen;
+    TCardPager& m_pager;
+    TSetup m_setup;
+    TCardList<Record> m_list;
+    std::vector<TFilter> m_filters;
+    bool m_selectedAll = false;
+    bool m_swapOnDrop = false;
+};

@@ -1,0 +1,172 @@
+#include "screens/common/CardPager.h"
+
+#include <QCursor>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+TCardPager::TCardPager(TScreenContext& context, TPictureFetcher& pictures, TCardPagerOptions options,
+                       QWidget* parent)
+    : QWidget(parent), m_context(context), m_pictures(pictures), m_options(std::move(options)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_area = new TCardArea(this, m_options.wheelStep);
+    m_area->setObjectName(m_options.areaName);
+    // The page bar stays in place while the area is hidden during a build.
+    QSizePolicy policy = m_area->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_area->setSizePolicy(policy);
+    layout->addWidget(m_area, 1);
+    m_pageBar = new TPageBar(m_context.icons, this);
+    connect(m_pageBar, &TPageBar::pageChosen, this, &TCardPager::pageChosen);
+    layout->addWidget(m_pageBar);
+    m_progress = new TProgressPanel(m_options.progressText, this);
+    m_loader = new TPacedLoader(this);
+    m_cards.assign(kCardsPerPage, nullptr);
+}
+
+TCardPager::~TCardPager() { m_loader->Stop(); }
+
+TCardBase* TCardPager::Slot(int slot) {
+    TCardBase*& card = m_cards[static_cast<size_t>(slot)];
+    if (card) {
+        return card;
+    }
+    card = createCard(m_area->content());
+    card->hide();
+    connect(card, &TCardBase::pictureFailed, this, [this](const QString& text) {
+        // One message per page build, however many pictures failed.
+        if (!m_problemShown) {
+            m_problemShown = true;
+            Q_EMIT pictureProblem(text);
+        }
+    });
+    Q_EMIT cardCreated(card);
+    // The style and the first showing are worked out now rather than in the
+    // middle of a page build (shown and hidden again in one go, never painted).
+    card->ensurePolished();
+    card->show();
+    card->hide();
+    return card;
+}
+
+void TCardPager::PrepareSlots() { QTimer::singleShot(0, this, [this] { PrepareFrom(0); }); }
+
+void TCardPager::PrepareFrom(int slot) {
+    // One slot per event-loop turn, so that the first page builds without
+    // making them and the window stays responsive meanwhile.
+    if (slot >= kCardsPerPage) {
+        return;
+    }
+    Slot(slot);
+    QTimer::singleShot(0, this, [this, slot] { PrepareFrom(slot + 1); });
+}
+
+int TCardPager::shownCardCount() const {
+    return static_cast<int>(
+        std::count_if(m_cards.begin(), m_cards.end(), [](const TCardBase* card) { return card && !card->isHidden(); }));
+}
+
+bool TCardPager::underMouse() const {
+    return m_area->isVisible() && m_area->rect().contains(m_area->mapFromGlobal(QCursor::pos()));
+}
+
+int TCardPager::scrollPos() const { return m_area->verticalScrollBar()->value(); }
+
+void TCardPager::SetScrollPos(int pos) { m_area->verticalScrollBar()->setValue(pos); }
+
+void TCardPager::ScrollToTop() { m_area->ScrollToTop(); }
+
+void TCardPager::Clear() {
+    m_loader->Stop();
+    for (TCardBase* card : m_cards) {
+        if (card) {
+            card->Unload();
+        }
+    }
+}
+
+void TCardPager::ShowPage(int shownCount, int page) {
+    m_shownCount = shownCount;
+    m_page = page;
+    m_pageBar->SetPageButton(shownCount, page);
+
+    m_problemShown = false;
+    m_area->SetContentHeight(500);
+    m_area->ScrollToTop();
+    for (TCardBase* card : m_cards) {
+        if (card) {
+            card->hide();
+        }
+    }
+    const int count = CardsOnPage(shownCount, page);
+    if (count == 0) {
+        m_loader->Stop();
+        Finish();
+        return;
+    }
+    // The page's pictures start coming while the cards are built.
+    if (pagePictures) {
+        m_pictures.Prefetch(pagePictures(page));
+    }
+    m_building = true;
+    PlaceProgressPanel();
+    m_progress->ShowProgressTitle(count);
+    m_area->hide();
+    m_loader->Start(
+        count,
+        [this](int slot) {
+            m_progress->Step(slot);
+            Place(slot);
+        },
+        [this] {
+            Finish();
+            // The next page's pictures are fetched ahead, so turning the page
+            // is instant.
+            if (pagePictures && m_page < PageCount(m_shownCount)) {
+                m_pictures.Prefetch(pagePictures(m_page + 1));
+            }
+            Q_EMIT pageBuilt();
+        });
+}
+
+void TCardPager::Finish() {
+    m_progress->hide();
+    m_area->show();
+    m_building = false;
+}
+
+void TCardPager::Place(int slot) {
+    TCardBase* card = Slot(slot);
+    card->orderNo = slot;
+    const int order = loadCard(card, slot);
+    card->setObjectName(m_options.cardNamePrefix + QString::number(order));
+    const TSlotPosition position =
+        SlotPosition(slot, m_area->viewport()->width(), m_options.cardSize.width(), m_options.cardSize.height());
+    card->move(position.left, position.top);
+    card->show();
+    m_area->SetContentHeight(
+        std::max(m_area->content()->height(), position.top + m_options.cardSize.height() + 10));
+}
+
+void TCardPager::ReloadSlot(int slot) {
+    if (TCardBase* card = m_cards[static_cast<size_t>(slot)]; card && card->hasRecord()) {
+        loadCard(card, slot);
+    }
+}
+
+void TCardPager::PlaceProgressPanel() {
+    const QRect area = m_area->geometry();
+    m_progress->move(area.center() - QPoint(m_progress->width() / 2, m_progress->height() / 2));
+    m_progress->raise();
+}
+
+void TCardPager::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceProgressPanel();
+}

@@ -1,0 +1,297 @@
+#include "screens/common/ListScreen.h"
+
+#include "model/TextUtils.h"
+#include "net/Params.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+TCardListScreen::TCardListScreen(TScreenContext& context, QWidget* parent) : TScreenFrame(context, parent) {
+    m_pictures = new TPictureFetcher(context.session.api.httpOptions(), 4, this);
+}
+
+TCardListScreen::~TCardListScreen() { m_pictures->CancelPending(); }
+
+void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
+    m_search = layout.search;
+    m_f5AlwaysReloadsTree = layout.f5AlwaysReloadsTree;
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(10, 10, 10, 10);
+    root->setSpacing(10);
+    if (layout.tree) {
+        m_tree = new TCategoryTree(m_context.session, m_context.shell, m_context.icons, *layout.tree, *this, this);
+        m_tree->setFixedWidth(290);
+        root->addWidget(m_tree);
+    }
+    auto* right = new QVBoxLayout();
+    right->setSpacing(8);
+    root->addLayout(right, 1);
+
+    // The bar above the cards: filters, cart, refresh and the screen's buttons.
+    m_bar = new QFrame(this);
+    m_bar->setObjectName(u"panelTitle"_s);
+    m_barLayout = new QHBoxLayout(m_bar);
+    m_barLayout->setContentsMargins(10, 6, 10, 6);
+    m_barLayout->setSpacing(14);
+    m_filterLayout = new QHBoxLayout();
+    m_filterLayout->setSpacing(14);
+    m_barLayout->addLayout(m_filterLayout);
+    m_barLayout->addStretch(1);
+
+    if (layout.cart) {
+        panelCart = new QFrame(m_bar);
+        panelCart->setObjectName(u"panelCart"_s);
+        auto* cartLayout = new QHBoxLayout(panelCart);
+        cartLayout->setContentsMargins(8, 2, 10, 2);
+        cartLayout->setSpacing(6);
+        imageCart = new QLabel(panelCart);
+        imageCart->setObjectName(u"imageCart"_s);
+        imageCart->setPixmap(m_context.icons.picture(u"common"_s, u"cart"_s));
+        imageCart->setToolTip(u"카트 (오른쪽 단추로 메뉴)"_s);
+        imageCart->installEventFilter(this);
+        labelCart = new QLabel(u"0"_s, panelCart);
+        labelCart->setObjectName(u"labelCart"_s);
+        cartLayout->addWidget(imageCart);
+        cartLayout->addWidget(labelCart);
+        panelCart->hide();
+        m_barLayout->addWidget(panelCart);
+    }
+
+    imageRefresh = new QLabel(m_bar);
+    imageRefresh->setObjectName(u"imageRefresh"_s);
+    imageRefresh->setPixmap(m_context.icons.picture(u"common"_s, u"refresh"_s));
+    imageRefresh->setToolTip(u"새로고침"_s);
+    imageRefresh->setCursor(Qt::PointingHandCursor);
+    imageRefresh->installEventFilter(this);
+    m_barLayout->addWidget(imageRefresh);
+    right->addWidget(m_bar);
+
+    if (m_search) {
+        panelSearch = new QFrame(this);
+        panelSearch->setObjectName(u"panelSearch"_s);
+        auto* searchLayout = new QHBoxLayout(panelSearch);
+        searchLayout->setContentsMargins(10, 6, 10, 6);
+        auto* title = new QLabel(m_search->title, panelSearch);
+        title->setObjectName(u"labelSearchTitle"_s);
+        editSearchKeyword = new QLineEdit(panelSearch);
+        editSearchKeyword->setObjectName(u"editSearchKeyword"_s);
+        editSearchKeyword->setPlaceholderText(m_search->placeholder);
+        editSearchKeyword->installEventFilter(this);
+        auto* button = new QPushButton(m_search->button, panelSearch);
+        button->setObjectName(u"btnSearchKeyword"_s);
+        auto* close = new QToolButton(panelSearch);
+        close->setObjectName(u"btnSearchClose"_s);
+        close->setText(u"✕"_s);
+        close->setToolTip(u"닫기"_s);
+        searchLayout->addWidget(title);
+        searchLayout->addWidget(editSearchKeyword, 1);
+        searchLayout->addWidget(button);
+        searchLayout->addWidget(close);
+        panelSearch->hide();
+        connect(button, &QPushButton::clicked, this, &TCardListScreen::btnSearchKeywordClick);
+        connect(close, &QToolButton::clicked, this, &TCardListScreen::panelSearchClose);
+        right->addWidget(panelSearch);
+    }
+
+    m_cardsLayout = new QHBoxLayout();
+    m_cardsLayout->setSpacing(10);
+    right->addLayout(m_cardsLayout, 1);
+}
+
+void TCardListScreen::AddFilterRow(QWidget* row) { m_filterLayout->addWidget(row); }
+
+void TCardListScreen::AddBarWidget(QWidget* widget) {
+    widget->setParent(m_bar);
+    m_barLayout->addWidget(widget);
+}
+
+TCardPager* TCardListScreen::AddPager(const TCardPagerOptions& options, int stretch) {
+    auto* pager = new TCardPager(m_context, *m_pictures, options, this);
+    m_cardsLayout->addWidget(pager, stretch);
+    connect(pager, &TCardPager::pictureProblem, this, [this](const QString& text) { prompter().Inform(text); });
+    connect(pager, &TCardPager::pageBuilt, this, [this, pager] {
+        // A refresh keeps the place the user was looking at.
+        if (m_intScrollPos >= 0 && pager == m_pagers.front()) {
+            pager->SetScrollPos(std::exchange(m_intScrollPos, -1));
+        }
+        Q_EMIT pageBuilt();
+    });
+    m_pagers.push_back(pager);
+    return pager;
+}
+
+void TCardListScreen::LoadFrame() {
+    if (m_tree) {
+        m_tree->InitCategory();
+    }
+    for (TCardPager* pager : m_pagers) {
+        pager->PrepareSlots();
+    }
+}
+
+bool TCardListScreen::IsBuildingPage() const {
+    return std::any_of(m_pagers.begin(), m_pagers.end(), [](const TCardPager* pager) { return pager->isBuilding(); });
+}
+
+void TCardListScreen::ClearContentList() {
+    if (m_mainPart) {
+        m_mainPart->ClearList();
+    }
+}
+
+void TCardListScreen::ShowCart(int count) {
+    if (panelCart) {
+        labelCart->setText(QString::number(count));
+        panelCart->setVisible(count > 0);
+    }
+}
+
+void TCardListScreen::CardDragEnded() {
+    // The tree may have shown drop hints.
+    if (m_tree) {
+        m_tree->ReselectSelected();
+    }
+}
+
+void TCardListScreen::imageRefreshClick() {
+    TCategoryNode* node = m_tree ? m_tree->selectedNode() : nullptr;
+    if (!node || !node->info()) {
+        return;
+    }
+    // A refresh shows what the server has now: no picture comes from before.
+    m_pictures->ForgetAll();
+    if (node->info()->local_category) {
+        m_intScrollPos = m_pagers.empty() ? -1 : m_pagers.front()->scrollPos();
+        ListLocalContent();
+    } else if (node->info()->cl_key > 0) {
+        m_intScrollPos = m_pagers.empty() ? -1 : m_pagers.front()->scrollPos();
+        RefreshFolder(*node->info());
+    }
+}
+
+QAction* TCardListScreen::AddMoveItem(QMenu& menu, const TCategoryInfo& node, const QString& text, bool cartFull,
+                                      const std::function<QJsonArray()>& keys) {
+    QAction* move = menu.addAction(text, this, [this, keys] {
+        const QJsonArray array = keys();
+        if (!array.isEmpty()) {
+            m_tree->SetMoveCateg(array, m_tree->contextNode());
+        }
+    });
+    move->setEnabled(node.cl_key != 0 && cartFull);
+    return move;
+}
+
+bool TCardListScreen::PostChange(const QString& path, const QString& body, const QString& mode,
+                                 const QString& refusedText) {
+    TPostResult result;
+    m_context.session.api.PostRequest(m_context.session.api.Url(path), body, mode, result, true);
+    ShowRefusal(prompter(), result, refusedText);
+    return result.ret;
+}
+
+bool TCardListScreen::PostJson(const QString& path, const QJsonObject& body, const QString& refusedText) {
+    return PostChange(path, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), u"json"_s,
+                      refusedText);
+}
+
+// ---- search ------------------------------------------------------------------------------
+
+void TCardListScreen::ShowSearchPanel() {
+    if (panelSearch) {
+        panelSearch->show();
+        editSearchKeyword->setFocus();
+    }
+}
+
+void TCardListScreen::panelSearchClose() {
+    panelSearch->hide();
+    setFocus();
+}
+
+void TCardListScreen::btnSearchKeywordClick() {
+    const QString typed = editSearchKeyword->text();
+    if (typed.isEmpty()) {
+        prompter().Inform(m_search->emptyText);
+        return;
+    }
+    QString key = StripBlanks(typed);
+    key.remove(QLatin1Char('\r'));
+    key.remove(QLatin1Char('\n'));
+    editSearchKeyword->clear();
+    panelSearch->hide();
+    SearchFor(key);
+}
+
+// ---- keys and events ----------------------------------------------------------------------
+
+bool TCardListScreen::FrameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    if (ctrl && key == Qt::Key_F && panelSearch) {
+        ShowSearchPanel();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_A && m_mainPart && panelCart) {
+        m_mainPart->ToggleSelectAll();
+        return true;
+    }
+    if (key == Qt::Key_F5) {
+        const bool overCards = std::any_of(m_pagers.begin(), m_pagers.end(),
+                                           [](const TCardPager* pager) { return pager->underMouse(); });
+        if (overCards && !m_f5AlwaysReloadsTree) {
+            imageRefreshClick();
+        } else if (m_tree) {
+            m_pictures->ForgetAll();
+            m_tree->refreshCateg();
+        }
+        return true;
+    }
+    if (key == Qt::Key_Escape && m_mainPart && panelCart) {
+        m_mainPart->EmptyCart();
+        // The search edit also takes Escape (it empties and hides itself).
+        return false;
+    }
+    return false;
+}
+
+bool TCardListScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editSearchKeyword && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnSearchKeywordClick();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            editSearchKeyword->clear();
+            panelSearchClose();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == imageRefresh && mouse->button() == Qt::LeftButton) {
+            imageRefreshClick();
+            return true;
+        }
+        if (watched == imageCart && mouse->button() == Qt::RightButton) {
+            QMenu menu(this);
+            menu.setObjectName(u"menuCart"_s);
+            AddCartMenuItems(menu);
+            menu.exec(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return TScreenFrame::eventFilter(watched, event);
+}

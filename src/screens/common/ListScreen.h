@@ -1,0 +1,142 @@
+#pragma once
+
+#include "net/Envelope.h"
+#include "screens/common/CardPager.h"
+#include "screens/common/CategoryTree.h"
+#include "screens/common/ScreenFrame.h"
+
+#include <QJsonObject>
+
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QVBoxLayout;
+
+// What a card screen asks of each of its card lists.
+class ICardListPart {
+public:
+    virtual ~ICardListPart() = default;
+    virtual void EmptyCart() = 0;
+    // Ctrl+A: puts every card of the page into the cart, or empties it.
+    virtual void ToggleSelectAll() = 0;
+    virtual void ClearList() = 0;
+};
+
+// The closable search panel of a screen ("문항찾기").
+struct TSearchTexts {
+    QString title;        // "문항찾기"
+    QString placeholder;  // "문항번호를 입력하세요..."
+    QString button;       // "문항 검색"
+    QString emptyText;    // "문항번호를 입력하세요."
+};
+
+// The parts of a card screen's layout that it has.
+struct TListScreenLayout {
+    std::optional<TCategoryTreeConfig> tree;
+    bool cart = true;
+    std::optional<TSearchTexts> search;
+    // F5 reloads the tree's level wherever the mouse is (otherwise only with
+    // the mouse outside the cards; over them it refreshes the list).
+    bool f5AlwaysReloadsTree = false;
+};
+
+// The screen every card list is shown on: the folder tree on the left; on
+// the right a bar with the screen's filter rows, the cart, the refresh
+// picture and the screen's own buttons, the closable search panel and one or
+// more paged card lists. It owns the keys of the screen (Ctrl+F, Ctrl+A, F5,
+// Escape), the refresh, the cart's panel and menu, and the screen's picture
+// fetcher. A screen supplies what is its own: its lists (TCardListPart), its
+// filter rows, its requests, its cart menu items and its folder menu items.
+class TCardListScreen : public TScreenFrame, public ICategoryTreeHost {
+    Q_OBJECT
+public:
+    TCardListScreen(TScreenContext& context, QWidget* parent);
+    ~TCardListScreen() override;
+
+    void LoadFrame() override;
+    bool FrameKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+
+    // The tree's host.
+    bool IsBuildingPage() const override;
+    void ClearContentList() override;
+    void ListLocalContent() override {}
+    void AddContentMenuItems(QMenu&, TCategoryInfo&) override {}
+    QJsonArray DropKeys(const QMimeData*, const TCategoryInfo&) override { return {}; }
+    void ContentMoved() override {}
+
+    // Shows the number of records in the cart; the panel is visible while it
+    // is not empty.
+    void ShowCart(int count);
+    // A card drag ended: the tree shows the current folder again.
+    void CardDragEnded();
+    IPrompter& prompter() const { return m_context.session.prompter; }
+    TPictureFetcher& pictures() const { return *m_pictures; }
+
+Q_SIGNALS:
+    // A page build of one of the screen's lists ended.
+    void pageBuilt();
+
+protected:
+    // Builds the layout; the screen then adds its filter rows, buttons and
+    // lists.
+    void BuildLayout(const TListScreenLayout& layout);
+    void AddFilterRow(QWidget* row);
+    void AddBarWidget(QWidget* widget);
+    // A paged card list in the card row (side by side when there are more).
+    TCardPager* AddPager(const TCardPagerOptions& options, int stretch = 1);
+    // The list the keys and the cart panel work on.
+    void SetMainPart(ICardListPart* part) { m_mainPart = part; }
+    TCategoryTree* tree() const { return m_tree; }
+    QWidget* bar() const { return m_bar; }
+
+    // "새로고침" (also F5 over the cards): the selected folder or the local
+    // root is listed again, with every picture fetched anew.
+    void imageRefreshClick();
+    // Lists a folder again on a refresh (the screen decides the page).
+    virtual void RefreshFolder(TCategoryInfo& folder) { ListFolderContent(folder); }
+    // The typed search text without blanks and line breaks; the panel is
+    // emptied and hidden before this is called.
+    virtual void SearchFor(const QString&) {}
+    // The cart menu's items.
+    virtual void AddCartMenuItems(QMenu&) {}
+    // The folder menu item that moves the cart into the context folder;
+    // enabled for a folder while the cart is not empty.
+    QAction* AddMoveItem(QMenu& menu, const TCategoryInfo& node, const QString& text, bool cartFull,
+                         const std::function<QJsonArray()>& keys);
+
+    // Sends a request that changes content on the server. True when the
+    // server accepted it; a refusal shows the server's "fail_msg" (or the
+    // given text when it gives none).
+    bool PostChange(const QString& path, const QString& body, const QString& mode, const QString& refusedText);
+    bool PostJson(const QString& path, const QJsonObject& body, const QString& refusedText);
+
+    // The search panel.
+    void ShowSearchPanel();
+    void panelSearchClose();
+    void btnSearchKeywordClick();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<TCardPager*> m_pagers;
+    ICardListPart* m_mainPart = nullptr;
+    TPictureFetcher* m_pictures = nullptr;
+    TCategoryTree* m_tree = nullptr;
+    QWidget* m_bar = nullptr;
+    QHBoxLayout* m_barLayout = nullptr;
+    QHBoxLayout* m_filterLayout = nullptr;
+    QHBoxLayout* m_cardsLayout = nullptr;
+    QWidget* panelCart = nullptr;
+    QLabel* imageCart = nullptr;
+    QLabel* labelCart = nullptr;
+    QLabel* imageRefresh = nullptr;
+    QWidget* panelSearch = nullptr;
+    QLineEdit* editSearchKeyword = nullptr;
+    std::optional<TSearchTexts> m_search;
+    bool m_f5AlwaysReloadsTree = false;
+    int m_intScrollPos = -1;
+};

@@ -1,0 +1,138 @@
+#include "screens/common/CardList.h"
+#include "screens/common/CardListWidgets.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct TItem {
+    qint32 key = 0;
+    bool local = false;
+};
+
+// A list of n items keyed 1 ... n; items whose key is in locals exist only
+// on this computer.
+TCardList<TItem> ListOf(int n, std::vector<qint32> locals = {}) {
+    TCardList<TItem> list([](const TItem& item) { return item.key; },
+                          [](const TItem& item) { return std::make_unique<TItem>(item); });
+    for (qint32 key = 1; key <= n; ++key) {
+        list.Append(std::make_unique<TItem>(TItem{key, std::find(locals.begin(), locals.end(), key) != locals.end()}));
+    }
+    list.Filter({});
+    return list;
+}
+
+std::vector<qint32> CartKeys(const TCardList<TItem>& list) {
+    std::vector<qint32> keys;
+    for (const auto& item : list.cart().items()) {
+        keys.push_back(item->key);
+    }
+    return keys;
+}
+
+std::vector<qint32> PageKeys(const TCardList<TItem>& list) {
+    std::vector<qint32> keys;
+    for (int slot = 0; slot < list.cardsOnPage(); ++slot) {
+        keys.push_back(list.OnPage(slot)->key);
+    }
+    return keys;
+}
+
+} // namespace
+
+TEST(CardList, SelectMarkClicksFillTheCart) {
+    struct Click {
+        int slot;
+        bool shift;
+    };
+    struct Case {
+        const char* name;
+        bool shiftRanges;
+        std::vector<Click> clicks;
+        std::vector<qint32> cart;
+    } cases[] = {
+        {"single clicks add in click order", true, {{4, false}, {1, false}}, {5, 2}},
+        {"a second click takes it out", true, {{4, false}, {1, false}, {4, false}}, {2}},
+        {"shift adds the range after the single click", true, {{2, false}, {5, true}}, {3, 4, 5, 6}},
+        {"backwards, and again from the same first card", true, {{5, false}, {3, true}, {7, true}}, {6, 4, 5, 7, 8}},
+        {"shift without a single click adds one", true, {{3, true}}, {4}},
+        {"without ranges shift adds one", false, {{2, false}, {5, true}}, {3, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCardList<TItem> list = ListOf(10);
+        list.SetCartRules({}, c.shiftRanges);
+        for (const Click& click : c.clicks) {
+            list.ClickSelectMark(click.slot, click.shift);
+        }
+        EXPECT_EQ(CartKeys(list), c.cart);
+    }
+}
+
+TEST(CardList, LocalAndServerRecordsStayApart) {
+    TCardList<TItem> list = ListOf(6, {3, 6});
+    list.SetCartRules([](const TItem& item) { return item.local; }, true);
+    EXPECT_EQ(list.ClickSelectMark(5, false), TCartClick::AddOne);
+    EXPECT_TRUE(list.cartIsLocal());
+    EXPECT_EQ(list.ClickSelectMark(0, false), TCartClick::RefuseMixed);
+    EXPECT_EQ(CartKeys(list), std::vector<qint32>{6});
+    // Once the cart is empty again the next record decides its kind.
+    list.ClickSelectMark(5, false);
+    EXPECT_EQ(list.ClickSelectMark(0, false), TCartClick::AddOne);
+    EXPECT_FALSE(list.cartIsLocal());
+    // The clicked card is checked, the cards of a range are not (as Ctrl+A's).
+    EXPECT_EQ(list.ClickSelectMark(5, true), TCartClick::RefuseMixed);
+    EXPECT_EQ(list.ClickSelectMark(3, true), TCartClick::AddRange);
+    EXPECT_EQ(CartKeys(list), (std::vector<qint32>{1, 2, 3, 4}));
+}
+
+TEST(CardList, ReorderingWorksOnTheCurrentPage) {
+    TCardList<TItem> list = ListOf(60);
+    list.SetPage(2);
+    ASSERT_EQ(PageKeys(list), (std::vector<qint32>{51, 52, 53, 54, 55, 56, 57, 58, 59, 60}));
+    list.MoveOnPage(7, 2);
+    EXPECT_EQ(PageKeys(list), (std::vector<qint32>{51, 52, 58, 53, 54, 55, 56, 57, 59, 60}));
+    list.MoveOnPage(2, 7);
+    EXPECT_EQ(PageKeys(list), (std::vector<qint32>{51, 52, 53, 54, 55, 56, 57, 58, 59, 60}));
+    list.SwapOnPage(0, 9);
+    EXPECT_EQ(PageKeys(list), (std::vector<qint32>{60, 52, 53, 54, 55, 56, 57, 58, 59, 51}));
+    // Slots beyond the page's cards change nothing; page 1 is untouched.
+    list.MoveOnPage(3, 12);
+    list.SetPage(1);
+    EXPECT_EQ(list.OnPage(0)->key, 1);
+    EXPECT_EQ(list.OnPage(49)->key, 50);
+    EXPECT_EQ(list.OnPage(50), nullptr);
+}
+
+TEST(CardList, AFilterKeepsThePageOnlyWhileItIsFull) {
+    TCardList<TItem> list = ListOf(150);
+    list.SetPage(3);
+    list.Filter([](const TItem& item) { return item.key % 15 != 0; });  // 140 kept
+    EXPECT_EQ(list.page(), 1);
+    list.SetPage(3);
+    list.Filter({});
+    EXPECT_EQ(list.page(), 3);
+    EXPECT_EQ(list.cardsOnPage(), 50);
+}
+
+TEST(CardList, WheelDeltasAddUpToNotches) {
+    struct Case {
+        std::vector<int> deltas;
+        std::vector<int> notches;
+    } cases[] = {
+        {{120, -240}, {1, -2}},
+        {{40, 40, 40, 40}, {0, 0, 1, 0}},
+        {{60, -30, 90}, {0, 0, 1}},
+        {{-100, -100, -100}, {0, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        TWheelNotches wheel;
+        std::vector<int> notches;
+        for (const int delta : c.deltas) {
+            notches.push_back(wheel.Add(delta));
+        }
+        EXPECT_EQ(notches, c.notches);
+    }
+}
