@@ -1,13 +1,15 @@
 #include "app/ScreenRegistry.h"
 
 #include "screens/exams/FrameExamManage.h"
+#include "screens/exams/FrameExamTextManage.h"
 
 TScreenRegistry ProgramScreens() {
     using K = TScreenKind;
     return {{
         {K::ExamManage, "btnExamManage", "문항관리", "ExamManageFrame",
          [](TScreenContext& context, QWidget* parent) { return new TFrameExamManage(context, parent); }},
-        {K::ExamTextManage, "btnExamTextManage", "지문관리", "ExamTextManageFrame", {}},
+        {K::ExamTextManage, "btnExamTextManage", "지문관리", "ExamTextManageFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFrameExamTextManage(context, parent); }},
         {K::LinkExamManage, "btnLinkExamManage", "링크문항관리", "LinkExamManageFrame", {}},
         {K::ExamBatch, "btnExamBatch", "문항배치", "ExamBatchFrame", {}},
         {K::ConceptManage, "btnConceptManage", "개념관리", "ConceptManageFrame", {}},

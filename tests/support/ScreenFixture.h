@@ -39,6 +39,9 @@ public:
     void ShowFormContentsPreview(const TExamInfo& exam, const QString& examType, QPoint) override {
         calls << u"ShowFormContentsPreview %1 %2"_s.arg(exam.exam_key).arg(examType);
     }
+    void ShowFormExamTextPreview(const TExamTextInfo& passage, QPoint) override {
+        calls << u"ShowFormExamTextPreview %1"_s.arg(passage.examtext_key);
+    }
     int ShowFormExamInfo(TExamInfo& exam, QPoint) override {
         calls << u"ShowFormExamInfo %1"_s.arg(exam.exam_key);
         return examInfoResult;

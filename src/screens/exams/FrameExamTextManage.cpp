@@ -1,0 +1,184 @@
+#include "screens/exams/FrameExamTextManage.h"
+
+#include "model/JsonRead.h"
+#include "net/Params.h"
+#include "screens/exams/FrameExamManage.h"
+#include "store/FileUtils.h"
+
+#include <QDir>
+#include <QMenu>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ExamTextApi(const char* name) { return QString::fromLatin1(kExamTextApi) + QString::fromLatin1(name); }
+
+} // namespace
+
+TFrameExamTextManage::TFrameExamTextManage(TScreenContext& context, QWidget* parent)
+    : TCardListScreen(context, parent) {
+    setObjectName(u"TFrameExamTextManage"_s);
+
+    TListScreenLayout layout;
+    TCategoryTreeConfig tree;
+    tree.family = ExamCategoryFamily();
+    tree.localRoot = true;
+    tree.dialogEditing = true;
+    tree.editItemText = u"폴더 이름변경"_s;
+    tree.movePath = QString::fromLatin1(kExamApi) + u"moveExamCateg.json"_s;
+    tree.moveArrayName = u"examArray"_s;
+    layout.tree = tree;
+    layout.search = TSearchTexts{u"지문찾기"_s, u"문항번호를 입력하세요..."_s, u"지문 검색"_s, u"문항번호를 입력하세요."_s};
+    layout.f5AlwaysReloadsTree = true;
+    BuildLayout(layout);
+
+    TCardPager* pager = AddPager({u"scrollBoxExamText"_s, u"지문를 가져오는 중입니다..."_s, u"frameExamText"_s,
+                                  QSize(TFrameExamText::kWidth, TFrameExamText::kHeight), 20});
+    TCardListPart<TExamTextInfo, TFrameExamText>::TSetup setup;
+    setup.keyOf = [](const TExamTextInfo& passage) { return passage.examtext_key; };
+    // The cart's copies carry the key alone.
+    setup.copyOf = [](const TExamTextInfo& passage) { return NewExamTextInfo(passage.examtext_key); };
+    setup.load = [](TFrameExamText& card, TExamTextInfo& passage, int, bool selected) {
+        card.LoadFrame(&passage, selected);
+    };
+    setup.pictureUrl = [this](const TExamTextInfo& passage) {
+        return passage.is_local ? QString()
+                                : TFrameExamText::WebPictureUrl(m_context.session.settings.serverUrl,
+                                                                passage.examtext_key);
+    };
+    setup.orderOf = [](const TExamTextInfo& passage) { return passage.order_no; };
+    setup.shiftRanges = false;
+    m_passages = std::make_unique<TCardListPart<TExamTextInfo, TFrameExamText>>(*this, *pager, std::move(setup));
+    SetMainPart(m_passages.get());
+}
+
+TFrameExamTextManage::~TFrameExamTextManage() = default;
+
+// ---- listing ---------------------------------------------------------------------
+
+TExamTextInfo& TFrameExamTextManage::AddExamTextInfo(const TJsonRef& object, int position, bool local) {
+    std::unique_ptr<TExamTextInfo> passage = ReadExamTextInfo(object);
+    passage->order_no = position;
+    passage->is_local = local;
+    passage->examtext_local = local ? u"local_examtext"_s : u"examtext"_s;
+    return m_passages->list().Append(std::move(passage));
+}
+
+bool TFrameExamTextManage::GetExamTextList(qint32 clKey) {
+    return m_passages->Relist(1, [&] {
+        TPostResult result;
+        m_context.session.api.PostRequest(m_context.session.api.Url(ExamTextApi("getExamtextList.json")),
+                                          AddIntParam(u"pClKey"_s, clKey, QString()), u"form"_s, result, true);
+        if (!result.ret) {
+            return false;
+        }
+        int position = 0;
+        for (const TJsonRef entry : result.value()) {
+            if (entry.isObject()) {
+                AddExamTextInfo(entry, ++position, false);
+            }
+        }
+        return true;
+    });
+}
+
+void TFrameExamTextManage::GetLocalExamTextList() {
+    // Every "etk-<key>" folder whose "<key>.dat" describes the passage, in
+    // the natural order of the keys.
+    const QString root = m_context.session.layout.GetUserFolder() + u"/local_examtext"_s;
+    QStringList folders = QDir(root).entryList({u"etk-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return CompareNatural(a, b) < 0; });
+    QStringList unreadable;
+    int position = 0;
+    for (const QString& folder : folders) {
+        bool numeric = false;
+        const qint32 key = folder.mid(4).toInt(&numeric);
+        const QString description = u"%1/%2/%3.dat"_s.arg(root, folder).arg(key);
+        const std::optional<TJsonDoc> doc =
+            numeric && key > 0 ? TJsonDoc::Parse(ReadFirstLine(description).toUtf8()) : std::nullopt;
+        if (!doc || !doc->root().isObject()) {
+            unreadable << u"%1/%2"_s.arg(root, folder);
+            continue;
+        }
+        TExamTextInfo& passage = AddExamTextInfo(doc->root(), ++position, true);
+        passage.examtext_key = key;
+    }
+    if (!unreadable.isEmpty()) {
+        prompter().Warn(u"설명 파일을 읽을 수 없는 지문을 건너뛰었습니다:\n%1"_s.arg(unreadable.join(u'\n')));
+    }
+}
+
+void TFrameExamTextManage::ListLocalContent() {
+    m_passages->Relist(1, [this] {
+        GetLocalExamTextList();
+        return true;
+    });
+}
+
+void TFrameExamTextManage::SearchFor(const QString& key) {
+    TPostResult result;
+    m_context.session.api.PostRequest(m_context.session.api.Url(ExamTextApi("searchExamText.json")),
+                                      AddStrParam(u"pExamKey"_s, key, QString()), u"form"_s, result, true);
+    const TJsonRef value = result.value();
+    if (!result.ret || !value.isArray()) {
+        prompter().Fail(u"입력하신 지문번호는 없는 번호입니다."_s);
+        return;
+    }
+    m_passages->Relist(1, [&] {
+        int position = 0;
+        for (const TJsonRef entry : value) {
+            if (entry.isObject()) {
+                AddExamTextInfo(entry, ++position, false);
+            }
+        }
+        return true;
+    });
+}
+
+// ---- the tree's host ---------------------------------------------------------------
+
+void TFrameExamTextManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
+    AddMoveItem(menu, node, u"해당 폴더로 문항 이동"_s, !m_passages->list().cart().empty(),
+                [this] { return m_passages->CartKeys(u"exam_key"_s); })
+        ->setObjectName(u"menuItemMoveExam"_s);
+    // Passages are made with their exams; this item has no action here.
+    menu.addAction(u"해당 폴더로 신규문제 생성"_s)->setEnabled(false);
+}
+
+void TFrameExamTextManage::ContentMoved() {
+    // The folder the passages went to becomes the current folder.
+    m_passages->EmptyCart();
+    TCategoryNode* target = tree()->contextNode();
+    if (!target || !target->info()) {
+        return;
+    }
+    if (target != tree()->selectedNode()) {
+        tree()->treeCategoryClick(target);
+    } else {
+        GetExamTextList(target->info()->cl_key);
+    }
+}
+
+// ---- the cart ------------------------------------------------------------------------
+
+void TFrameExamTextManage::AddCartMenuItems(QMenu& menu) {
+    menu.addAction(u"카트 비우기"_s, this, [this] { m_passages->EmptyCart(); })->setObjectName(u"menuItemEmptyCart"_s);
+    menu.addAction(u"동일지문으로 설정"_s, this, &TFrameExamTextManage::menuItemSameTextClick)
+        ->setObjectName(u"menuItemSameText"_s);
+}
+
+void TFrameExamTextManage::menuItemSameTextClick() {
+    if (m_passages->list().cart().size() <= 1) {
+        return;
+    }
+    if (PostJson(ExamTextApi("addSameExamText.json"),
+                 QJsonObject{{u"user_key"_s, m_context.session.user.user_key},
+                             {u"examtext_list"_s, m_passages->CartKeys(u"examtext_key"_s)}},
+                 u"동일지문으로 설정하지 못했습니다."_s)) {
+        m_passages->EmptyCart();
+        imageRefreshClick();
+    }
+}
