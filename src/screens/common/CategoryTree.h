@@ -2,6 +2,7 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/CategoryFamilies.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
 
@@ -9,48 +10,10 @@
 #include <QJsonArray>
 #include <QTreeWidget>
 
-#include <functional>
 #include <memory>
 
 class QMenu;
 class QMimeData;
-
-// One request of a folder action: its parameter text and mode.
-struct TCategoryRequest {
-    QString params;
-    QString mode = QStringLiteral("form");
-};
-
-// The folder addresses of one content family and how its requests are made.
-struct TCategoryFamily {
-    QString listPath;
-    QString createPath;
-    QString editPath;
-    QString deletePath;
-    // Appends the family's extra parameters to a list request.
-    std::function<QString(const QString& params)> listExtras;
-    // In-place folder requests; empty ones take the common form
-    // (create: pParentId, pText, pDepth; rename: pId, pText; delete: pId).
-    std::function<TCategoryRequest(const TCategoryInfo& parent, const QString& name)> createRequest;
-    std::function<TCategoryRequest(const TCategoryInfo& folder, const QString& name)> renameRequest;
-    std::function<TCategoryRequest(const TCategoryInfo& folder)> deleteRequest;
-};
-
-// The exam family: exams, passages, concepts and lectures share its folders.
-TCategoryFamily ExamCategoryFamily();
-// The link exam family: folders per service and school stage.
-TCategoryFamily LinkExamCategoryFamily(const QString& solutionId, const QString& stageId);
-// The pattern family: curriculum units per grade, revision and semester.
-TCategoryFamily PatCategoryFamily(const QString& gradeId, const QString& reviseId, const QString& semesterId);
-// The exam set family: folders per service, organisation and stage.
-TCategoryFamily ExamSetCategoryFamily(const QString& solutionId, qint32 companyKey, const QString& stageId,
-                                      qint32 userKey);
-// The study book family: folders per stage.
-TCategoryFamily StudyBookCategoryFamily(const QString& solutionId, const QString& stageId);
-
-// The roots of the exam set and study book trees, by school stage.
-QString ExamSetRootName(const QString& stageId);
-QString StudyBookRootName(const QString& stageId);
 
 // How one screen uses its tree.
 struct TCategoryTreeConfig {
@@ -68,7 +31,7 @@ struct TCategoryTreeConfig {
     // Shown when an in-place rename fails (empty: nothing shown).
     QString editFailText = QStringLiteral("폴더를 수정중 에러가 발생하였습니다.");
     // Where content is moved into a folder: the path and the JSON array
-    // member ("examArray", ...).
+    // member ("examArray", ...); empty ones take the family's.
     QString movePath;
     QString moveArrayName;
 };
