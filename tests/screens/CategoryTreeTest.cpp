@@ -206,6 +206,64 @@ TEST_F(Tree, DialogAddAndRename) {
     EXPECT_EQ(tree->selectedNode(), parent);
 }
 
+TEST_F(Tree, AFolderAddedBeforeItsLevelWasFetchedShowsOnce) {
+    struct Case {
+        const char* name;
+        bool dialog;
+    } cases[] = {{"dialog", true}, {"in place", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCategoryTreeConfig config = ExamConfig();
+        config.dialogEditing = c.dialog;
+        auto tree = Make(std::move(config));
+        TCategoryNode* root = tree->rootNode(0);
+        // A folder that holds folders on the server, never clicked yet.
+        TCategoryNode* parent = nullptr;
+        for (int i = 0; i < root->childCount() && !parent; ++i) {
+            TCategoryNode* folder = NodeOf(root->child(i));
+            if (ChildCount(folder->info()->cl_key) > 0) {
+                parent = folder;
+            }
+        }
+        ASSERT_NE(parent, nullptr);
+        ASSERT_EQ(parent->childCount(), 0);
+        ASSERT_FALSE(parent->info()->load_category);
+
+        // The dialog creates the folder on the server, as the real one does.
+        shell.addCategAnswers.clear();
+        shell.addCategAnswers.push_back([this](const TCategoryInfo& data) {
+            const QJsonObject reply = api.Form(kExamApi + u"createCategItem.json"_s,
+                                               {{u"pParentId"_s, QString::number(data.cl_key)},
+                                                {u"pDepth"_s, QString::number(data.depth + 1)},
+                                                {u"pText"_s, u"먼저 만든 폴더"_s},
+                                                {u"pOrder"_s, u"0"_s}});
+            const qint32 key = reply.value("value").toObject().value("id").toString().toInt();
+            return NewCategoryInfo(key, data.cl_key, u"먼저 만든 폴더"_s, false, false, u"close"_s, data.depth + 1);
+        });
+        tree->BuildContextMenu(parent);
+        tree->menuItemAddCategClick();
+        TCategoryNode* added = tree->selectedNode();
+        ASSERT_NE(added, nullptr);
+        if (!c.dialog) {
+            added->setText(0, u"먼저 만든 폴더"_s);
+        }
+        const qint32 key = added->info()->cl_key;
+        ASSERT_GT(key, 0) << prompter.messages.join('|').toStdString();
+
+        tree->treeCategoryClick(parent);
+        EXPECT_EQ(parent->childCount(), ChildCount(parent->info()->cl_key));
+        int shown = 0;
+        for (int i = 0; i < parent->childCount(); ++i) {
+            shown += NodeOf(parent->child(i))->info()->cl_key == key ? 1 : 0;
+        }
+        EXPECT_EQ(shown, 1);
+        // The node the user already had is the one that stays.
+        EXPECT_EQ(tree->FindChild(parent, key), added);
+        EXPECT_EQ(added->text(0), "먼저 만든 폴더");
+        EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    }
+}
+
 TEST_F(Tree, InPlaceRenameOfTheSelectedFolderSendsOrderZero) {
     auto tree = Make(ExamConfig());
     TCategoryNode* folder = NodeOf(tree->rootNode(0)->child(0));

@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -145,6 +146,16 @@ TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<T
     return node;
 }
 
+void TCategoryTree::UpdateNode(TCategoryNode* node, const TCategoryInfo& read) {
+    // The node keeps its record (the screen may hold it) and what the program
+    // knows of its children.
+    TCategoryInfo* info = node->info();
+    const bool loaded = info->load_category;
+    *info = read;
+    info->load_category = loaded;
+    SetNodeText(node, info->cl_name);
+}
+
 void TCategoryTree::MarkHasChildren(QTreeWidgetItem* item) {
     const QScopedValueRollback quiet(m_quiet, true);
     item->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconOpen));
@@ -230,6 +241,14 @@ void TCategoryTree::SetCategoryData(TCategoryNode* node, const TPostResult& repl
     if (!value.isArray()) {
         return;
     }
+    // Folders added here before the level was fetched are in the reply too.
+    QHash<qint32, TCategoryNode*> held;
+    for (int i = 0; i < node->childCount(); ++i) {
+        TCategoryNode* child = NodeOf(node->child(i));
+        if (child->info()) {
+            held.insert(child->info()->cl_key, child);
+        }
+    }
     m_view->setUpdatesEnabled(false);
     bool added = false;
     for (const TJsonRef entry : value) {
@@ -237,7 +256,13 @@ void TCategoryTree::SetCategoryData(TCategoryNode* node, const TPostResult& repl
             continue;
         }
         try {
-            AddNode(node, ReadCategoryInfo(entry));
+            std::unique_ptr<TCategoryInfo> info = ReadCategoryInfo(entry);
+            if (TCategoryNode* child = held.value(info->cl_key)) {
+                UpdateNode(child, *info);
+            } else {
+                const qint32 key = info->cl_key;
+                held.insert(key, AddNode(node, std::move(info)));
+            }
             added = true;
         } catch (const TReplyFormatError&) {
             // A node the program cannot read is left out; the rest still shows.

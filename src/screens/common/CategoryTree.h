@@ -134,6 +134,8 @@ Q_SIGNALS:
 
 private:
     TCategoryNode* AddNode(QTreeWidgetItem* parent, std::unique_ptr<TCategoryInfo> info);
+    // A folder the node already holds, read again from the server.
+    void UpdateNode(TCategoryNode* node, const TCategoryInfo& read);
     void MarkHasChildren(QTreeWidgetItem* item);
     void SetSelected(TCategoryNode* node);
     void SetNodeText(QTreeWidgetItem* item, const QString& text);
