@@ -23,6 +23,11 @@ const QString kLocalRootName = u"로컬파일"_s;
 
 enum TFolderIcon { kIconClosed = 0, kIconOpen = 1 };
 
+// An action done its own way, or the screen's way for both actions.
+bool InPlace(const std::optional<TFolderEditing>& action, bool dialogEditing) {
+    return action ? *action == TFolderEditing::InPlace : !dialogEditing;
+}
+
 } // namespace
 
 // ---- the view ---------------------------------------------------------------
@@ -135,7 +140,7 @@ TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<T
     auto* node = new TCategoryNode(std::move(info));
     node->setText(0, node->info()->cl_name);
     node->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconClosed));
-    if (m_config.inPlaceRenameOfSelected || !m_config.dialogEditing) {
+    if (m_config.inPlaceRenameOfSelected || AddsInPlace() || RenamesInPlace()) {
         node->setFlags(node->flags() | Qt::ItemIsEditable);
     }
     if (parent) {
@@ -311,6 +316,10 @@ void TCategoryTree::SetCategoryTitle(TCategoryNode* node) {
         setTitle(u"로컬폴더"_s);
         return;
     }
+    if (m_config.title == TFolderTitle::Key) {
+        setTitle(u"cl_key = %1"_s.arg(node->info()->cl_key));
+        return;
+    }
     setTitle(u"cl_key = %1 - %2"_s.arg(node->info()->cl_key).arg(node->info()->cl_name));
 }
 
@@ -343,6 +352,10 @@ void TCategoryTree::treeCategoryContextPopup(const QPoint& pos) {
     }
 }
 
+bool TCategoryTree::AddsInPlace() const { return InPlace(m_config.addEditing, m_config.dialogEditing); }
+
+bool TCategoryTree::RenamesInPlace() const { return InPlace(m_config.renameEditing, m_config.dialogEditing); }
+
 QPoint TCategoryTree::MenuPoint() const { return m_menuPoint.isNull() ? QCursor::pos() : m_menuPoint; }
 
 QString TCategoryTree::GetNodePath(TCategoryNode* node, bool ofParent) const {
@@ -357,8 +370,8 @@ void TCategoryTree::menuItemAddCategClick() {
     if (!node || !node->info()) {
         return;
     }
-    if (!m_config.dialogEditing) {
-        // In place: a new node waits for its name.
+    if (AddsInPlace()) {
+        // A new node waits for its name.
         auto info = NewCategoryInfo(-1, node->info()->cl_key, u"새폴더"_s, false, false, u"-"_s,
                                     node->info()->depth + 1);
         TCategoryNode* created = AddNode(node, std::move(info));
@@ -385,7 +398,7 @@ void TCategoryTree::menuItemEditCategClick() {
     if (!node || !node->info() || node->info()->cl_key == 0) {
         return;
     }
-    if (!m_config.dialogEditing) {
+    if (RenamesInPlace()) {
         m_treeNodeEdit = node;
         SetSelected(node);
         m_view->editItem(node, 0);
@@ -447,9 +460,14 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
     }
     TCategoryInfo* info = node->info();
     const auto restore = [&] { SetNodeText(node, info->cl_name); };
-    if (m_config.dialogEditing) {
+    if (info->cl_key < 0) {
+        // A folder added in place gets its name and only then exists.
+        CreateCategItem(node, text);
+        return;
+    }
+    if (!RenamesInPlace()) {
         // The exam screen's rename of the selected folder by its label.
-        if (!m_config.inPlaceRenameOfSelected || info->cl_key <= 0 || node != m_treeNodeSelected) {
+        if (!m_config.inPlaceRenameOfSelected || info->cl_key == 0 || node != m_treeNodeSelected) {
             restore();
             return;
         }
@@ -466,15 +484,16 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
         }
         return;
     }
-    if (info->cl_key < 0) {
-        CreateCategItem(node, text);
+    if (info->cl_key == 0 || (node != m_treeNodeEdit && node != m_treeNodeSelected)) {
+        restore();
         return;
     }
-    if (node == m_treeNodeEdit || node == m_treeNodeSelected) {
-        if (!EditCategItem(info->cl_key, text)) {
-            restore();
-        }
+    // The edit is over whether the server takes the name or not.
+    m_treeNodeEdit = node;
+    if (!EditCategItem(info->cl_key, text)) {
+        restore();
     }
+    m_treeNodeEdit = nullptr;
 }
 
 bool TCategoryTree::CreateCategItem(TCategoryNode* node, const QString& name) {
@@ -507,8 +526,9 @@ bool TCategoryTree::CreateCategItem(TCategoryNode* node, const QString& name) {
 }
 
 bool TCategoryTree::EditCategItem(qint32 clKey, const QString& name) {
+    TCategoryNode* edited = m_treeNodeEdit ? m_treeNodeEdit : m_treeNodeSelected;
     TCategoryInfo folder;
-    if (TCategoryNode* edited = m_treeNodeEdit ? m_treeNodeEdit : m_treeNodeSelected; edited && edited->info()) {
+    if (edited && edited->info()) {
         folder = *edited->info();
     }
     folder.cl_key = clKey;
@@ -522,8 +542,8 @@ bool TCategoryTree::EditCategItem(qint32 clKey, const QString& name) {
         }
         return false;
     }
-    if (m_treeNodeSelected && m_treeNodeSelected->info()) {
-        m_treeNodeSelected->info()->cl_name = name;
+    if (edited && edited->info()) {
+        edited->info()->cl_name = name;
     }
     m_treeNodeEdit = nullptr;
     return true;
@@ -578,7 +598,12 @@ bool TCategoryTree::SetMoveCateg(const QJsonArray& keys, TCategoryNode* target) 
     if (!result.ret) {
         return false;
     }
-    ReselectSelected();
+    if (m_config.moveSelectsTarget) {
+        SetSelected(target);
+        SetCategoryTitle(target);
+    } else {
+        ReselectSelected();
+    }
     m_host.ContentMoved();
     return true;
 }

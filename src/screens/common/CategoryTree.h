@@ -11,9 +11,22 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QMimeData;
+
+// How a folder action of the menu is done.
+enum class TFolderEditing {
+    Dialog,  // through the folder dialog
+    InPlace, // by editing the node's label in the tree
+};
+
+// What the caption of the tree's group box shows for a folder.
+enum class TFolderTitle {
+    KeyAndName, // "cl_key = 12 - 단원명"
+    Key,        // "cl_key = 12"
+};
 
 // How one screen uses its tree.
 struct TCategoryTreeConfig {
@@ -22,18 +35,26 @@ struct TCategoryTreeConfig {
     // The second root "로컬파일" for content that exists only on this computer.
     bool localRoot = false;
     // Folders are added and renamed through the folder dialog; otherwise in
-    // place, by editing the new or renamed node's label.
+    // place, by editing the new or renamed node's label. addEditing and
+    // renameEditing, when set, decide their action on their own.
     bool dialogEditing = true;
-    // Dialog screens may also let the user rename the selected folder by
-    // editing its label (the exam screen does; it then sends order 0 too).
+    std::optional<TFolderEditing> addEditing;
+    std::optional<TFolderEditing> renameEditing;
+    // Screens that rename through the dialog may also let the user rename the
+    // selected folder by editing its label (the exam screen does; it then
+    // sends order 0 too).
     bool inPlaceRenameOfSelected = false;
     QString editItemText = QStringLiteral("폴더 수정");
     // Shown when an in-place rename fails (empty: nothing shown).
     QString editFailText = QStringLiteral("폴더를 수정중 에러가 발생하였습니다.");
+    TFolderTitle title = TFolderTitle::KeyAndName;
     // Where content is moved into a folder: the path and the JSON array
     // member ("examArray", ...); empty ones take the family's.
     QString movePath;
     QString moveArrayName;
+    // Content moved into a folder makes that folder the current one;
+    // otherwise the current folder stays.
+    bool moveSelectsTarget = false;
 };
 
 // What the tree needs from the screen it sits in.
@@ -107,6 +128,8 @@ public:
     // The end of an in-place edit of a node's label.
     void treeCategoryEdited(TCategoryNode* node, const QString& text);
     bool CreateCategItem(TCategoryNode* node, const QString& name);
+    // Renames the server folder; the node being edited (else the selected
+    // one) takes the name. False, with the message if any, when refused.
     bool EditCategItem(qint32 clKey, const QString& name);
     void refreshCateg();
     void ClearCategory();
@@ -143,6 +166,8 @@ private:
     void ForgetHeldNodes(const QTreeWidgetItem* item);
     // Deletes a node quietly; nothing stays selected.
     void RemoveNode(TCategoryNode* node);
+    bool AddsInPlace() const;
+    bool RenamesInPlace() const;
     QPoint MenuPoint() const;
     void OnItemChanged(QTreeWidgetItem* item, int column);
 
