@@ -1,10 +1,12 @@
 #include "ScreenFixture.h"
 #include "ScriptedServer.h"
 #include "Seed.h"
+#include "SessionKit.h"
 #include "screens/common/CategoryTree.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +50,33 @@ protected:
         config.localRoot = true;
         config.inPlaceRenameOfSelected = true;
         return config;
+    }
+    // The passage screen: folders added through the dialog, renamed in place.
+    static TCategoryTreeConfig PassageConfig() {
+        TCategoryTreeConfig config;
+        config.family = ExamCategoryFamily();
+        config.localRoot = true;
+        config.renameEditing = TFolderEditing::InPlace;
+        config.editItemText = u"폴더 이름변경"_s;
+        config.title = TFolderTitle::Key;
+        config.moveSelectsTarget = true;
+        return config;
+    }
+    // A screen that adds and renames in place and says nothing on a refusal.
+    static TCategoryTreeConfig InPlaceConfig() {
+        TCategoryTreeConfig config;
+        config.family = LinkExamCategoryFamily(u"kovix"_s, u"mid"_s);
+        config.dialogEditing = false;
+        config.editFailText.clear();
+        return config;
+    }
+    // Types the name into the node's open label editor and presses Enter.
+    static void TypeName(TCategoryTree& tree, QTreeWidgetItem* node, const QString& name) {
+        auto* editor = qobject_cast<QLineEdit*>(tree.treeCategory()->itemWidget(node, 0));
+        ASSERT_NE(editor, nullptr) << "no label editor is open";
+        editor->setText(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
     qint64 ChildCount(qint64 key) {
         return devserver::AsInt(
@@ -204,6 +233,267 @@ TEST_F(Tree, DialogAddAndRename) {
     EXPECT_EQ(last->info()->cl_key, key);
     EXPECT_EQ(last->text(0), "맨 뒤로");
     EXPECT_EQ(tree->selectedNode(), parent);
+}
+
+TEST_F(Tree, AFolderAddedBeforeItsLevelWasFetchedShowsOnce) {
+    struct Case {
+        const char* name;
+        bool dialog;
+    } cases[] = {{"dialog", true}, {"in place", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCategoryTreeConfig config = ExamConfig();
+        config.dialogEditing = c.dialog;
+        auto tree = Make(std::move(config));
+        TCategoryNode* root = tree->rootNode(0);
+        // A folder that holds folders on the server, never clicked yet.
+        TCategoryNode* parent = nullptr;
+        for (int i = 0; i < root->childCount() && !parent; ++i) {
+            TCategoryNode* folder = NodeOf(root->child(i));
+            if (ChildCount(folder->info()->cl_key) > 0) {
+                parent = folder;
+            }
+        }
+        ASSERT_NE(parent, nullptr);
+        ASSERT_EQ(parent->childCount(), 0);
+        ASSERT_FALSE(parent->info()->load_category);
+
+        // The dialog creates the folder on the server, as the real one does.
+        shell.addCategAnswers.clear();
+        shell.addCategAnswers.push_back([this](const TCategoryInfo& data) {
+            const QJsonObject reply = api.Form(kExamApi + u"createCategItem.json"_s,
+                                               {{u"pParentId"_s, QString::number(data.cl_key)},
+                                                {u"pDepth"_s, QString::number(data.depth + 1)},
+                                                {u"pText"_s, u"먼저 만든 폴더"_s},
+                                                {u"pOrder"_s, u"0"_s}});
+            const qint32 key = reply.value("value").toObject().value("id").toString().toInt();
+            return NewCategoryInfo(key, data.cl_key, u"먼저 만든 폴더"_s, false, false, u"close"_s, data.depth + 1);
+        });
+        tree->BuildContextMenu(parent);
+        tree->menuItemAddCategClick();
+        TCategoryNode* added = tree->selectedNode();
+        ASSERT_NE(added, nullptr);
+        if (!c.dialog) {
+            TypeName(*tree, added, u"먼저 만든 폴더"_s);
+        }
+        const qint32 key = added->info()->cl_key;
+        ASSERT_GT(key, 0) << prompter.messages.join('|').toStdString();
+
+        tree->treeCategoryClick(parent);
+        EXPECT_EQ(parent->childCount(), ChildCount(parent->info()->cl_key));
+        int shown = 0;
+        for (int i = 0; i < parent->childCount(); ++i) {
+            shown += NodeOf(parent->child(i))->info()->cl_key == key ? 1 : 0;
+        }
+        EXPECT_EQ(shown, 1);
+        // The node the user already had is the one that stays.
+        EXPECT_EQ(tree->FindChild(parent, key), added);
+        EXPECT_EQ(added->text(0), "먼저 만든 폴더");
+        EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    }
+}
+
+TEST_F(Tree, EachScreenAddsRenamesAndTitlesItsOwnWay) {
+    struct Case {
+        const char* name;
+        TCategoryTreeConfig config;
+        QString renameItem;
+        bool addsByDialog;
+        bool renamesByDialog;
+        bool keyOnlyTitle;
+    } cases[] = {
+        {"exam", ExamConfig(), u"폴더 수정"_s, true, true, false},
+        {"passage", PassageConfig(), u"폴더 이름변경"_s, true, false, true},
+        {"in place", InPlaceConfig(), u"폴더 수정"_s, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.calls.clear();
+        auto tree = Make(c.config);
+        TCategoryNode* root = tree->rootNode(0);
+        ASSERT_GE(root->childCount(), 2);
+        TCategoryNode* folder = NodeOf(root->child(0));
+        TCategoryNode* other = NodeOf(root->child(1));
+        const qint32 key = folder->info()->cl_key;
+
+        QStringList items;
+        const std::unique_ptr<QMenu> menu = tree->BuildContextMenu(folder);
+        for (QAction* action : menu->actions()) {
+            items << action->text();
+        }
+        EXPECT_EQ(items.mid(0, 3), (QStringList{"폴더 추가", c.renameItem, "폴더 삭제"}));
+        EXPECT_EQ(EnabledItems(tree->BuildContextMenu(root).get()), QStringList{"폴더 추가"});
+
+        if (TCategoryNode* local = tree->localRootNode()) {
+            tree->treeCategoryClick(local);
+            EXPECT_EQ(tree->title(), "로컬폴더");
+        }
+        tree->treeCategoryClick(root);
+        EXPECT_EQ(tree->title(), c.keyOnlyTitle ? u"cl_key = 0"_s : u"cl_key = 0 - 파일목록"_s);
+        tree->treeCategoryClick(folder);
+        EXPECT_EQ(tree->title(), c.keyOnlyTitle ? u"cl_key = %1"_s.arg(key)
+                                                : u"cl_key = %1 - %2"_s.arg(key).arg(folder->text(0)));
+
+        // "폴더 추가": the dialog (cancelled here) or a new node to name.
+        const int children = folder->childCount();
+        tree->BuildContextMenu(folder);
+        tree->menuItemAddCategClick();
+        if (c.addsByDialog) {
+            EXPECT_EQ(shell.calls, QStringList{u"ShowFormAddCateg %1 %2 createCategItem.json add_categ"_s.arg(key).arg(
+                                       folder->text(0))});
+            EXPECT_EQ(folder->childCount(), children);
+            EXPECT_EQ(tree->selectedNode(), folder);
+        } else {
+            EXPECT_TRUE(shell.calls.isEmpty());
+            ASSERT_EQ(folder->childCount(), children + 1);
+            TCategoryNode* created = tree->selectedNode();
+            EXPECT_EQ(created->parent(), folder);
+            EXPECT_EQ(created->info()->cl_key, -1);
+            auto* editor = tree->treeCategory()->itemWidget(created, 0);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Escape);  // left unnamed
+            QCoreApplication::processEvents();
+        }
+
+        // The second item on another folder: the dialog, or its label opens
+        // for editing and it becomes the current folder.
+        shell.calls.clear();
+        TCategoryNode* selectedBefore = tree->selectedNode();
+        tree->BuildContextMenu(other);
+        tree->menuItemEditCategClick();
+        if (c.renamesByDialog) {
+            EXPECT_EQ(shell.calls, QStringList{u"ShowFormAddCateg %1 파일목록 editCategItem.json edit_categ"_s.arg(
+                                       other->info()->cl_key)});
+            EXPECT_EQ(tree->selectedNode(), selectedBefore);
+        } else {
+            EXPECT_TRUE(shell.calls.isEmpty());
+            EXPECT_EQ(tree->selectedNode(), other);
+            EXPECT_EQ(tree->treeCategory()->currentItem(), other);
+            EXPECT_NE(tree->treeCategory()->itemWidget(other, 0), nullptr);
+        }
+        EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    }
+}
+
+// What a rename by label sends, against a server that takes or refuses it.
+TEST_F(Tree, RenamingByLabelSendsTheScreensRequest) {
+    enum class How {
+        Menu,       // the rename item of the folder menu, then the name typed
+        Selected,   // the label of the selected node edited
+        Unselected, // the label of a node that is neither selected nor being renamed
+    };
+    struct Case {
+        const char* name;
+        TCategoryTreeConfig config;
+        How how;
+        bool root;
+        bool accepted;
+        QByteArray sent;  // the body of the rename request; empty for none
+        QStringList messages;
+        QString shown;
+    } cases[] = {
+        {"exam: the selected folder", ExamConfig(), How::Selected, false, true, "pId=5&pText=Renamed&pOrder=0", {},
+         u"Renamed"_s},
+        {"exam: refused", ExamConfig(), How::Selected, false, false, "pId=5&pText=Renamed&pOrder=0",
+         {u"폴더를 수정중 에러가 발생하였습니다."_s}, u"Folder"_s},
+        {"exam: a folder not selected", ExamConfig(), How::Unselected, false, true, "", {}, u"Folder"_s},
+        {"passage: by the menu", PassageConfig(), How::Menu, false, true, "pId=5&pText=Renamed", {}, u"Renamed"_s},
+        {"passage: refused", PassageConfig(), How::Menu, false, false, "pId=5&pText=Renamed",
+         {u"폴더를 수정중 에러가 발생하였습니다."_s}, u"Folder"_s},
+        {"passage: the selected folder", PassageConfig(), How::Selected, false, true, "pId=5&pText=Renamed", {},
+         u"Renamed"_s},
+        {"passage: the selected root", PassageConfig(), How::Selected, true, true, "", {}, u"파일목록"_s},
+        {"passage: a folder not selected", PassageConfig(), How::Unselected, false, true, "", {}, u"Folder"_s},
+        {"in place: refused quietly", InPlaceConfig(), How::Menu, false, false, "pId=5&pText=Renamed", {},
+         u"Folder"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool accepted = c.accepted;
+        TScriptedServer server([accepted](const TScriptedServer::Request& request) {
+            if (request.path.endsWith("editCategItem.json")) {
+                return TScriptedServer::Response(200, "OK", accepted ? R"({"code":"OK"})" : R"({"code":"FAIL"})");
+            }
+            if (request.body.startsWith("pId=0")) {
+                return TScriptedServer::Response(
+                    200, "OK",
+                    R"({"code":"OK","value":[{"id":"5","text":"Folder","parent":"","data":{"depth":1},)"
+                    R"("state":"close","block_order":"3"}]})");
+            }
+            return TScriptedServer::Response(200, "OK", R"({"code":"OK","value":[]})");
+        });
+        TSettings scripted = settings;
+        scripted.serverUrl = server.url();
+        TSessionKit kit(scripted);
+        TCategoryTree tree(kit.session, shell, icons, c.config, host);
+        tree.resize(300, 600);
+        tree.show();
+        tree.InitCategory();
+        TCategoryNode* root = tree.rootNode(0);
+        ASSERT_EQ(root->childCount(), 1);
+        TCategoryNode* node = c.root ? root : NodeOf(root->child(0));
+        switch (c.how) {
+        case How::Menu:
+            tree.BuildContextMenu(node);
+            tree.menuItemEditCategClick();
+            break;
+        case How::Selected:
+            tree.treeCategoryClick(node);
+            tree.treeCategory()->editItem(node, 0);
+            break;
+        case How::Unselected:
+            tree.treeCategory()->editItem(node, 0);
+            break;
+        }
+        TypeName(tree, node, u"Renamed"_s);
+
+        QByteArray sent;
+        for (const TScriptedServer::Request& request : server.requests()) {
+            if (request.path.endsWith("editCategItem.json")) {
+                EXPECT_TRUE(sent.isEmpty()) << "renamed twice";
+                sent = request.body;
+            }
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(kit.prompter.messages, c.messages);
+        EXPECT_EQ(node->text(0), c.shown);
+        EXPECT_EQ(node->info()->cl_name, c.shown);
+    }
+}
+
+TEST_F(Tree, MovedContentMakesItsFolderCurrentWhereTheScreenSaysSo) {
+    const qint64 passage = devserver::kDemoFirstPassageKey;
+    const auto folderOf = [&] {
+        return devserver::AsInt(
+            harness.server().db().Query("SELECT cl_key FROM passages WHERE examtext_key = ?", {passage}).at(0).at(0));
+    };
+    struct Case {
+        const char* name;
+        TCategoryTreeConfig config;
+        bool targetBecomesCurrent;
+    } cases[] = {{"exam", ExamConfig(), false}, {"passage", PassageConfig(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tree = Make(c.config);
+        TCategoryNode* root = tree->rootNode(0);
+        TCategoryNode* current = NodeOf(root->child(0));
+        TCategoryNode* target = NodeOf(root->child(1));
+        if (target->info()->cl_key == folderOf()) {
+            std::swap(current, target);
+        }
+        tree->treeCategoryClick(current);
+        const QString title = tree->title();
+        host.events.clear();
+        // Passages move through the exams' address, under "exam_key".
+        ASSERT_TRUE(tree->SetMoveCateg({QJsonObject{{u"exam_key"_s, passage}}}, target));
+        EXPECT_EQ(folderOf(), target->info()->cl_key);
+        EXPECT_EQ(host.events, QStringList{"moved"});
+        TCategoryNode* expected = c.targetBecomesCurrent ? target : current;
+        EXPECT_EQ(tree->selectedNode(), expected);
+        EXPECT_EQ(tree->treeCategory()->currentItem(), expected);
+        EXPECT_EQ(tree->title(),
+                  c.targetBecomesCurrent ? u"cl_key = %1"_s.arg(target->info()->cl_key) : title);
+    }
 }
 
 TEST_F(Tree, InPlaceRenameOfTheSelectedFolderSendsOrderZero) {

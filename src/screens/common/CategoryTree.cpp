@@ -1,13 +1,13 @@
 #include "screens/common/CategoryTree.h"
 
 #include "model/JsonRead.h"
-#include "model/CodeTables.h"
 #include "model/TextUtils.h"
 #include "net/Params.h"
 #include "screens/common/DragObject.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,127 +19,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kExamFolders = u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/"_s;
-const QString kLinkExamFolders = u"/application/ruzozuvaz_member/contents_manage/linkexam_manage/linkexam_manage/"_s;
-const QString kPatFolders = u"/application/ruzozuvaz_member/contents_manage/pat_manage/pat_manage/"_s;
-const QString kExamSetFolders = u"/application/ruzozuvaz_member/contents_manage/examset_manage/examset_manage/"_s;
-const QString kStudyBookFolders = u"/application/ruzozuvaz_member/study_contents/studybook/studybook_manage/"_s;
-
-TCategoryRequest FormRequest(QString params) { return {std::move(params), u"form"_s}; }
-
-// A family's four folder addresses; rename and delete have the same names in
-// every family.
-TCategoryFamily Addresses(const QString& folder, const QString& list, const QString& create) {
-    TCategoryFamily family;
-    family.listPath = folder + list;
-    family.createPath = folder + create;
-    family.editPath = folder + u"editCategItem.json"_s;
-    family.deletePath = folder + u"deleteCategItem.json"_s;
-    return family;
-}
-
-TCategoryRequest CommonCreate(const TCategoryInfo& parent, const QString& name) {
-    QString params = AddIntParam(u"pParentId"_s, parent.cl_key, QString());
-    params = AddStrParam(u"pText"_s, name, params);
-    return FormRequest(AddIntParam(u"pDepth"_s, parent.depth + 1, params));
-}
-
-TCategoryRequest CommonRename(const TCategoryInfo& folder, const QString& name) {
-    return FormRequest(AddStrParam(u"pText"_s, name, AddIntParam(u"pId"_s, folder.cl_key, QString())));
-}
-
-TCategoryRequest CommonDelete(const TCategoryInfo& folder) {
-    return FormRequest(AddIntParam(u"pId"_s, folder.cl_key, QString()));
-}
 const QString kLocalRootName = u"로컬파일"_s;
 
 enum TFolderIcon { kIconClosed = 0, kIconOpen = 1 };
 
+// An action done its own way, or the screen's way for both actions.
+bool InPlace(const std::optional<TFolderEditing>& action, bool dialogEditing) {
+    return action ? *action == TFolderEditing::InPlace : !dialogEditing;
+}
+
 } // namespace
-
-TCategoryFamily ExamCategoryFamily() {
-    TCategoryFamily family = Addresses(kExamFolders, u"categChildList.json"_s, u"createCategItem.json"_s);
-    return family;
-}
-
-TCategoryFamily LinkExamCategoryFamily(const QString& solutionId, const QString& stageId) {
-    TCategoryFamily family = Addresses(kLinkExamFolders, u"getHOCategChildList.json"_s, u"createCategItem.json"_s);
-    const auto scope = [solutionId, stageId](const QString& params) {
-        return AddStrParam(u"pStageId"_s, stageId, AddStrParam(u"pSolutionId"_s, solutionId, params));
-    };
-    family.listExtras = scope;
-    family.createRequest = [scope](const TCategoryInfo& parent, const QString& name) {
-        return FormRequest(scope(CommonCreate(parent, name).params));
-    };
-    return family;
-}
-
-TCategoryFamily PatCategoryFamily(const QString& gradeId, const QString& reviseId, const QString& semesterId) {
-    TCategoryFamily family = Addresses(kPatFolders, u"categChildList.json"_s, u"createCategItem.json"_s);
-    family.listExtras = [=](const QString& params) {
-        return AddStrParam(u"pSemesterId"_s, semesterId,
-                           AddStrParam(u"pReviseId"_s, reviseId, AddStrParam(u"pGradeId"_s, gradeId, params)));
-    };
-    family.createRequest = [=](const TCategoryInfo& parent, const QString& name) {
-        const QJsonObject body{{u"grade_id"_s, gradeId},  {u"revise_id"_s, reviseId}, {u"semester_id"_s, semesterId},
-                               {u"cl_key"_s, parent.cl_key}, {u"cl_name"_s, name}};
-        return TCategoryRequest{QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), u"json"_s};
-    };
-    family.renameRequest = [](const TCategoryInfo& folder, const QString& name) {
-        return FormRequest(AddStrParam(u"pText"_s, name, AddIntParam(u"pClKey"_s, folder.cl_key, QString())));
-    };
-    family.deleteRequest = [](const TCategoryInfo& folder) {
-        QString params = AddIntParam(u"pClKey"_s, folder.cl_key, QString());
-        params = AddIntParam(u"pMunitKey"_s, folder.munit_key, params);
-        params = AddIntParam(u"pSunitKey"_s, folder.sunit_key, params);
-        return FormRequest(AddIntParam(u"pPunitKey"_s, folder.punit_key, params));
-    };
-    return family;
-}
-
-TCategoryFamily ExamSetCategoryFamily(const QString& solutionId, qint32 companyKey, const QString& stageId,
-                                      qint32 userKey) {
-    TCategoryFamily family = Addresses(kExamSetFolders, u"categHOChildList.json"_s, u"createHOCategItem.json"_s);
-    family.listExtras = [=](const QString& params) {
-        return AddStrParam(u"pStageId"_s, stageId,
-                           AddIntParam(u"pCompanyKey"_s, companyKey, AddStrParam(u"pSolutionId"_s, solutionId, params)));
-    };
-    family.createRequest = [=](const TCategoryInfo& parent, const QString& name) {
-        QString params = AddStrParam(u"pSolutionId"_s, solutionId, QString());
-        params = AddIntParam(u"pParentId"_s, parent.cl_key, params);
-        params = AddStrParam(u"pText"_s, name, params);
-        params = AddIntParam(u"pDepth"_s, parent.depth + 1, params);
-        params = AddIntParam(u"pCompanyKey"_s, companyKey, params);
-        params = AddStrParam(u"pStageId"_s, stageId, params);
-        params = AddIntParam(u"pUserKey"_s, userKey, params);
-        return FormRequest(AddIntParam(u"pOrder"_s, 0, params));
-    };
-    return family;
-}
-
-TCategoryFamily StudyBookCategoryFamily(const QString& solutionId, const QString& stageId) {
-    TCategoryFamily family = Addresses(kStudyBookFolders, u"categChildList.json"_s, u"createCategItem.json"_s);
-    family.listExtras = [=](const QString& params) { return AddStrParam(u"pStageId"_s, stageId, params); };
-    family.createRequest = [=](const TCategoryInfo& parent, const QString& name) {
-        QString params = CommonCreate(parent, name).params;
-        params = AddIntParam(u"pOrder"_s, 0, params);
-        params = AddStrParam(u"pSolutionId"_s, solutionId, params);
-        return FormRequest(AddStrParam(u"pStageId"_s, stageId, params));
-    };
-    return family;
-}
-
-QString ExamSetRootName(const QString& stageId) {
-    if (stageId == "elem"_L1) {
-        return u"초등부"_s;
-    }
-    if (stageId == "mid"_L1) {
-        return u"중등부"_s;
-    }
-    return u"고등부"_s;
-}
-
-QString StudyBookRootName(const QString& stageId) { return u"%1 교재목록"_s.arg(SchoolLevelName(stageId)); }
 
 // ---- the view ---------------------------------------------------------------
 
@@ -251,7 +140,7 @@ TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<T
     auto* node = new TCategoryNode(std::move(info));
     node->setText(0, node->info()->cl_name);
     node->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconClosed));
-    if (m_config.inPlaceRenameOfSelected || !m_config.dialogEditing) {
+    if (m_config.inPlaceRenameOfSelected || AddsInPlace() || RenamesInPlace()) {
         node->setFlags(node->flags() | Qt::ItemIsEditable);
     }
     if (parent) {
@@ -260,6 +149,16 @@ TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<T
         m_view->addTopLevelItem(node);
     }
     return node;
+}
+
+void TCategoryTree::UpdateNode(TCategoryNode* node, const TCategoryInfo& read) {
+    // The node keeps its record (the screen may hold it) and what the program
+    // knows of its children.
+    TCategoryInfo* info = node->info();
+    const bool loaded = info->load_category;
+    *info = read;
+    info->load_category = loaded;
+    SetNodeText(node, info->cl_name);
 }
 
 void TCategoryTree::MarkHasChildren(QTreeWidgetItem* item) {
@@ -347,6 +246,14 @@ void TCategoryTree::SetCategoryData(TCategoryNode* node, const TPostResult& repl
     if (!value.isArray()) {
         return;
     }
+    // Folders added here before the level was fetched are in the reply too.
+    QHash<qint32, TCategoryNode*> held;
+    for (int i = 0; i < node->childCount(); ++i) {
+        TCategoryNode* child = NodeOf(node->child(i));
+        if (child->info()) {
+            held.insert(child->info()->cl_key, child);
+        }
+    }
     m_view->setUpdatesEnabled(false);
     bool added = false;
     for (const TJsonRef entry : value) {
@@ -354,7 +261,13 @@ void TCategoryTree::SetCategoryData(TCategoryNode* node, const TPostResult& repl
             continue;
         }
         try {
-            AddNode(node, ReadCategoryInfo(entry));
+            std::unique_ptr<TCategoryInfo> info = ReadCategoryInfo(entry);
+            if (TCategoryNode* child = held.value(info->cl_key)) {
+                UpdateNode(child, *info);
+            } else {
+                const qint32 key = info->cl_key;
+                held.insert(key, AddNode(node, std::move(info)));
+            }
             added = true;
         } catch (const TReplyFormatError&) {
             // A node the program cannot read is left out; the rest still shows.
@@ -403,6 +316,10 @@ void TCategoryTree::SetCategoryTitle(TCategoryNode* node) {
         setTitle(u"로컬폴더"_s);
         return;
     }
+    if (m_config.title == TFolderTitle::Key) {
+        setTitle(u"cl_key = %1"_s.arg(node->info()->cl_key));
+        return;
+    }
     setTitle(u"cl_key = %1 - %2"_s.arg(node->info()->cl_key).arg(node->info()->cl_name));
 }
 
@@ -435,6 +352,10 @@ void TCategoryTree::treeCategoryContextPopup(const QPoint& pos) {
     }
 }
 
+bool TCategoryTree::AddsInPlace() const { return InPlace(m_config.addEditing, m_config.dialogEditing); }
+
+bool TCategoryTree::RenamesInPlace() const { return InPlace(m_config.renameEditing, m_config.dialogEditing); }
+
 QPoint TCategoryTree::MenuPoint() const { return m_menuPoint.isNull() ? QCursor::pos() : m_menuPoint; }
 
 QString TCategoryTree::GetNodePath(TCategoryNode* node, bool ofParent) const {
@@ -449,8 +370,8 @@ void TCategoryTree::menuItemAddCategClick() {
     if (!node || !node->info()) {
         return;
     }
-    if (!m_config.dialogEditing) {
-        // In place: a new node waits for its name.
+    if (AddsInPlace()) {
+        // A new node waits for its name.
         auto info = NewCategoryInfo(-1, node->info()->cl_key, u"새폴더"_s, false, false, u"-"_s,
                                     node->info()->depth + 1);
         TCategoryNode* created = AddNode(node, std::move(info));
@@ -477,7 +398,7 @@ void TCategoryTree::menuItemEditCategClick() {
     if (!node || !node->info() || node->info()->cl_key == 0) {
         return;
     }
-    if (!m_config.dialogEditing) {
+    if (RenamesInPlace()) {
         m_treeNodeEdit = node;
         SetSelected(node);
         m_view->editItem(node, 0);
@@ -515,8 +436,7 @@ void TCategoryTree::menuItemDeleteCategClick() {
     if (!node->info()) {
         return;
     }
-    const TCategoryRequest request =
-        m_config.family.deleteRequest ? m_config.family.deleteRequest(*node->info()) : CommonDelete(*node->info());
+    const TCategoryRequest request = m_config.family.deleteRequest(*node->info());
     TPostResult result;
     m_session.api.PostRequest(m_session.api.Url(m_config.family.deletePath), request.params, request.mode, result,
                               true);
@@ -540,9 +460,14 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
     }
     TCategoryInfo* info = node->info();
     const auto restore = [&] { SetNodeText(node, info->cl_name); };
-    if (m_config.dialogEditing) {
+    if (info->cl_key < 0) {
+        // A folder added in place gets its name and only then exists.
+        CreateCategItem(node, text);
+        return;
+    }
+    if (!RenamesInPlace()) {
         // The exam screen's rename of the selected folder by its label.
-        if (!m_config.inPlaceRenameOfSelected || info->cl_key <= 0 || node != m_treeNodeSelected) {
+        if (!m_config.inPlaceRenameOfSelected || info->cl_key == 0 || node != m_treeNodeSelected) {
             restore();
             return;
         }
@@ -559,23 +484,23 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
         }
         return;
     }
-    if (info->cl_key < 0) {
-        CreateCategItem(node, text);
+    if (info->cl_key == 0 || (node != m_treeNodeEdit && node != m_treeNodeSelected)) {
+        restore();
         return;
     }
-    if (node == m_treeNodeEdit || node == m_treeNodeSelected) {
-        if (!EditCategItem(info->cl_key, text)) {
-            restore();
-        }
+    // The edit is over whether the server takes the name or not.
+    m_treeNodeEdit = node;
+    if (!EditCategItem(info->cl_key, text)) {
+        restore();
     }
+    m_treeNodeEdit = nullptr;
 }
 
 bool TCategoryTree::CreateCategItem(TCategoryNode* node, const QString& name) {
     auto* parent = NodeOf(node->parent());
     TCategoryInfo none;
     const TCategoryInfo& parentInfo = parent && parent->info() ? *parent->info() : none;
-    const TCategoryRequest request = m_config.family.createRequest ? m_config.family.createRequest(parentInfo, name)
-                                                                    : CommonCreate(parentInfo, name);
+    const TCategoryRequest request = m_config.family.createRequest(parentInfo, name);
     TPostResult result;
     m_session.api.PostRequest(m_session.api.Url(m_config.family.createPath), request.params, request.mode, result,
                               true);
@@ -601,13 +526,13 @@ bool TCategoryTree::CreateCategItem(TCategoryNode* node, const QString& name) {
 }
 
 bool TCategoryTree::EditCategItem(qint32 clKey, const QString& name) {
+    TCategoryNode* edited = m_treeNodeEdit ? m_treeNodeEdit : m_treeNodeSelected;
     TCategoryInfo folder;
-    if (TCategoryNode* edited = m_treeNodeEdit ? m_treeNodeEdit : m_treeNodeSelected; edited && edited->info()) {
+    if (edited && edited->info()) {
         folder = *edited->info();
     }
     folder.cl_key = clKey;
-    const TCategoryRequest request =
-        m_config.family.renameRequest ? m_config.family.renameRequest(folder, name) : CommonRename(folder, name);
+    const TCategoryRequest request = m_config.family.renameRequest(folder, name);
     TPostResult result;
     m_session.api.PostRequest(m_session.api.Url(m_config.family.editPath), request.params, request.mode, result,
                               true);
@@ -617,8 +542,8 @@ bool TCategoryTree::EditCategItem(qint32 clKey, const QString& name) {
         }
         return false;
     }
-    if (m_treeNodeSelected && m_treeNodeSelected->info()) {
-        m_treeNodeSelected->info()->cl_name = name;
+    if (edited && edited->info()) {
+        edited->info()->cl_name = name;
     }
     m_treeNodeEdit = nullptr;
     return true;
@@ -664,15 +589,21 @@ bool TCategoryTree::SetMoveCateg(const QJsonArray& keys, TCategoryNode* target) 
     }
     QJsonObject body;
     body.insert(u"clKey"_s, target->info()->cl_key);
-    body.insert(m_config.moveArrayName, keys);
+    const bool ownMove = !m_config.movePath.isEmpty();
+    body.insert(ownMove ? m_config.moveArrayName : m_config.family.moveArrayName, keys);
     TPostResult result;
-    m_session.api.PostRequest(m_session.api.Url(m_config.movePath),
+    m_session.api.PostRequest(m_session.api.Url(ownMove ? m_config.movePath : m_config.family.movePath),
                               QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), u"json"_s,
                               result, true);
     if (!result.ret) {
         return false;
     }
-    ReselectSelected();
+    if (m_config.moveSelectsTarget) {
+        SetSelected(target);
+        SetCategoryTitle(target);
+    } else {
+        ReselectSelected();
+    }
     m_host.ContentMoved();
     return true;
 }

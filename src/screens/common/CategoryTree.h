@@ -2,6 +2,7 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/CategoryFamilies.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
 
@@ -9,48 +10,23 @@
 #include <QJsonArray>
 #include <QTreeWidget>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QMimeData;
 
-// One request of a folder action: its parameter text and mode.
-struct TCategoryRequest {
-    QString params;
-    QString mode = QStringLiteral("form");
+// How a folder action of the menu is done.
+enum class TFolderEditing {
+    Dialog,  // through the folder dialog
+    InPlace, // by editing the node's label in the tree
 };
 
-// The folder addresses of one content family and how its requests are made.
-struct TCategoryFamily {
-    QString listPath;
-    QString createPath;
-    QString editPath;
-    QString deletePath;
-    // Appends the family's extra parameters to a list request.
-    std::function<QString(const QString& params)> listExtras;
-    // In-place folder requests; empty ones take the common form
-    // (create: pParentId, pText, pDepth; rename: pId, pText; delete: pId).
-    std::function<TCategoryRequest(const TCategoryInfo& parent, const QString& name)> createRequest;
-    std::function<TCategoryRequest(const TCategoryInfo& folder, const QString& name)> renameRequest;
-    std::function<TCategoryRequest(const TCategoryInfo& folder)> deleteRequest;
+// What the caption of the tree's group box shows for a folder.
+enum class TFolderTitle {
+    KeyAndName, // "cl_key = 12 - 단원명"
+    Key,        // "cl_key = 12"
 };
-
-// The exam family: exams, passages, concepts and lectures share its folders.
-TCategoryFamily ExamCategoryFamily();
-// The link exam family: folders per service and school stage.
-TCategoryFamily LinkExamCategoryFamily(const QString& solutionId, const QString& stageId);
-// The pattern family: curriculum units per grade, revision and semester.
-TCategoryFamily PatCategoryFamily(const QString& gradeId, const QString& reviseId, const QString& semesterId);
-// The exam set family: folders per service, organisation and stage.
-TCategoryFamily ExamSetCategoryFamily(const QString& solutionId, qint32 companyKey, const QString& stageId,
-                                      qint32 userKey);
-// The study book family: folders per stage.
-TCategoryFamily StudyBookCategoryFamily(const QString& solutionId, const QString& stageId);
-
-// The roots of the exam set and study book trees, by school stage.
-QString ExamSetRootName(const QString& stageId);
-QString StudyBookRootName(const QString& stageId);
 
 // How one screen uses its tree.
 struct TCategoryTreeConfig {
@@ -59,18 +35,26 @@ struct TCategoryTreeConfig {
     // The second root "로컬파일" for content that exists only on this computer.
     bool localRoot = false;
     // Folders are added and renamed through the folder dialog; otherwise in
-    // place, by editing the new or renamed node's label.
+    // place, by editing the new or renamed node's label. addEditing and
+    // renameEditing, when set, decide their action on their own.
     bool dialogEditing = true;
-    // Dialog screens may also let the user rename the selected folder by
-    // editing its label (the exam screen does; it then sends order 0 too).
+    std::optional<TFolderEditing> addEditing;
+    std::optional<TFolderEditing> renameEditing;
+    // Screens that rename through the dialog may also let the user rename the
+    // selected folder by editing its label (the exam screen does; it then
+    // sends order 0 too).
     bool inPlaceRenameOfSelected = false;
     QString editItemText = QStringLiteral("폴더 수정");
     // Shown when an in-place rename fails (empty: nothing shown).
     QString editFailText = QStringLiteral("폴더를 수정중 에러가 발생하였습니다.");
+    TFolderTitle title = TFolderTitle::KeyAndName;
     // Where content is moved into a folder: the path and the JSON array
-    // member ("examArray", ...).
+    // member ("examArray", ...); empty ones take the family's.
     QString movePath;
     QString moveArrayName;
+    // Content moved into a folder makes that folder the current one;
+    // otherwise the current folder stays.
+    bool moveSelectsTarget = false;
 };
 
 // What the tree needs from the screen it sits in.
@@ -144,6 +128,8 @@ public:
     // The end of an in-place edit of a node's label.
     void treeCategoryEdited(TCategoryNode* node, const QString& text);
     bool CreateCategItem(TCategoryNode* node, const QString& name);
+    // Renames the server folder; the node being edited (else the selected
+    // one) takes the name. False, with the message if any, when refused.
     bool EditCategItem(qint32 clKey, const QString& name);
     void refreshCateg();
     void ClearCategory();
@@ -171,6 +157,8 @@ Q_SIGNALS:
 
 private:
     TCategoryNode* AddNode(QTreeWidgetItem* parent, std::unique_ptr<TCategoryInfo> info);
+    // A folder the node already holds, read again from the server.
+    void UpdateNode(TCategoryNode* node, const TCategoryInfo& read);
     void MarkHasChildren(QTreeWidgetItem* item);
     void SetSelected(TCategoryNode* node);
     void SetNodeText(QTreeWidgetItem* item, const QString& text);
@@ -178,6 +166,8 @@ private:
     void ForgetHeldNodes(const QTreeWidgetItem* item);
     // Deletes a node quietly; nothing stays selected.
     void RemoveNode(TCategoryNode* node);
+    bool AddsInPlace() const;
+    bool RenamesInPlace() const;
     QPoint MenuPoint() const;
     void OnItemChanged(QTreeWidgetItem* item, int column);
 
