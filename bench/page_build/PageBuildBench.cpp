@@ -1,5 +1,5 @@
-// numira-bench-page-build: how fast the exam screen shows a folder of 120
-// exams, against the stand-in server on loopback.
+// numira-bench-page-build: how fast the passage screen and the exam screen
+// show a folder of 120 cards, against the stand-in server on loopback.
 //
 // "ours": from the click on the folder to the last card of page 1 painted
 // with its picture, through the screen itself (fresh screen each round).
@@ -9,8 +9,9 @@
 // Also the longest stall of the GUI thread while our page builds, and the
 // time a page change takes (no new listing).
 //
-// The last line: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours>
-//                max_stall_ms=<longest GUI stall> page_change_ms=<ms>
+// Two result lines, the exam screen's last:
+//   passages: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
+//   page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 
 #include "DevServer.h"
 #include "Seed.h"
@@ -19,6 +20,7 @@
 #include "net/Params.h"
 #include "platform/PrintingPrompter.h"
 #include "screens/exams/FrameExamManage.h"
+#include "screens/exams/FrameExamTextManage.h"
 #include "store/Addressing.h"
 #include "ScreenDriver.h"
 
@@ -32,13 +34,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kFolderExams = 120;
+constexpr int kFolderCards = 120;
 constexpr int kRounds = 9;
 
 class TQuietShell : public TShellBase {
@@ -113,6 +117,20 @@ bool AllPicturesShown(const TScreenDriver& driver) {
     return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
 }
 
+// What one screen's run needs: how to make the screen, the folder, and how
+// the plain way lists the folder and fetches a card's picture.
+struct TScreenUnderTest {
+    const char* name;
+    std::function<std::unique_ptr<TCardListScreen>(TScreenContext&)> make;
+    std::vector<qint32> path;  // the folder and its ancestors, top first
+    QString listPath;          // the list request of the plain way
+    QString listParam;
+    // The plain way's card for one record of the list reply, and its picture.
+    std::function<std::unique_ptr<QWidget>(TScreenContext&, TPictureFetcher&, const TJsonRef&, QWidget*, QString* url)>
+        plainCard;
+    QSize cardSize;
+};
+
 struct TBench {
     TSettings settings;
     TUserInfo user;
@@ -123,7 +141,8 @@ struct TBench {
     TQuietShell shell;
     TIconLists icons;
     TScreenContext context;
-    std::vector<qint32> path;  // the folder and its ancestors, top first
+    // The records of the plain way's cards, while they are shown.
+    std::vector<std::shared_ptr<void>> keepAlive;
 
     TBench(TSettings s)
         : settings(std::move(s)), layout(settings.dataFolder, settings.installFolder, user),
@@ -136,21 +155,23 @@ struct TBench {
 
     // Opens every folder above the target, then times the click on the
     // target until the last card of page 1 shows its picture.
-    double OursOnce(TStallMeter* meter, double* stallMs, double* pageChangeMs) {
-        TFrameExamManage screen(context, nullptr);
-        screen.resize(1400, 900);
-        screen.show();
-        screen.LoadFrame();
-        TScreenDriver driver(&screen);
+    double OursOnce(const TScreenUnderTest& under, TStallMeter* meter, double* stallMs, double* pageChangeMs) {
+        std::unique_ptr<TCardListScreen> screen = under.make(context);
+        screen->resize(1400, 900);
+        screen->show();
+        screen->LoadFrame();
+        TScreenDriver driver(screen.get());
         TCategoryNode* node = driver.tree()->rootNode(0);
-        for (size_t i = 0; i + 1 < path.size(); ++i) {
-            node = driver.tree()->FindChild(node, path[i]);
+        for (size_t i = 0; i + 1 < under.path.size(); ++i) {
+            node = driver.tree()->FindChild(node, under.path[i]);
             driver.tree()->treeCategoryClick(node);
-            RunUntil([&] { return !screen.IsBuildingPage(); });
+            RunUntil([&] { return !screen->IsBuildingPage(); });
         }
-        TCategoryNode* target = driver.tree()->FindChild(node, path.back());
+        TCategoryNode* target = driver.tree()->FindChild(node, under.path.back());
         // The user clicks when the screen has settled (every card slot made).
-        RunUntil([&] { return screen.findChildren<TFrameExam*>().size() >= static_cast<qsizetype>(kCardsPerPage); });
+        RunUntil([&] {
+            return screen->findChildren<TCardBase*>().size() >= static_cast<qsizetype>(kCardsPerPage);
+        });
         QTest::qWait(50);
         if (meter) {
             meter->Start();
@@ -159,10 +180,10 @@ struct TBench {
         clock.start();
         driver.tree()->treeCategoryClick(target);
         const double clicked = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        RunUntil([&] { return !screen.IsBuildingPage(); });
+        RunUntil([&] { return !screen->IsBuildingPage(); });
         const double built = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         RunUntil([&] { return AllPicturesShown(driver); });
-        screen.repaint();
+        screen->repaint();
         if (qEnvironmentVariableIsSet("NUMIRA_BENCH_DETAIL")) {
             std::printf("  click returned %.1f ms, cards built %.1f ms, painted %.1f ms\n", clicked, built,
                         static_cast<double>(clock.nsecsElapsed()) / 1e6);
@@ -178,53 +199,104 @@ struct TBench {
             QTest::qWait(300);  // the next page's pictures come ahead meanwhile
             QElapsedTimer change;
             change.start();
-            for (auto* button : screen.findChildren<QToolButton*>()) {
+            for (auto* button : screen->findChildren<QToolButton*>()) {
                 if (button->objectName().startsWith(u"btnPage"_s) && button->isVisible() && button->text() == "2"_L1) {
                     button->click();
                 }
             }
             RunUntil([&] { return AllPicturesShown(driver); });
-            screen.repaint();
+            screen->repaint();
             *pageChangeMs = static_cast<double>(change.nsecsElapsed()) / 1e6;
         }
         return ms;
     }
 
     // The same page the plain way.
-    double PlainOnce() {
+    double PlainOnce(const TScreenUnderTest& under) {
+        keepAlive.clear();
         TPictureFetcher idle(api.httpOptions(), 0);  // the cards' own fetches stay unserved
         QWidget area;
         area.resize(1100, 900);
         area.show();
-        std::vector<std::unique_ptr<TFrameExam>> cards;
+        std::vector<std::unique_ptr<QWidget>> cards;
         QElapsedTimer clock;
         clock.start();
         // A fresh client, so a fresh connection, for every request.
         TPostResult children;
-        TApiClient(settings, layout, prompter).PostRequest(api.Url(u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/categChildList.json"_s),
-                        AddIntParam(u"pId"_s, path.back(), QString()), u"form"_s, children, true);
+        TApiClient(settings, layout, prompter)
+            .PostRequest(api.Url(u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/categChildList.json"_s),
+                         AddIntParam(u"pId"_s, under.path.back(), QString()), u"form"_s, children, true);
         TPostResult list;
-        TApiClient(settings, layout, prompter).PostRequest(api.Url(u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamList.json"_s),
-                        AddIntParam(u"pClKey"_s, path.back(), QString()), u"form"_s, list, true);
-        TOwnedList<TExamInfo> exams = ReadRecordList<TExamInfo>(list.value(), ReadExamInfo);
-        const int count = std::min<int>(kCardsPerPage, static_cast<int>(exams.size()));
-        for (int i = 0; i < count; ++i) {
-            auto card = std::make_unique<TFrameExam>(context, idle, &area);
-            card->LoadFrame(u"exam"_s, exams[static_cast<size_t>(i)].get(), i, false);
+        TApiClient(settings, layout, prompter)
+            .PostRequest(api.Url(under.listPath), AddIntParam(under.listParam, under.path.back(), QString()), u"form"_s,
+                         list, true);
+        int i = 0;
+        for (const TJsonRef entry : list.value()) {
+            if (i == kCardsPerPage) {
+                break;
+            }
+            QString url;
+            std::unique_ptr<QWidget> card = under.plainCard(context, idle, entry, &area, &url);
             THttpRequest request;
-            request.url = GetPreviewUrl(settings.serverUrl, exams[static_cast<size_t>(i)]->exam_key, u"exam"_s,
-                                        u"card"_s, card->examType);
+            request.url = url;
             const THttpResponse response = PerformHttp(request, api.httpOptions());
             card->findChild<QLabel*>(u"imageCard"_s)->setPixmap(QPixmap::fromImage(QImage::fromData(response.body)));
-            const TSlotPosition position = SlotPosition(i, area.width(), TFrameExam::kWidth, TFrameExam::kHeight);
+            const TSlotPosition position = SlotPosition(i, area.width(), under.cardSize.width(), under.cardSize.height());
             card->move(position.left, position.top);
             card->show();
             cards.push_back(std::move(card));
+            ++i;
         }
         area.repaint();
         return static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
+
+    // Both ways, round after round; prints the result line.
+    void Run(const TScreenUnderTest& under, const char* prefix) {
+        // The server draws each picture on its first request; both ways then
+        // fetch the same files.
+        PlainOnce(under);
+        TStallMeter meter;
+        std::vector<double> ours;
+        std::vector<double> plain;
+        double maxStall = 0;
+        double pageChange = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            double change = 0;
+            double stall = 0;
+            ours.push_back(OursOnce(under, &meter, &stall, round == kRounds - 1 ? &change : nullptr));
+            maxStall = std::max(maxStall, stall);
+            if (round == kRounds - 1) {
+                pageChange = change;
+            }
+            plain.push_back(PlainOnce(under));
+            std::printf("%s round %d: ours %.1f ms, plain %.1f ms\n", under.name, round + 1, ours.back(), plain.back());
+        }
+        const double oursMs = Median(ours);
+        const double plainMs = Median(plain);
+        std::printf("%spage1_ms=%.1f plain_ms=%.1f ratio=%.2f max_stall_ms=%.1f page_change_ms=%.1f\n", prefix, oursMs,
+                    plainMs, plainMs / oursMs, maxStall, pageChange);
+        std::fflush(stdout);
+    }
 };
+
+std::vector<qint32> PathOf(devserver::Database& db, qint64 folder) {
+    std::vector<qint32> path;
+    for (qint64 key = folder; key > 0;) {
+        path.insert(path.begin(), static_cast<qint32>(key));
+        const auto rows = db.Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
+        key = rows.empty() ? 0 : devserver::AsInt(rows[0][0]);
+    }
+    return path;
+}
+
+// A new folder of the exam family under the inner demo folder.
+qint64 NewFolder(devserver::Database& db, const char* name) {
+    db.Exec("INSERT INTO categories (family, parent_key, cl_name, depth, state, block_order) "
+            "SELECT 'exam', cl_key, ?, depth + 1, 'close', 999 FROM categories WHERE cl_key = ?",
+            {std::string(name), std::int64_t{devserver::kDemoInnerFolder}});
+    return db.LastInsertId();
+}
 
 } // namespace
 
@@ -251,44 +323,54 @@ int main(int argc, char** argv) {
     settings.dataFolder = temp.path() + u"/roaming"_s;
     settings.installFolder = QStringLiteral(NUMIRA_SHARE_DIR);
     TBench bench(settings);
-
-    // A folder of exactly 120 exams under the inner demo folder.
     auto& db = server.db();
-    db.Exec("INSERT INTO categories (family, parent_key, cl_name, depth, state, block_order) "
-            "SELECT 'exam', cl_key, '벤치마크 120', depth + 1, 'close', 999 FROM categories WHERE cl_key = ?",
-            {std::int64_t{devserver::kDemoInnerFolder}});
-    const qint64 folder = db.LastInsertId();
-    db.Exec("UPDATE exams SET cl_key = ? WHERE exam_key IN (SELECT exam_key FROM exams ORDER BY exam_key LIMIT ?)",
-            {folder, std::int64_t{kFolderExams}});
-    for (qint64 key = folder; key > 0;) {
-        bench.path.insert(bench.path.begin(), static_cast<qint32>(key));
-        const auto rows = db.Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
-        key = rows.empty() ? 0 : devserver::AsInt(rows[0][0]);
-    }
 
-    // The server draws each picture on its first request; both ways then
-    // fetch the same files.
-    bench.PlainOnce();
-    TStallMeter meter;
-    std::vector<double> ours;
-    std::vector<double> plain;
-    double maxStall = 0;
-    double pageChange = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        double change = 0;
-        double stall = 0;
-        ours.push_back(bench.OursOnce(&meter, &stall, round == kRounds - 1 ? &change : nullptr));
-        maxStall = std::max(maxStall, stall);
-        if (round == kRounds - 1) {
-            pageChange = change;
-        }
-        plain.push_back(bench.PlainOnce());
-        std::printf("round %d: ours %.1f ms, plain %.1f ms\n", round + 1, ours.back(), plain.back());
+    // A folder of exactly 120 passages (new ones, drawn like the demo's).
+    const qint64 passageFolder = NewFolder(db, "벤치마크 지문 120");
+    for (int i = 0; i < kFolderCards; ++i) {
+        db.Exec("INSERT INTO passages (examtext_key, cl_key, exam_key, text_height, make_user_key, create_datetime, "
+                "demo_text) SELECT ?, ?, 0, text_height, make_user_key, create_datetime, demo_text FROM passages "
+                "WHERE demo_text <> '' ORDER BY examtext_key LIMIT 1 OFFSET ?",
+                {std::int64_t{600001 + i}, passageFolder, std::int64_t{i % 40}});
     }
-    const double oursMs = Median(ours);
-    const double plainMs = Median(plain);
-    std::printf("page1_ms=%.1f plain_ms=%.1f ratio=%.2f max_stall_ms=%.1f page_change_ms=%.1f\n", oursMs, plainMs,
-                plainMs / oursMs, maxStall, pageChange);
+    TScreenUnderTest passages{
+        "passages",
+        [](TScreenContext& context) { return std::make_unique<TFrameExamTextManage>(context, nullptr); },
+        PathOf(db, passageFolder),
+        u"/application/ruzozuvaz_member/contents_manage/exam_manage/examtext_manage/getExamtextList.json"_s,
+        u"pClKey"_s,
+        [&](TScreenContext& context, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
+            auto passage = std::make_shared<TExamTextInfo>(*ReadExamTextInfo(entry));
+            auto card = std::make_unique<TFrameExamText>(context, idle, area);
+            card->LoadFrame(passage.get(), false);
+            *url = TFrameExamText::WebPictureUrl(settings.serverUrl, passage->examtext_key);
+            bench.keepAlive.push_back(passage);
+            return card;
+        },
+        QSize(TFrameExamText::kWidth, TFrameExamText::kHeight)};
+
+    // A folder of exactly 120 exams.
+    const qint64 examFolder = NewFolder(db, "벤치마크 120");
+    db.Exec("UPDATE exams SET cl_key = ? WHERE exam_key IN (SELECT exam_key FROM exams ORDER BY exam_key LIMIT ?)",
+            {examFolder, std::int64_t{kFolderCards}});
+    TScreenUnderTest exams{
+        "exams",
+        [](TScreenContext& context) { return std::make_unique<TFrameExamManage>(context, nullptr); },
+        PathOf(db, examFolder),
+        u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamList.json"_s,
+        u"pClKey"_s,
+        [&](TScreenContext& context, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
+            auto exam = std::shared_ptr<TExamInfo>(ReadExamInfo(entry));
+            auto card = std::make_unique<TFrameExam>(context, idle, area);
+            card->LoadFrame(u"exam"_s, exam.get(), 0, false);
+            *url = GetPreviewUrl(settings.serverUrl, exam->exam_key, u"exam"_s, u"card"_s, card->examType);
+            bench.keepAlive.push_back(exam);
+            return card;
+        },
+        QSize(TFrameExam::kWidth, TFrameExam::kHeight)};
+
+    bench.Run(passages, "passages: ");
+    bench.Run(exams, "");
     server.Stop();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -315,6 +316,7 @@ TEST_F(ExamScreen, TwinsAskForOneDifficulty) {
 
 TEST_F(ExamScreen, ARefusedChangeShowsTheServersReasonAndKeepsTheCart) {
     const qint32 folder = FolderWith(4, u"거절"_s);
+    const qint32 other = FolderWith(0, u"거절 대상"_s);
     Open(folder);
     driver->ClickSelect(0);
     driver->ClickSelect(1);
@@ -323,20 +325,29 @@ TEST_F(ExamScreen, ARefusedChangeShowsTheServersReasonAndKeepsTheCart) {
     const qint32 gone = KeyInSlot(0);
     harness.server().db().Exec("DELETE FROM exams WHERE exam_key = ?", {std::int64_t{gone}});
     struct Case {
-        const char* item;
+        const char* name;
+        std::function<void()> act;
         const char* table;
-    } cases[] = {{"menuItemAddSame", "same_group_exams"}, {"menuItemDeleteExam", "exams"}};
+    } cases[] = {
+        {"same", [&] { driver->ChooseFromCartMenu(u"menuItemAddSame"_s); }, "same_group_exams"},
+        {"move", [&] { driver->DropOnNode(driver->CardAt(1), driver->Node(other)); }, "exams WHERE cl_key = 0"},
+        {"delete", [&] { driver->ChooseFromCartMenu(u"menuItemDeleteExam"_s); }, "exams"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
+        SCOPED_TRACE(c.name);
         prompter.messages.clear();
-        const auto rowsBefore = harness.server().db().Query(std::string("SELECT COUNT(*) FROM ") + c.table);
-        driver->ChooseFromCartMenu(QString::fromLatin1(c.item));
+        const std::string count = std::string("SELECT COUNT(*) FROM ") + c.table;
+        const auto rowsBefore = harness.server().db().Query(count);
+        c.act();
         driver->WaitBuilt();
         ASSERT_EQ(prompter.messages.size(), 1);
         EXPECT_TRUE(prompter.messages[0].contains(QString::number(gone))) << prompter.messages[0].toStdString();
-        EXPECT_EQ(harness.server().db().Query(std::string("SELECT COUNT(*) FROM ") + c.table), rowsBefore);
+        EXPECT_EQ(harness.server().db().Query(count), rowsBefore);
         EXPECT_EQ(CartCount(), "2");
     }
+    EXPECT_EQ(devserver::AsInt(harness.server().db().Query("SELECT COUNT(*) FROM exams WHERE cl_key = ?",
+                                                            {std::int64_t{other}}).at(0).at(0)),
+              0);
 }
 
 TEST_F(ExamScreen, SearchByNumberReplacesTheList) {

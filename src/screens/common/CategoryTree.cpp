@@ -596,6 +596,7 @@ bool TCategoryTree::SetMoveCateg(const QJsonArray& keys, TCategoryNode* target) 
                               QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), u"json"_s,
                               result, true);
     if (!result.ret) {
+        ShowRefusal(m_session.prompter, result, u"해당 폴더로 이동하지 못했습니다."_s);
         return false;
     }
     if (m_config.moveSelectsTarget) {

@@ -152,6 +152,16 @@ void TCardListScreen::ClearContentList() {
     }
 }
 
+void TCardListScreen::ContentMoved() {
+    if (m_mainPart) {
+        m_mainPart->EmptyCart();
+    }
+    TCategoryNode* node = m_tree ? m_tree->selectedNode() : nullptr;
+    if (node && node->info() && node->info()->cl_key > 0) {
+        RefreshFolder(*node->info());
+    }
+}
+
 void TCardListScreen::ShowCart(int count) {
     if (panelCart) {
         labelCart->setText(QString::number(count));

@@ -66,7 +66,9 @@ public:
     void ListLocalContent() override {}
     void AddContentMenuItems(QMenu&, TCategoryInfo&) override {}
     QJsonArray DropKeys(const QMimeData*, const TCategoryInfo&) override { return {}; }
-    void ContentMoved() override {}
+    // The cart was moved into a folder: it is emptied and the current folder
+    // listed again.
+    void ContentMoved() override;
 
     // Shows the number of records in the cart; the panel is visible while it
     // is not empty.

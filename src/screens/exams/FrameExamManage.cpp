@@ -51,8 +51,6 @@ TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent) : T
     tree.localRoot = true;
     tree.dialogEditing = true;
     tree.inPlaceRenameOfSelected = true;
-    tree.movePath = ExamApi("moveExamCateg.json");
-    tree.moveArrayName = u"examArray"_s;
     layout.tree = tree;
     layout.search = TSearchTexts{u"문항찾기"_s, u"문항번호를 입력하세요..."_s, u"문항 검색"_s, u"문항번호를 입력하세요."_s};
     BuildLayout(layout);
@@ -208,14 +206,6 @@ void TFrameExamManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
 
 QJsonArray TFrameExamManage::DropKeys(const QMimeData* drop, const TCategoryInfo& target) {
     return m_exams->DropKeys(drop, target, u"exam_key"_s);
-}
-
-void TFrameExamManage::ContentMoved() {
-    m_exams->EmptyCart();
-    TCategoryNode* node = tree()->selectedNode();
-    if (node && node->info() && node->info()->cl_key > 0) {
-        GetExamList(node->info()->cl_key, m_exams->list().page());
-    }
 }
 
 // ---- the cart ------------------------------------------------------------------------

@@ -30,7 +30,6 @@ public:
     void ListLocalContent() override;
     void AddContentMenuItems(QMenu& menu, TCategoryInfo& node) override;
     QJsonArray DropKeys(const QMimeData* drop, const TCategoryInfo& target) override;
-    void ContentMoved() override;
 
     // Lists a folder's exams from the server and shows the page.
     bool GetExamList(qint32 clKey, int page);

@@ -2,7 +2,6 @@
 
 #include "model/JsonRead.h"
 #include "net/Params.h"
-#include "screens/exams/FrameExamManage.h"
 #include "store/FileUtils.h"
 
 #include <QDir>
@@ -26,10 +25,11 @@ TFrameExamTextManage::TFrameExamTextManage(TScreenContext& context, QWidget* par
     TCategoryTreeConfig tree;
     tree.family = ExamCategoryFamily();
     tree.localRoot = true;
-    tree.dialogEditing = true;
+    tree.renameEditing = TFolderEditing::InPlace;
     tree.editItemText = u"폴더 이름변경"_s;
-    tree.movePath = QString::fromLatin1(kExamApi) + u"moveExamCateg.json"_s;
-    tree.moveArrayName = u"examArray"_s;
+    tree.title = TFolderTitle::Key;
+    // The folder the passages went to becomes the current folder.
+    tree.moveSelectsTarget = true;
     layout.tree = tree;
     layout.search = TSearchTexts{u"지문찾기"_s, u"문항번호를 입력하세요..."_s, u"지문 검색"_s, u"문항번호를 입력하세요."_s};
     layout.f5AlwaysReloadsTree = true;
@@ -146,20 +146,6 @@ void TFrameExamTextManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node)
         ->setObjectName(u"menuItemMoveExam"_s);
     // Passages are made with their exams; this item has no action here.
     menu.addAction(u"해당 폴더로 신규문제 생성"_s)->setEnabled(false);
-}
-
-void TFrameExamTextManage::ContentMoved() {
-    // The folder the passages went to becomes the current folder.
-    m_passages->EmptyCart();
-    TCategoryNode* target = tree()->contextNode();
-    if (!target || !target->info()) {
-        return;
-    }
-    if (target != tree()->selectedNode()) {
-        tree()->treeCategoryClick(target);
-    } else {
-        GetExamTextList(target->info()->cl_key);
-    }
 }
 
 // ---- the cart ------------------------------------------------------------------------

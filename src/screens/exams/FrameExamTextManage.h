@@ -22,7 +22,6 @@ public:
     void ListFolderContent(TCategoryInfo& folder) override { GetExamTextList(folder.cl_key); }
     void ListLocalContent() override;
     void AddContentMenuItems(QMenu& menu, TCategoryInfo& node) override;
-    void ContentMoved() override;
 
     // Lists a folder's passages from the server and shows page 1.
     bool GetExamTextList(qint32 clKey);
