@@ -37,13 +37,7 @@ protected:
     // Clicks the folders from the top down to the one with the key, as a user
     // would, waiting for each page to be built.
     TCategoryNode* Open(qint32 key) {
-        std::vector<qint32> path;
-        for (qint64 k = key; k > 0;) {
-            path.insert(path.begin(), static_cast<qint32>(k));
-            const auto rows = harness.server().db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {k});
-            k = rows.empty() ? 0 : devserver::AsInt(rows[0][0]);
-        }
-        TCategoryNode* node = driver->OpenPath(path);
+        TCategoryNode* node = driver->OpenPath(FolderPath(key));
         EXPECT_NE(node, nullptr) << "no folder " << key;
         return node;
     }

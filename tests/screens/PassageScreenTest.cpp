@@ -28,17 +28,8 @@ protected:
         driver = std::make_unique<TScreenDriver>(screen.get());
     }
 
-    std::vector<qint32> PathTo(qint32 key) {
-        std::vector<qint32> path;
-        for (qint64 k = key; k > 0;) {
-            path.insert(path.begin(), static_cast<qint32>(k));
-            const auto rows = harness.server().db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {k});
-            k = rows.empty() ? 0 : devserver::AsInt(rows[0][0]);
-        }
-        return path;
-    }
     TCategoryNode* Open(qint32 key) {
-        TCategoryNode* node = driver->OpenPath(PathTo(key));
+        TCategoryNode* node = driver->OpenPath(FolderPath(key));
         EXPECT_NE(node, nullptr) << "no folder " << key;
         return node;
     }

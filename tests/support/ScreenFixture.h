@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 // The main window's part in a screen test: records the operations called and
 // answers the folder dialog from a script.
@@ -64,6 +65,17 @@ public:
         user.school_key = 1;
         user.user_key = 12;
         icons.Load(QStringLiteral(NUMIRA_TEST_SHARE_DIR "/quillfen/numira"));
+    }
+
+    // The keys of a folder and its ancestors on the stand-in server, top first.
+    std::vector<qint32> FolderPath(qint64 key) {
+        std::vector<qint32> path;
+        while (key > 0) {
+            path.insert(path.begin(), static_cast<qint32>(key));
+            const auto rows = harness.server().db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
+            key = rows.empty() ? 0 : devserver::AsInt(rows[0][0]);
+        }
+        return path;
     }
 
     TDevServerHarness harness;

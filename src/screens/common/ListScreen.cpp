@@ -204,6 +204,25 @@ QAction* TCardListScreen::AddMoveItem(QMenu& menu, const TCategoryInfo& node, co
     return move;
 }
 
+void AddEachObject(const TJsonRef& array, const std::function<void(const TJsonRef&, int)>& add) {
+    int position = 0;
+    for (const TJsonRef entry : array) {
+        if (entry.isObject()) {
+            add(entry, ++position);
+        }
+    }
+}
+
+bool TCardListScreen::RequestList(const QString& path, const QString& params,
+                                  const std::function<void(const TJsonRef&, int)>& add) {
+    TPostResult result;
+    m_context.session.api.PostRequest(m_context.session.api.Url(path), params, u"form"_s, result, true);
+    if (result.ret) {
+        AddEachObject(result.value(), add);
+    }
+    return result.ret;
+}
+
 bool TCardListScreen::PostChange(const QString& path, const QString& body, const QString& mode,
                                  const QString& refusedText) {
     TPostResult result;

@@ -26,6 +26,9 @@ public:
     virtual void ClearList() = 0;
 };
 
+// Gives each object of a reply array to add, with its position (from 1).
+void AddEachObject(const TJsonRef& array, const std::function<void(const TJsonRef& object, int position)>& add);
+
 // The closable search panel of a screen ("문항찾기").
 struct TSearchTexts {
     QString title;        // "문항찾기"
@@ -110,6 +113,11 @@ protected:
     QAction* AddMoveItem(QMenu& menu, const TCategoryInfo& node, const QString& text, bool cartFull,
                          const std::function<QJsonArray()>& keys);
 
+    // Sends a form request that lists records: each object of the reply's
+    // "value" array goes to add with its position (from 1). False when the
+    // request failed.
+    bool RequestList(const QString& path, const QString& params,
+                     const std::function<void(const TJsonRef& object, int position)>& add);
     // Sends a request that changes content on the server. True when the
     // server accepted it; a refusal shows the server's "fail_msg" (or the
     // given text when it gives none).

@@ -128,19 +128,8 @@ TExamInfo& TFrameExamManage::AddExamInfo(const TJsonRef& object, int position, b
 
 bool TFrameExamManage::GetExamList(qint32 clKey, int page) {
     return m_exams->Relist(page, [&] {
-        TPostResult result;
-        m_context.session.api.PostRequest(m_context.session.api.Url(ExamApi("getExamList.json")),
-                                          AddIntParam(u"pClKey"_s, clKey, QString()), u"form"_s, result, true);
-        if (!result.ret) {
-            return false;
-        }
-        int position = 0;
-        for (const TJsonRef entry : result.value()) {
-            if (entry.isObject()) {
-                AddExamInfo(entry, ++position, false);
-            }
-        }
-        return true;
+        return RequestList(ExamApi("getExamList.json"), AddIntParam(u"pClKey"_s, clKey, QString()),
+                           [this](const TJsonRef& exam, int position) { AddExamInfo(exam, position, false); });
     });
 }
 

@@ -69,19 +69,8 @@ TExamTextInfo& TFrameExamTextManage::AddExamTextInfo(const TJsonRef& object, int
 
 bool TFrameExamTextManage::GetExamTextList(qint32 clKey) {
     return m_passages->Relist(1, [&] {
-        TPostResult result;
-        m_context.session.api.PostRequest(m_context.session.api.Url(ExamTextApi("getExamtextList.json")),
-                                          AddIntParam(u"pClKey"_s, clKey, QString()), u"form"_s, result, true);
-        if (!result.ret) {
-            return false;
-        }
-        int position = 0;
-        for (const TJsonRef entry : result.value()) {
-            if (entry.isObject()) {
-                AddExamTextInfo(entry, ++position, false);
-            }
-        }
-        return true;
+        return RequestList(ExamTextApi("getExamtextList.json"), AddIntParam(u"pClKey"_s, clKey, QString()),
+                           [this](const TJsonRef& passage, int position) { AddExamTextInfo(passage, position, false); });
     });
 }
 
@@ -128,12 +117,7 @@ void TFrameExamTextManage::SearchFor(const QString& key) {
         return;
     }
     m_passages->Relist(1, [&] {
-        int position = 0;
-        for (const TJsonRef entry : value) {
-            if (entry.isObject()) {
-                AddExamTextInfo(entry, ++position, false);
-            }
-        }
+        AddEachObject(value, [this](const TJsonRef& passage, int position) { AddExamTextInfo(passage, position, false); });
         return true;
     });
 }
