@@ -2,6 +2,7 @@
 
 #include "Certificates.h"
 #include "DemoFiles.h"
+#include "LocalStore.h"
 #include "Replies.h"
 #include "Seed.h"
 
@@ -39,6 +40,16 @@ bool DevServer::Start(std::string* error) {
         } catch (const std::exception& e) {
             if (error) {
                 *error = std::string("seeding failed: ") + e.what();
+            }
+            return false;
+        }
+    }
+
+    if (!m_options.localStoreDir.empty()) {
+        QString why;
+        if (!WriteDemoLocalStore(QString::fromStdString(m_options.localStoreDir), &why)) {
+            if (error) {
+                *error = "writing the local store failed: " + why.toStdString();
             }
             return false;
         }
