@@ -70,14 +70,19 @@ public:
     }
 
 private:
-    // The item's files, then its description: an item whose description is
-    // there is complete.
+    static QString DescriptionPath(const QString& folder, qint32 key) {
+        return QStringLiteral("%1/%2.dat").arg(folder).arg(key);
+    }
+
+    // An item whose description is there is complete: it is written last.
+    static bool Present(const QString& folder, qint32 key) {
+        return QFileInfo::exists(DescriptionPath(folder, key));
+    }
+
+    // The item's files, then its description.
     bool WriteItem(const QString& folder, qint32 key, const QList<std::pair<QString, QByteArray>>& files,
                    const QJsonObject& description, int& written) {
-        const QString dat = QStringLiteral("%1/%2.dat").arg(folder).arg(key);
-        if (QFileInfo::exists(dat)) {
-            return true;
-        }
+        const QString dat = DescriptionPath(folder, key);
         for (const auto& [name, content] : files) {
             if (content.isEmpty() ||
                 !WriteFileAtomically(folder + QLatin1Char('/') + name, content, m_error)) {
@@ -96,10 +101,13 @@ private:
     }
 
     bool WritePassage(qint32 key, int& written) {
-        Dice dice(static_cast<quint32>(key));
-        const QStringList paragraphs = MakeDemoPassage(dice);
         const QString folder =
             m_layout.GetLocalContentFolder(key, QStringLiteral("examtext"), QStringLiteral("local_examtext"));
+        if (Present(folder, key)) {
+            return true;
+        }
+        Dice dice(static_cast<quint32>(key));
+        const QStringList paragraphs = MakeDemoPassage(dice);
         return WriteItem(folder, key,
                          {{QStringLiteral("%1-web-text.png").arg(key),
                            DrawPassagePicture(key, paragraphs, QStringLiteral("web"))},
@@ -113,6 +121,11 @@ private:
     }
 
     bool WriteExam(qint32 key, const LocalExam& exam, int& written) {
+        const QString folder =
+            m_layout.GetLocalContentFolder(key, QStringLiteral("exam"), QStringLiteral("local_exam"));
+        if (Present(folder, key)) {
+            return true;
+        }
         Dice dice(static_cast<quint32>(key));
         const DemoProblem problem = MakeDemoProblem(exam.topic, dice);
         const QString name = QString::fromUtf8(exam.name);
@@ -145,8 +158,6 @@ private:
                                              : QString::number(problem.answer));
         description.insert("sbj_answer",
                            exam.options[1] == std::string_view("N") ? QString() : problem.shortAnswer);
-        const QString folder =
-            m_layout.GetLocalContentFolder(key, QStringLiteral("exam"), QStringLiteral("local_exam"));
         return WriteItem(folder, key, pictures, description, written);
     }
 
