@@ -15,7 +15,10 @@ data="$PWD/$build/demo-data"
 mkdir -p "$data"
 ready="$data/ready.txt"
 rm -f "$ready"
-"$build/devserver/numira-devserver" --port 0 --data "$data" --seed demo --quiet >"$ready" &
+# The manager keeps its local content below its data root; the server puts
+# the demo user's local passages and exams there.
+roaming="$data/roaming"
+"$build/devserver/numira-devserver" --port 0 --data "$data" --seed demo --local-store "$roaming" --quiet >"$ready" &
 server=$!
 stop_server() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
 trap stop_server EXIT
@@ -34,4 +37,4 @@ echo "log in with the user and password above."
 
 # The stand-in installer (started by an update) checks the server with the same CA.
 export NUMIRA_CA_FILE="$ca"
-"$build/src/numira-manager" --server "$url" --ca-file "$ca" --install-root "$PWD/$build/share" "$@"
+"$build/src/numira-manager" --server "$url" --ca-file "$ca" --install-root "$PWD/$build/share" --data-root "$roaming" "$@"
