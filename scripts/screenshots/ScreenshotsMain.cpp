@@ -12,6 +12,7 @@
 #include "app/Skin.h"
 #include "screens/common/FormAddCateg.h"
 #include "screens/exams/FrameExamManage.h"
+#include "screens/exams/FrameExamTextManage.h"
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
 #include "platform/PrintingPrompter.h"
@@ -120,6 +121,30 @@ int main(int argc, char** argv) {
         driver.Key(Qt::Key_F, Qt::ControlModifier);
         ok = Save(&window, out, QStringLiteral("exams-search")) && ok;
         driver.Click(QStringLiteral("btnSearchClose"));
+        driver.Key(Qt::Key_Escape);
+    }
+
+    // The passage screen on the demo's passage collection, two cards in the
+    // cart.
+    window.menuButton(TScreenKind::ExamTextManage)->click();
+    if (auto* passages = window.findChild<TFrameExamTextManage*>()) {
+        std::vector<qint32> path;
+        for (qint64 key = devserver::kDemoPassageFolder; key > 0;) {
+            path.insert(path.begin(), static_cast<qint32>(key));
+            const auto parent = server.db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
+            key = parent.empty() ? 0 : devserver::AsInt(parent[0][0]);
+        }
+        TScreenDriver driver(passages);
+        driver.OpenPath(path);
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto cards = driver.Cards();
+                return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
+            },
+            8000);
+        driver.ClickSelect(1);
+        driver.ClickSelect(4);
+        ok = Save(&window, out, QStringLiteral("passages-folder")) && ok;
         driver.Key(Qt::Key_Escape);
     }
     {

@@ -5,6 +5,7 @@
 #include "store/FileUtils.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 
 #include <algorithm>
@@ -34,6 +35,9 @@ TFrameExamTextManage::TFrameExamTextManage(TScreenContext& context, QWidget* par
     layout.search = TSearchTexts{u"지문찾기"_s, u"문항번호를 입력하세요..."_s, u"지문 검색"_s, u"문항번호를 입력하세요."_s};
     layout.f5AlwaysReloadsTree = true;
     BuildLayout(layout);
+    m_labelCount = new QLabel(bar());
+    m_labelCount->setObjectName(u"labelPassageCount"_s);
+    AddFilterRow(m_labelCount);
 
     TCardPager* pager = AddPager({u"scrollBoxExamText"_s, u"지문를 가져오는 중입니다..."_s, u"frameExamText"_s,
                                   QSize(TFrameExamText::kWidth, TFrameExamText::kHeight), 20});
@@ -67,8 +71,14 @@ TExamTextInfo& TFrameExamTextManage::AddExamTextInfo(const TJsonRef& object, int
     return m_passages->list().Append(std::move(passage));
 }
 
+bool TFrameExamTextManage::Relist(const std::function<bool()>& fill) {
+    const bool ok = m_passages->Relist(1, fill);
+    m_labelCount->setText(u"지문 %1개"_s.arg(m_passages->list().count()));
+    return ok;
+}
+
 bool TFrameExamTextManage::GetExamTextList(qint32 clKey) {
-    return m_passages->Relist(1, [&] {
+    return Relist([&] {
         return RequestList(ExamTextApi("getExamtextList.json"), AddIntParam(u"pClKey"_s, clKey, QString()),
                            [this](const TJsonRef& passage, int position) { AddExamTextInfo(passage, position, false); });
     });
@@ -101,7 +111,7 @@ void TFrameExamTextManage::GetLocalExamTextList() {
 }
 
 void TFrameExamTextManage::ListLocalContent() {
-    m_passages->Relist(1, [this] {
+    Relist([this] {
         GetLocalExamTextList();
         return true;
     });
@@ -116,7 +126,7 @@ void TFrameExamTextManage::SearchFor(const QString& key) {
         prompter().Fail(u"입력하신 지문번호는 없는 번호입니다."_s);
         return;
     }
-    m_passages->Relist(1, [&] {
+    Relist([&] {
         AddEachObject(value, [this](const TJsonRef& passage, int position) { AddExamTextInfo(passage, position, false); });
         return true;
     });

@@ -34,6 +34,9 @@ private:
     TExamTextInfo& AddExamTextInfo(const TJsonRef& object, int position, bool local);
     void GetLocalExamTextList();
     void menuItemSameTextClick();
+    // A new listing, with the number of passages shown in the bar.
+    bool Relist(const std::function<bool()>& fill);
 
     std::unique_ptr<TCardListPart<TExamTextInfo, TFrameExamText>> m_passages;
+    QLabel* m_labelCount = nullptr;
 };
