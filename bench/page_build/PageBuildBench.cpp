@@ -177,6 +177,14 @@ struct TBench {
             meter->Start();
         }
         QElapsedTimer clock;
+        std::vector<double> painted;
+        if (qEnvironmentVariableIsSet("NUMIRA_BENCH_DETAIL")) {
+            for (TCardBase* card : screen->findChildren<TCardBase*>()) {
+                QObject::connect(card, &TCardBase::picturePainted, card, [&] {
+                    painted.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+                });
+            }
+        }
         clock.start();
         driver.tree()->treeCategoryClick(target);
         const double clicked = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -187,6 +195,11 @@ struct TBench {
         if (qEnvironmentVariableIsSet("NUMIRA_BENCH_DETAIL")) {
             std::printf("  click returned %.1f ms, cards built %.1f ms, painted %.1f ms\n", clicked, built,
                         static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            if (!painted.empty()) {
+                std::printf("  pictures: first %.1f ms, 10th %.1f, 25th %.1f, last %.1f ms\n", painted.front(),
+                            painted[std::min<size_t>(9, painted.size() - 1)],
+                            painted[std::min<size_t>(24, painted.size() - 1)], painted.back());
+            }
         }
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (meter && stallMs) {

@@ -137,6 +137,8 @@ void TCardListScreen::LoadFrame() {
     if (m_tree) {
         m_tree->InitCategory();
     }
+    // The picture connections are made while the user looks for a folder.
+    m_pictures->WarmUp(m_context.session.settings.serverUrl + u"/websvr/contents/common/"_s);
     for (TCardPager* pager : m_pagers) {
         pager->PrepareSlots();
     }

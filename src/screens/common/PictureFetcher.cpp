@@ -90,7 +90,7 @@ void TPictureFetcher::EnsureWorkers() {
     }
     m_workers.reserve(static_cast<size_t>(m_workerCount));
     for (int i = 0; i < m_workerCount; ++i) {
-        m_workers.emplace_back([this] { WorkerLoop(); });
+        m_workers.emplace_back([this, warmUp = m_warmUpUrl] { WorkerLoop(warmUp); });
     }
 }
 
@@ -191,10 +191,26 @@ void TPictureFetcher::ForgetAll() {
     }
 }
 
-void TPictureFetcher::WorkerLoop() {
+void TPictureFetcher::WarmUp(const QString& url) {
+    if (m_workers.empty()) {
+        m_warmUpUrl = url;
+        EnsureWorkers();
+    }
+}
+
+void TPictureFetcher::WorkerLoop(const QString& warmUpUrl) {
     LowerCurrentThreadPriority();
     // One connection per worker, kept open from picture to picture.
     THttpConnection connection;
+    if (!warmUpUrl.isEmpty()) {
+        // The connection is made before the first picture is wanted.
+        THttpRequest request;
+        request.method = "HEAD";
+        request.url = warmUpUrl;
+        request.headers = TransferRequestHeaders();
+        request.downloadProgress = [this](qint64, qint64) { return !m_abandon.load(); };
+        (void)connection.Perform(request, m_options);
+    }
     for (;;) {
         QString url;
         quint64 ticket = 0;

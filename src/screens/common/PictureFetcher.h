@@ -65,6 +65,10 @@ public:
     // Queues pictures that are about to be asked for, behind every Request.
     // What is cached, queued or running already is left as it is.
     void Prefetch(const QStringList& urls);
+    // Starts the workers now and has each make its connection with a HEAD
+    // request to url, so that the first pictures do not wait for the
+    // connections. Nothing when the workers run already.
+    void WarmUp(const QString& url);
     // Drops every queued fetch that has not started; fetches in progress
     // finish and are delivered.
     void CancelPending();
@@ -88,13 +92,14 @@ Q_SIGNALS:
 
 private:
     void EnsureWorkers();
-    void WorkerLoop();
+    void WorkerLoop(const QString& warmUpUrl);
     void Deliver(quint64 ticket, const TPictureResult& result);
     // With m_mutex held.
     bool IsQueuedLocked(const QString& url) const;
 
     const THttpOptions m_options;
     const int m_workerCount;
+    QString m_warmUpUrl;
     std::vector<std::thread> m_workers;
 
     // Shared with the workers, under m_mutex.
