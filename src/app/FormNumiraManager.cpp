@@ -277,7 +277,9 @@ std::unique_ptr<TCategoryInfo> TFormNumiraManager::ShowFormAddCateg(const TCateg
     }
     dialog.move(AtPointPosition(pt, dialog.size(), area));
     QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
-    if (dialog.exec() != QDialog::Accepted) {
+    const int result = dialog.exec();
+    SlideWindowUp(&dialog, 200);
+    if (result != QDialog::Accepted) {
         return nullptr;
     }
     std::unique_ptr<TCategoryInfo> created = dialog.TakeNewCategory();

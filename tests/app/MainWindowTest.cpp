@@ -4,11 +4,15 @@
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "app/ModalOverlay.h"
+#include "app/WindowEffects.h"
+#include "screens/common/FormAddCateg.h"
+#include "Seed.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -202,4 +206,70 @@ TEST_F(MainWindow, TheCompositionScreenOpensBesideTheStudyBookScreen) {
     Click(TScreenKind::ExamManage);
     EXPECT_TRUE(open.isNull());
     EXPECT_EQ(window->screen(TScreenKind::StudyBookManage), nullptr);
+}
+
+namespace {
+
+// Turns the window animations on for a test's length.
+struct TAnimationsOn {
+    TAnimationsOn() { ForceWindowAnimations(true); }
+    ~TAnimationsOn() { ForceWindowAnimations(false); }
+};
+
+} // namespace
+
+TEST_F(MainWindow, DialogsSlideShutAfterTheirResultIsTaken) {
+    Start({TScreenKind::ExamManage});
+    TAnimationsOn animations;
+    TCategoryInfo parent;
+    parent.cl_key = devserver::kDemoInnerFolder;
+    parent.depth = 2;
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+        std::function<bool()> open;  // true when the result came back as given
+    } cases[] = {
+        {"the folder dialog, added",
+         [] {
+             WhenModal<TFormAddCateg>([](TFormAddCateg* dialog) {
+                 dialog->editCategName->setText(u"닫히며 미끄러지는 단원"_s);
+                 dialog->btnAddCategClick();
+             });
+         },
+         [&] {
+             const std::unique_ptr<TCategoryInfo> created = window->ShowFormAddCateg(
+                 parent, QString(), QPoint(200, 100), u"상위"_s,
+                 u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/createCategItem.json"_s,
+                 u"add_categ"_s);
+             return created && created->cl_name == u"닫히며 미끄러지는 단원"_s && created->cl_key > 0;
+         }},
+        {"the folder dialog, cancelled",
+         [] { WhenModal<TFormAddCateg>([](TFormAddCateg* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }); },
+         [&] {
+             return window->ShowFormAddCateg(parent, QString(), QPoint(200, 100), u"상위"_s, u"/x"_s,
+                                             u"add_categ"_s) == nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        c.answer();
+        EXPECT_TRUE(c.open()) << c.name;
+        // The dialog is gone; its picture slides upwards in its place and
+        // goes away by itself.
+        QPointer<QLabel> standIn = window->findChild<QLabel*>(u"windowSlidingUp"_s);
+        ASSERT_FALSE(standIn.isNull()) << c.name;
+        EXPECT_TRUE(standIn->isVisible()) << c.name;
+        const QImage picture = standIn->pixmap().toImage();
+        EXPECT_EQ(picture.size(), standIn->size()) << c.name;
+        // The controls are in the picture, not only the dialog's background.
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 3) {
+            for (int x = 0; x < picture.width(); x += 3) {
+                colours.insert(picture.pixel(x, y));
+            }
+        }
+        EXPECT_GT(colours.size(), 8) << c.name;
+        const int startY = standIn->y();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return standIn.isNull() || standIn->y() < startY - 20; }, 1000)) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return standIn.isNull(); }, 2000)) << c.name;
+    }
 }
