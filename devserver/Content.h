@@ -9,6 +9,17 @@
 
 namespace devserver {
 
+// Exam keys and passage keys never meet: passages are numbered from 30001 up
+// and stay below kPassageKeyLimit, exams from 1204001 up. The passage screen
+// sends its passage keys under "exam_key", so a key alone has to tell what
+// it names. The demo content, its local store and every key this server
+// hands out keep to it, and the schema refuses a row outside its range.
+inline constexpr qint64 kPassageKeyLimit = 1000000;
+
+inline bool IsPassageKey(qint64 key) {
+    return key > 0 && key < kPassageKeyLimit;
+}
+
 // The columns of an exam row, in the order ExamObject reads them.
 extern const char kExamColumns[];
 

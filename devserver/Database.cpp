@@ -113,6 +113,42 @@ const char* const kMigrations[] = {
         name TEXT PRIMARY KEY
     );
     )sql",
+    // 4: same-passage groups; exam and passage keys kept in ranges that never
+    // meet (passages 1 ... 999999, exams from 1000000 up: kPassageKeyLimit)
+    R"sql(
+    CREATE TABLE same_text_groups (
+        group_key       INTEGER PRIMARY KEY AUTOINCREMENT,
+        user_key        INTEGER NOT NULL,
+        create_datetime TEXT NOT NULL DEFAULT (datetime('now', 'localtime'))
+    );
+    CREATE TABLE same_text_group_passages (
+        group_key    INTEGER NOT NULL REFERENCES same_text_groups (group_key) ON DELETE CASCADE,
+        examtext_key INTEGER NOT NULL REFERENCES passages (examtext_key) ON DELETE CASCADE,
+        PRIMARY KEY (group_key, examtext_key)
+    );
+    CREATE INDEX same_text_group_passages_passage ON same_text_group_passages (examtext_key);
+
+    CREATE TRIGGER passages_key_range AFTER INSERT ON passages
+    WHEN NEW.examtext_key < 1 OR NEW.examtext_key >= 1000000
+    BEGIN
+        SELECT RAISE(ABORT, 'passage key out of range');
+    END;
+    CREATE TRIGGER passages_key_change AFTER UPDATE OF examtext_key ON passages
+    WHEN NEW.examtext_key < 1 OR NEW.examtext_key >= 1000000
+    BEGIN
+        SELECT RAISE(ABORT, 'passage key out of range');
+    END;
+    CREATE TRIGGER exams_key_range AFTER INSERT ON exams
+    WHEN NEW.exam_key < 1000000
+    BEGIN
+        SELECT RAISE(ABORT, 'exam key out of range');
+    END;
+    CREATE TRIGGER exams_key_change AFTER UPDATE OF exam_key ON exams
+    WHEN NEW.exam_key < 1000000
+    BEGIN
+        SELECT RAISE(ABORT, 'exam key out of range');
+    END;
+    )sql",
 };
 
 } // namespace

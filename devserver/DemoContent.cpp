@@ -1,11 +1,13 @@
 #include "DemoContent.h"
 
+#include "Content.h"
 #include "DemoProblems.h"
 #include "Seed.h"
 #include "platform/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -202,6 +204,56 @@ QString Topic(const char* folderName) {
     return dot > 0 && dot <= 2 ? name.mid(dot + 2) : name;
 }
 
+// A demo passage: its text is drawn on its pictures and written into its
+// packages when they are first asked for. examKey is the exam it was made
+// with, 0 for none.
+void InsertDemoPassage(Database& db, qint64 key, qint64 folder, qint64 examKey, const QDateTime& now) {
+    Dice d(static_cast<quint32>(key));
+    const QStringList text = MakeDemoPassage(d);
+    db.Exec("INSERT INTO passages (examtext_key, cl_key, exam_key, text_height, make_user_key, "
+            "create_datetime, demo_text) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {std::int64_t{key}, std::int64_t{folder}, std::int64_t{examKey}, std::int64_t{240},
+             std::int64_t{kDemoUserKey},
+             now.addDays(-d.range(40, 400)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString(),
+             QJsonDocument(QJsonArray::fromStringList(text)).toJson(QJsonDocument::Compact).toStdString()});
+}
+
+// The folder of passages gathered for reuse, at the end of 중학교 1학년 (at
+// the top when that folder is gone): more passages than one page of the
+// passage screen holds, none of them used by an exam yet. Its keys follow the
+// passages already there. Added by a mark of its own, so that a database
+// seeded before it was there gets it too.
+void AddPassageCollection(Database& db) {
+    if (!db.Query("SELECT 1 FROM categories WHERE cl_key = ?", {std::int64_t{kDemoPassageFolder}}).empty()) {
+        return;
+    }
+    constexpr std::int64_t kParent = 121;
+    const auto parent =
+        db.Query("SELECT depth FROM categories WHERE cl_key = ? AND family = 'exam'", {kParent});
+    const std::int64_t parentKey = parent.empty() ? 0 : kParent;
+    const std::int64_t depth = parent.empty() ? 1 : AsInt(parent[0][0]) + 1;
+    const std::int64_t order =
+        AsInt(db.Query("SELECT COALESCE(MAX(block_order), 0) + 1 FROM categories WHERE family = 'exam' AND "
+                       "parent_key = ?",
+                       {parentKey})
+                  .at(0)
+                  .at(0));
+    const std::int64_t next =
+        AsInt(db.Query("SELECT COALESCE(MAX(examtext_key), 0) + 1 FROM passages").at(0).at(0));
+    const std::int64_t first = std::max<std::int64_t>(kDemoFirstPassageKey, next);
+    if (first + kDemoPassageFolderCount > kPassageKeyLimit) {
+        return;
+    }
+    db.Exec(
+        "INSERT INTO categories (cl_key, family, parent_key, cl_name, depth, block_order) VALUES (?, 'exam', "
+        "?, ?, ?, ?)",
+        {std::int64_t{kDemoPassageFolder}, parentKey, std::string("지문 모음"), depth, order});
+    const QDateTime now = Clock::Now();
+    for (std::int64_t key = first; key < first + kDemoPassageFolderCount; ++key) {
+        InsertDemoPassage(db, key, kDemoPassageFolder, 0, now);
+    }
+}
+
 struct SeededExam {
     qint64 key = 0;
     QString difficulty;
@@ -324,23 +376,14 @@ private:
         AddTwins(exams);
     }
 
-    // Some neighbouring exams share a reading passage.
+    // Some neighbouring exams share a reading passage: every third passage
+    // (the first one among them) three exams, the others two.
     void AddPassages(const ExamFolder& folder, std::vector<SeededExam>& exams) {
         for (size_t i = 4; i + 1 < exams.size(); i += 9) {
             const qint64 key = m_nextPassage++;
-            Dice d(static_cast<quint32>(key));
-            const QStringList text = MakeDemoPassage(d);
-            m_db.Exec("INSERT INTO passages (examtext_key, cl_key, exam_key, text_height, make_user_key, "
-                      "create_datetime, demo_text) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                      {key, std::int64_t{folder.key}, exams[i].key, std::int64_t{240},
-                       std::int64_t{kDemoUserKey},
-                       m_now.addDays(-d.range(40, 400))
-                           .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                           .toStdString(),
-                       QJsonDocument(QJsonArray::fromStringList(text))
-                           .toJson(QJsonDocument::Compact)
-                           .toStdString()});
-            for (size_t j = i; j <= i + 1; ++j) {
+            InsertDemoPassage(m_db, key, folder.key, exams[i].key, m_now);
+            const size_t sharing = (key - kDemoFirstPassageKey) % 3 == 0 && i + 2 < exams.size() ? 3 : 2;
+            for (size_t j = i; j < i + sharing; ++j) {
                 m_db.Exec("UPDATE exams SET examtext_key = ? WHERE exam_key = ?", {key, exams[j].key});
                 exams[j].passage = key;
             }
@@ -386,6 +429,13 @@ void SeedDemoContent(Database& db) {
         }
         ContentSeeder(db).Run();
         db.Exec("INSERT INTO seed_marks (name) VALUES ('demo-content')");
+    });
+    db.Transaction([&] {
+        if (!db.Query("SELECT 1 FROM seed_marks WHERE name = 'demo-passage-folder'").empty()) {
+            return;
+        }
+        AddPassageCollection(db);
+        db.Exec("INSERT INTO seed_marks (name) VALUES ('demo-passage-folder')");
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Certificates.h"
 #include "DemoFiles.h"
+#include "LocalStore.h"
 #include "Replies.h"
 #include "Seed.h"
 
@@ -39,6 +40,16 @@ bool DevServer::Start(std::string* error) {
         } catch (const std::exception& e) {
             if (error) {
                 *error = std::string("seeding failed: ") + e.what();
+            }
+            return false;
+        }
+    }
+
+    if (!m_options.localStoreDir.empty()) {
+        QString why;
+        if (!WriteDemoLocalStore(QString::fromStdString(m_options.localStoreDir), &why)) {
+            if (error) {
+                *error = "writing the local store failed: " + why.toStdString();
             }
             return false;
         }
@@ -83,6 +94,7 @@ bool DevServer::Start(std::string* error) {
     RegisterUploadRoutes(*m_server, *m_context);
     RegisterCategoryRoutes(*m_server, *m_context);
     RegisterExamRoutes(*m_server, *m_context);
+    RegisterPassageRoutes(*m_server, *m_context);
     // Last: the file area answers what no API route took.
     RegisterFileRoutes(*m_server, *m_context);
 

@@ -21,6 +21,10 @@ struct DevServerOptions {
     bool seedDemo = false;
     bool plainHttp = false;
     bool logRequests = true;
+    // When set, the demo user's local content is written below this folder
+    // on start (LocalStore.h), for the manager started with it as its data
+    // root.
+    std::string localStoreDir;
 };
 
 // The stand-in content server: HTTPS on loopback with a certificate of its

@@ -17,7 +17,19 @@ inline constexpr char kDemoVersion[] = NUMIRA_VERSION;
 // Landmarks of the demo content, for tests and demonstrations.
 // Exams are numbered from here on, in the order of their folders.
 inline constexpr int kDemoFirstExamKey = 1204001;
+// Passages are numbered from here on; this first one is shared by three
+// exams (every third passage of the curriculum is, the others by two).
 inline constexpr int kDemoFirstPassageKey = 30001;
+// 중학교 1학년 › 지문 모음: passages only, more than one page of them.
+inline constexpr int kDemoPassageFolder = 136;
+inline constexpr int kDemoPassageFolderCount = 64;
+// The demo user's local store (--local-store): passages and exams that exist
+// only on the computer, numbered far from the server's, each in the range of
+// its kind. The first local exam uses the first local passage.
+inline constexpr int kDemoFirstLocalPassageKey = 900001;
+inline constexpr int kDemoLocalPassageCount = 5;
+inline constexpr int kDemoFirstLocalExamKey = 9100001;
+inline constexpr int kDemoLocalExamCount = 3;
 // 중학교 1학년 › 1. 수와 연산 › 소인수분해: more exams than two pages hold.
 // Demo concepts whose packages the file area has (the concepts themselves
 // come with their screen).

@@ -14,12 +14,16 @@
 namespace {
 
 void Usage(FILE* out) {
-    std::fputs("usage: numira-devserver [--port N] [--data DIR] [--db FILE] [--seed demo] [--http] [--quiet]\n"
+    std::fputs("usage: numira-devserver [--port N] [--data DIR] [--db FILE] [--seed demo] [--local-store DIR]\n"
+               "                        [--http] [--quiet]\n"
                "\n"
                "  --port N      port on 127.0.0.1 (default 8443; 0 picks a free one)\n"
                "  --data DIR    folder for the database, the certificates and the files\n"
                "  --db FILE     database file (default DIR/numira.db)\n"
                "  --seed demo   add the demo user and demo content\n"
+               "  --local-store DIR\n"
+               "                write the demo user's local passages and exams for the manager\n"
+               "                started with --data-root DIR (items already there are kept)\n"
                "  --http        plain HTTP instead of HTTPS\n"
                "  --quiet       do not log requests\n"
                "\n"
@@ -60,6 +64,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.seedDemo = true;
+        } else if (arg == "--local-store") {
+            options.localStoreDir = value();
         } else if (arg == "--http") {
             options.plainHttp = true;
         } else if (arg == "--quiet") {

@@ -400,8 +400,10 @@ void DeleteFolder(Database& db, httplib::Response& res, const char* family, qint
 // ---------------------------------------------------------------- moving
 
 // Exams into a folder of the exam tree. The passage screen moves its
-// passages through the same address, with their keys under "exam_key": a
-// key that is no exam is taken as a passage's.
+// passages through the same address, with their keys under "exam_key". The
+// two kinds of keys lie in ranges that never meet (IsPassageKey, Content.h),
+// so a key's range tells which it names; one that names neither an exam nor a
+// passage refuses the whole request, and nothing moves.
 void MoveExams(Database& db, httplib::Response& res, const RequestParams& params, qint64 folderKey) {
     QString problem;
     const std::optional<std::vector<qint32>> keys =
@@ -417,15 +419,17 @@ void MoveExams(Database& db, httplib::Response& res, const RequestParams& params
         }
         std::vector<std::pair<const char*, qint32>> moves;
         for (const qint32 key : *keys) {
-            if (!db.Query("SELECT 1 FROM exams WHERE exam_key = ?", {std::int64_t{key}}).empty()) {
-                moves.emplace_back("UPDATE exams SET cl_key = ? WHERE exam_key = ?", key);
-            } else if (!db.Query("SELECT 1 FROM passages WHERE examtext_key = ?", {std::int64_t{key}})
-                            .empty()) {
-                moves.emplace_back("UPDATE passages SET cl_key = ? WHERE examtext_key = ?", key);
-            } else {
-                problem = QStringLiteral("없는 문항입니다: %1").arg(key);
+            const bool passage = IsPassageKey(key);
+            const char* const find = passage ? "SELECT 1 FROM passages WHERE examtext_key = ?"
+                                             : "SELECT 1 FROM exams WHERE exam_key = ?";
+            if (db.Query(find, {std::int64_t{key}}).empty()) {
+                problem = passage ? QStringLiteral("없는 지문입니다: %1").arg(key)
+                                  : QStringLiteral("없는 문항입니다: %1").arg(key);
                 return;
             }
+            moves.emplace_back(passage ? "UPDATE passages SET cl_key = ? WHERE examtext_key = ?"
+                                       : "UPDATE exams SET cl_key = ? WHERE exam_key = ?",
+                               key);
         }
         for (const auto& [sql, key] : moves) {
             db.Exec(sql, {std::int64_t{folderKey}, std::int64_t{key}});

@@ -36,5 +36,6 @@ void RegisterFileRoutes(httplib::Server& server, ServerContext& context);
 void RegisterUploadRoutes(httplib::Server& server, ServerContext& context);
 void RegisterCategoryRoutes(httplib::Server& server, ServerContext& context);
 void RegisterExamRoutes(httplib::Server& server, ServerContext& context);
+void RegisterPassageRoutes(httplib::Server& server, ServerContext& context);
 
 } // namespace devserver

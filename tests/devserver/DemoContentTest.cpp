@@ -117,6 +117,57 @@ TEST(DemoContent, CurriculumHasDeepFoldersAFullOneAndAnEmptyOne) {
     EXPECT_EQ(Count(db, "SELECT MIN(exam_key) FROM exams"), devserver::kDemoFirstExamKey);
 }
 
+TEST(DemoContent, PassagesAreSharedByTwoOrThreeExamsAndGatheredInAFolder) {
+    TDevServerHarness harness;
+    TApiCaller api(harness);
+    devserver::Database& db = harness.server().db();
+
+    // The collection is a folder of the exam tree, with more passages than a
+    // page of the passage screen (50) holds and no exams.
+    bool listed = false;
+    for (const QJsonValue& child : Values(api.Form(kExams + "categChildList.json", {{"pId", "121"}}))) {
+        listed = listed ||
+                 (child.toObject().value("id").toString() == QString::number(devserver::kDemoPassageFolder) &&
+                  child.toObject().value("text").toString() == u"지문 모음"_s);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_GT(devserver::kDemoPassageFolderCount, 50);
+    const std::string inCollection =
+        "SELECT COUNT(*) FROM passages WHERE cl_key = " + std::to_string(devserver::kDemoPassageFolder);
+    EXPECT_EQ(Count(db, inCollection), devserver::kDemoPassageFolderCount);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM exams WHERE cl_key = " +
+                            std::to_string(devserver::kDemoPassageFolder)),
+              0);
+
+    const auto passagesUsedBy = [&db](int exams) {
+        return Count(db, "SELECT COUNT(*) FROM (SELECT examtext_key FROM exams WHERE examtext_key > 0 "
+                         "GROUP BY examtext_key HAVING COUNT(*) = " +
+                             std::to_string(exams) + ")");
+    };
+    EXPECT_GE(passagesUsedBy(3), 5);
+    EXPECT_GE(passagesUsedBy(2), 10);
+    EXPECT_EQ(passagesUsedBy(1) + Count(db, "SELECT COUNT(*) FROM (SELECT examtext_key FROM exams WHERE "
+                                            "examtext_key > 0 GROUP BY examtext_key HAVING COUNT(*) > 3)"),
+              0);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM exams WHERE examtext_key = " +
+                            std::to_string(devserver::kDemoFirstPassageKey)),
+              3);
+
+    // Exam and passage keys never meet, and the schema keeps it so.
+    EXPECT_EQ(Count(db, "SELECT MIN(examtext_key) FROM passages"), devserver::kDemoFirstPassageKey);
+    EXPECT_LT(Count(db, "SELECT MAX(examtext_key) FROM passages"), 1000000);
+    EXPECT_GE(Count(db, "SELECT MIN(exam_key) FROM exams"), 1000000);
+    EXPECT_THROW(db.Exec("INSERT INTO passages (examtext_key, cl_key) VALUES (1000000, 123)"),
+                 std::runtime_error);
+    EXPECT_THROW(
+        db.Exec("INSERT INTO exams (exam_key, exam_name, difficulty, obj_option, sbj_option, des_option, "
+                "create_datetime, cl_key) VALUES (999999, 'x', 'd1', 'D', 'N', 'N', '2024-01-01', 123)"),
+        std::runtime_error);
+    EXPECT_THROW(db.Exec("UPDATE exams SET exam_key = 30001 WHERE exam_key = ?",
+                         {std::int64_t{devserver::kDemoFirstExamKey}}),
+                 std::runtime_error);
+}
+
 TEST(DemoContent, SeedingIsQuickAndHappensOnce) {
     QTemporaryDir temp;
     devserver::Database db;
@@ -140,6 +191,21 @@ TEST(DemoContent, SeedingIsQuickAndHappensOnce) {
     const qint64 againMs = timer.elapsed();
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM exams"), exams - 1);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM categories"), folders);
+
+    // A database seeded before the passage collection was there gets it on
+    // its next start, once.
+    const std::string collection = std::to_string(devserver::kDemoPassageFolder);
+    const std::int64_t passages = Count(db, "SELECT COUNT(*) FROM passages");
+    const std::int64_t lastKey = Count(db, "SELECT MAX(examtext_key) FROM passages");
+    db.Exec("DELETE FROM passages WHERE cl_key = " + collection);
+    db.Exec("DELETE FROM categories WHERE cl_key = " + collection);
+    db.Exec("DELETE FROM seed_marks WHERE name = 'demo-passage-folder'");
+    for (int run = 0; run < 2; ++run) {
+        devserver::SeedDemo(db, files);
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM passages"), passages);
+        EXPECT_EQ(Count(db, "SELECT MAX(examtext_key) FROM passages"), lastKey);
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM categories"), folders);
+    }
     std::printf("[ figures  ] SeedDemo on a new database: %lld ms, of which the folders and exams %lld ms "
                 "(%lld exams, %lld folders); again: %lld ms\n",
                 static_cast<long long>(contentMs + restMs), static_cast<long long>(contentMs),
@@ -158,6 +224,8 @@ TEST(DemoContent, PreviewPicturesExistForTheAnswerKindsAnExamHas) {
                       base);
     };
     const qint64 passage = devserver::kDemoFirstPassageKey;
+    const qint64 collected = Count(db, "SELECT MAX(examtext_key) FROM passages WHERE cl_key = " +
+                                           std::to_string(devserver::kDemoPassageFolder));
     const struct {
         const char* what;
         QString path;
@@ -178,6 +246,19 @@ TEST(DemoContent, PreviewPicturesExistForTheAnswerKindsAnExamHas) {
          PathOf(GetPreviewUrl(base, passage, u"examtext"_s, u"card"_s, {}), base),
          200,
          {310, 200}},
+        {"passage web",
+         PathOf(GetPreviewUrl(base, passage, u"examtext"_s, u"web"_s, {}), base),
+         200,
+         {310, 200}},
+        {"collection passage web",
+         PathOf(GetPreviewUrl(base, collected, u"examtext"_s, u"web"_s, {}), base),
+         200,
+         {310, 200}},
+        {"collection passage zoom",
+         PathOf(GetPreviewUrl(base, collected, u"examtext"_s, u"zoom"_s, {}), base),
+         200,
+         {380, 250}},
+        {"unknown passage", PathOf(GetPreviewUrl(base, 999999, u"examtext"_s, u"web"_s, {}), base), 404, {}},
         {"unknown exam", preview(987654, "obj", "card"), 404, {}},
         {"exam key in a passage folder",
          u"/websvr/contents/common/examtext/d4-120/d2-40/etk-1204001/1204001-zoom-text.png"_s,

@@ -241,11 +241,13 @@ TEST(ExamRoutes, EveryFolderAndExamAddressAnswersGarbageWithAFailureReply) {
     QStringList paths;
     for (const char* name :
          {"categChildList", "createCategItem", "editCategItem", "deleteCategItem", "moveExamCateg",
-          "getExamList", "searchExam", "deleteExam", "addTwinsExam", "addSameExam"}) {
+          "getExamList", "searchExam", "deleteExam", "addTwinsExam", "addSameExam", "disconnectExamText"}) {
         paths << kExams + QLatin1String(name) + u".json"_s;
     }
     for (const char* name :
-         {"linkexam_manage/linkexam_manage/getHOCategChildList",
+         {"exam_manage/examtext_manage/getExamtextList", "exam_manage/examtext_manage/searchExamText",
+          "exam_manage/examtext_manage/addSameExamText", "exam_manage/examtext_manage/getTextGroupExamList",
+          "linkexam_manage/linkexam_manage/getHOCategChildList",
           "linkexam_manage/linkexam_manage/createCategItem", "linkexam_manage/linkexam_manage/editCategItem",
           "linkexam_manage/linkexam_manage/deleteCategItem", "pat_manage/pat_manage/categChildList",
           "pat_manage/pat_manage/createCategItem", "pat_manage/pat_manage/editCategItem",
@@ -274,6 +276,7 @@ TEST(ExamRoutes, EveryFolderAndExamAddressAnswersGarbageWithAFailureReply) {
     };
     devserver::Database& db = harness.server().db();
     const auto folders = db.Query("SELECT COUNT(*) FROM categories").at(0).at(0);
+    const auto linked = db.Query("SELECT COUNT(*) FROM exams WHERE examtext_key > 0").at(0).at(0);
     for (const QString& path : paths) {
         for (const auto& [body, type] : bodies) {
             THttpRequest request;
@@ -293,4 +296,5 @@ TEST(ExamRoutes, EveryFolderAndExamAddressAnswersGarbageWithAFailureReply) {
     // Nothing of it was taken, and the server still answers.
     EXPECT_EQ(Values(List(api, devserver::kDemoManyExamsFolder)).size(), devserver::kDemoManyExamsCount);
     EXPECT_EQ(db.Query("SELECT COUNT(*) FROM categories").at(0).at(0), folders);
+    EXPECT_EQ(db.Query("SELECT COUNT(*) FROM exams WHERE examtext_key > 0").at(0).at(0), linked);
 }

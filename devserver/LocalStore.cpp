@@ -1,0 +1,169 @@
+#include "LocalStore.h"
+
+#include "DemoPictures.h"
+#include "Seed.h"
+#include "model/UserInfo.h"
+#include "platform/SafeFile.h"
+#include "store/FolderLayout.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <iterator>
+#include <string_view>
+
+namespace devserver {
+
+namespace {
+
+// The school key the manager gives every user of this service.
+constexpr qint32 kSchoolKey = 1;
+
+struct LocalExam {
+    const char* name;
+    const char* difficulty;
+    const char* options[3]; // obj, sbj, des
+    DemoTopic topic;
+    const char* stage;
+    int passage; // 1-based number of the local passage it uses, 0 for none
+};
+
+// clang-format off
+const LocalExam kLocalExams[] = {
+    {"일차방정식의 활용 (새 문항)", "d2", {"D", "Y", "N"}, DemoTopic::LinearEquation, "mid", 1},
+    {"소인수분해 서술형 (새 문항)", "d3", {"N", "Y", "D"}, DemoTopic::PrimeFactors, "mid", 0},
+    {"다항식의 연산 심화 (새 문항)", "d4", {"D", "N", "N"}, DemoTopic::PolynomialOps, "high", 0},
+};
+// clang-format on
+static_assert(std::size(kLocalExams) == kDemoLocalExamCount);
+
+const char* const kAnswerKinds[] = {"obj", "sbj", "des"};
+
+QByteArray DescriptionLine(const QJsonObject& description) {
+    return QJsonDocument(description).toJson(QJsonDocument::Compact) + "\r\n";
+}
+
+TUserInfo DemoUser() {
+    TUserInfo user;
+    user.school_key = kSchoolKey;
+    user.user_key = kDemoUserKey;
+    return user;
+}
+
+class LocalStoreWriter {
+public:
+    LocalStoreWriter(const QString& roamingFolder, QString* error)
+        : m_user(DemoUser()), m_layout(roamingFolder, QString(), m_user), m_error(error) {}
+
+    bool Run(int& written) {
+        for (int i = 0; i < kDemoLocalPassageCount; ++i) {
+            if (!WritePassage(kDemoFirstLocalPassageKey + i, written)) {
+                return false;
+            }
+        }
+        for (int i = 0; i < kDemoLocalExamCount; ++i) {
+            if (!WriteExam(kDemoFirstLocalExamKey + i, kLocalExams[i], written)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // The item's files, then its description: an item whose description is
+    // there is complete.
+    bool WriteItem(const QString& folder, qint32 key, const QList<std::pair<QString, QByteArray>>& files,
+                   const QJsonObject& description, int& written) {
+        const QString dat = QStringLiteral("%1/%2.dat").arg(folder).arg(key);
+        if (QFileInfo::exists(dat)) {
+            return true;
+        }
+        for (const auto& [name, content] : files) {
+            if (content.isEmpty() ||
+                !WriteFileAtomically(folder + QLatin1Char('/') + name, content, m_error)) {
+                if (m_error && content.isEmpty()) {
+                    *m_error =
+                        QStringLiteral("picture %1 of local item %2 could not be drawn").arg(name).arg(key);
+                }
+                return false;
+            }
+        }
+        if (!WriteFileAtomically(dat, DescriptionLine(description), m_error)) {
+            return false;
+        }
+        ++written;
+        return true;
+    }
+
+    bool WritePassage(qint32 key, int& written) {
+        Dice dice(static_cast<quint32>(key));
+        const QStringList paragraphs = MakeDemoPassage(dice);
+        const QString folder =
+            m_layout.GetLocalContentFolder(key, QStringLiteral("examtext"), QStringLiteral("local_examtext"));
+        return WriteItem(folder, key,
+                         {{QStringLiteral("%1-web-text.png").arg(key),
+                           DrawPassagePicture(key, paragraphs, QStringLiteral("web"))},
+                          {QStringLiteral("%1-zoom-text.png").arg(key),
+                           DrawPassagePicture(key, paragraphs, QStringLiteral("zoom"))}},
+                         QJsonObject{{"examtext_key", key},
+                                     {"examtext_local", QStringLiteral("local_examtext")},
+                                     {"cl_key", 0},
+                                     {"exam_key", 0}},
+                         written);
+    }
+
+    bool WriteExam(qint32 key, const LocalExam& exam, int& written) {
+        Dice dice(static_cast<quint32>(key));
+        const DemoProblem problem = MakeDemoProblem(exam.topic, dice);
+        const QString name = QString::fromUtf8(exam.name);
+        const QString difficulty = QString::fromLatin1(exam.difficulty);
+        QList<std::pair<QString, QByteArray>> pictures;
+        QJsonObject description{
+            {"exam_key", key},
+            {"exam_name", name},
+            {"difficulty", difficulty},
+            {"examtext_key", exam.passage > 0 ? kDemoFirstLocalPassageKey + exam.passage - 1 : 0},
+            {"examtext_local",
+             exam.passage > 0 ? QStringLiteral("local_examtext") : QStringLiteral("examtext")},
+            {"stage_id", QString::fromLatin1(exam.stage)},
+        };
+        for (size_t k = 0; k < std::size(kAnswerKinds); ++k) {
+            const QString kind = QString::fromLatin1(kAnswerKinds[k]);
+            const QString option = QString::fromLatin1(exam.options[k]);
+            description.insert(kind + QStringLiteral("_option"), option);
+            if (option == QLatin1String("N")) {
+                continue;
+            }
+            const ExamPicture picture{key, kind, name, difficulty, problem};
+            pictures.append(
+                {QStringLiteral("%1-examcard-%2.png").arg(key).arg(kind), DrawExamPicture(picture, false)});
+            pictures.append(
+                {QStringLiteral("%1-examzoom-%2.png").arg(key).arg(kind), DrawExamPicture(picture, true)});
+        }
+        description.insert("obj_answer", exam.options[0] == std::string_view("N")
+                                             ? QString()
+                                             : QString::number(problem.answer));
+        description.insert("sbj_answer",
+                           exam.options[1] == std::string_view("N") ? QString() : problem.shortAnswer);
+        const QString folder =
+            m_layout.GetLocalContentFolder(key, QStringLiteral("exam"), QStringLiteral("local_exam"));
+        return WriteItem(folder, key, pictures, description, written);
+    }
+
+    TUserInfo m_user;
+    TFolderLayout m_layout;
+    QString* m_error;
+};
+
+} // namespace
+
+bool WriteDemoLocalStore(const QString& roamingFolder, QString* error, int* itemsWritten) {
+    int written = 0;
+    const bool ok = LocalStoreWriter(roamingFolder, error).Run(written);
+    if (itemsWritten) {
+        *itemsWritten = written;
+    }
+    return ok;
+}
+
+} // namespace devserver

@@ -1,0 +1,215 @@
+#include "LocalStore.h"
+
+#include "DevServer.h"
+#include "Seed.h"
+#include "model/Json.h"
+#include "model/Records.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The demo user's folder as the manager lays it out: school key 1, then the
+// user key, below "quillfen/numira" of its data root.
+QString UserFolder(const QString& root) {
+    return u"%1/quillfen/numira/1/%2"_s.arg(root).arg(devserver::kDemoUserKey);
+}
+
+QString PassageFolder(const QString& root, qint64 key) {
+    return u"%1/local_examtext/etk-%2"_s.arg(UserFolder(root)).arg(key);
+}
+
+QString ExamFolder(const QString& root, qint64 key) {
+    return u"%1/local_exam/ek-%2"_s.arg(UserFolder(root)).arg(key);
+}
+
+QByteArray FirstLine(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readLine() : QByteArray();
+}
+
+QJsonObject Description(const QString& path) {
+    return QJsonDocument::fromJson(FirstLine(path)).object();
+}
+
+// A drawn page of that size with ink on it.
+void ExpectPicture(const QString& path, QSize size) {
+    SCOPED_TRACE(path.toStdString());
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), size);
+    int ink = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            ink += qGray(image.pixel(x, y)) < 128;
+        }
+    }
+    EXPECT_GT(ink, 100);
+}
+
+// The .dat files below a folder, as the screens collect them.
+QStringList Descriptions(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, {u"*.dat"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        found << it.next();
+    }
+    found.sort();
+    return found;
+}
+
+struct FileState {
+    QByteArray content;
+    QDateTime modified;
+    bool operator==(const FileState&) const = default;
+};
+
+std::map<QString, FileState> Snapshot(const QString& root) {
+    std::map<QString, FileState> files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        files[path] = {file.readAll(), QFileInfo(path).lastModified()};
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(LocalStore, TheServerWritesTheDemoUsersLocalPassagesAndExamsWhereTheManagerReadsThem) {
+    QTemporaryDir temp;
+    const QString root = temp.filePath(u"roaming"_s);
+    devserver::DevServerOptions options;
+    options.port = 0;
+    options.dataDir = temp.filePath(u"server"_s).toStdString();
+    options.logRequests = false;
+    options.localStoreDir = root.toStdString();
+    {
+        devserver::DevServer server(options);
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+    }
+
+    const QStringList passages = Descriptions(UserFolder(root) + u"/local_examtext"_s);
+    ASSERT_EQ(passages.size(), devserver::kDemoLocalPassageCount);
+    for (int i = 0; i < devserver::kDemoLocalPassageCount; ++i) {
+        const qint64 key = devserver::kDemoFirstLocalPassageKey + i;
+        const QString folder = PassageFolder(root, key);
+        SCOPED_TRACE(folder.toStdString());
+        const QJsonObject expected{
+            {"examtext_key", key}, {"examtext_local", "local_examtext"}, {"cl_key", 0}, {"exam_key", 0}};
+        EXPECT_EQ(Description(u"%1/%2.dat"_s.arg(folder).arg(key)), expected);
+        ExpectPicture(u"%1/%2-web-text.png"_s.arg(folder).arg(key), {310, 200});
+        ExpectPicture(u"%1/%2-zoom-text.png"_s.arg(folder).arg(key), {380, 250});
+    }
+
+    const QStringList exams = Descriptions(UserFolder(root) + u"/local_exam"_s);
+    ASSERT_EQ(exams.size(), devserver::kDemoLocalExamCount);
+    int usingLocalPassage = 0;
+    for (int i = 0; i < devserver::kDemoLocalExamCount; ++i) {
+        const qint64 key = devserver::kDemoFirstLocalExamKey + i;
+        const QString folder = ExamFolder(root, key);
+        SCOPED_TRACE(folder.toStdString());
+        const QByteArray line = FirstLine(u"%1/%2.dat"_s.arg(folder).arg(key));
+        EXPECT_TRUE(line.endsWith('\n'));
+        // Read the way the manager reads a local exam's description.
+        const std::optional<TJsonDoc> doc = TJsonDoc::Parse(line.trimmed());
+        ASSERT_TRUE(doc && doc->root().isObject());
+        const std::unique_ptr<TExamInfo> exam = ReadExamInfo(doc->root());
+        EXPECT_EQ(exam->exam_key, key);
+        EXPECT_FALSE(exam->exam_name.isEmpty());
+        EXPECT_TRUE(QStringList({u"d1"_s, u"d2"_s, u"d3"_s, u"d4"_s}).contains(exam->difficulty));
+        EXPECT_FALSE(exam->stage_id.isEmpty());
+        const std::pair<const char*, QString> kinds[] = {
+            {"obj", exam->obj_option}, {"sbj", exam->sbj_option}, {"des", exam->des_option}};
+        int bases = 0;
+        for (const auto& [kind, option] : kinds) {
+            bases += option == "D"_L1;
+            const QString card = u"%1/%2-examcard-%3.png"_s.arg(folder).arg(key).arg(QLatin1String(kind));
+            const QString zoom = u"%1/%2-examzoom-%3.png"_s.arg(folder).arg(key).arg(QLatin1String(kind));
+            if (option == "N"_L1) {
+                EXPECT_FALSE(QFileInfo::exists(card) || QFileInfo::exists(zoom)) << kind;
+            } else {
+                ExpectPicture(card, {310, 200});
+                ExpectPicture(zoom, {620, 400});
+            }
+        }
+        EXPECT_EQ(bases, 1);
+
+        const QJsonObject description = Description(u"%1/%2.dat"_s.arg(folder).arg(key));
+        const qint64 passage = description.value("examtext_key").toInteger();
+        if (passage > 0) {
+            ++usingLocalPassage;
+            EXPECT_EQ(description.value("examtext_local").toString(), "local_examtext");
+            EXPECT_TRUE(QFileInfo::exists(u"%1/%2.dat"_s.arg(PassageFolder(root, passage)).arg(passage)));
+        }
+    }
+    EXPECT_EQ(usingLocalPassage, 1);
+}
+
+TEST(LocalStore, ASecondRunChangesNothingAndBringsBackOnlyWhatIsMissing) {
+    QTemporaryDir temp;
+    const QString root = temp.path();
+    QString error;
+    int written = -1;
+    ASSERT_TRUE(devserver::WriteDemoLocalStore(root, &error, &written)) << error.toStdString();
+    EXPECT_EQ(written, devserver::kDemoLocalPassageCount + devserver::kDemoLocalExamCount);
+    const std::map<QString, FileState> first = Snapshot(root);
+    ASSERT_FALSE(first.empty());
+
+    ASSERT_TRUE(devserver::WriteDemoLocalStore(root, &error, &written)) << error.toStdString();
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(Snapshot(root) == first);
+
+    // What the user changed stays; a deleted item comes back as it was.
+    const qint64 edited = devserver::kDemoFirstLocalExamKey;
+    const QString editedDat = u"%1/%2.dat"_s.arg(ExamFolder(root, edited)).arg(edited);
+    {
+        QFile file(editedDat);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"exam_key":9100001,"exam_name":"고친 문항","difficulty":"d1"})"
+                   "\r\n");
+    }
+    const QByteArray changed = FirstLine(editedDat);
+    const qint64 removed = devserver::kDemoFirstLocalPassageKey + 2;
+    ASSERT_TRUE(QDir(PassageFolder(root, removed)).removeRecursively());
+    ASSERT_TRUE(devserver::WriteDemoLocalStore(root, &error, &written)) << error.toStdString();
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(FirstLine(editedDat), changed);
+    const std::map<QString, FileState> restored = Snapshot(root);
+    for (const auto& [path, state] : first) {
+        if (path != editedDat) {
+            ASSERT_TRUE(restored.count(path)) << path.toStdString();
+            EXPECT_EQ(restored.at(path).content, state.content) << path.toStdString();
+        }
+    }
+    EXPECT_EQ(restored.size(), first.size());
+
+    // A store that cannot be written stops the server's start with a message.
+    QFile blocker(temp.filePath(u"blocked"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    devserver::DevServerOptions options;
+    options.port = 0;
+    options.dataDir = temp.filePath(u"server"_s).toStdString();
+    options.logRequests = false;
+    options.localStoreDir = blocker.fileName().toStdString();
+    devserver::DevServer server(options);
+    std::string startError;
+    EXPECT_FALSE(server.Start(&startError));
+    EXPECT_NE(startError.find("local store"), std::string::npos) << startError;
+}
