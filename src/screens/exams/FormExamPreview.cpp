@@ -63,10 +63,25 @@ constexpr char kLoadingNote[] = "그림을 불러오는 중…";
 constexpr char kFailedNote[] = "그림을 불러오지 못했습니다.";
 constexpr char kNoExamNote[] = "이 지문에 연결된 문항이 없습니다.";
 
-bool IsLocalExam(const TExamInfo& exam) { return exam.is_local || exam.exam_local == "local_exam"_L1; }
+bool IsLocalExam(const TExamInfo& exam) {
+    return exam.is_local || exam.exam_local == "local_exam"_L1;
+}
 
 bool IsLocalPassage(const TExamTextInfo& passage) {
     return passage.is_local || passage.examtext_local == "local_examtext"_L1;
+}
+
+// The zoom pictures of local items, in their local folders.
+QString LocalExamPicture(const TFolderLayout& layout, qint32 examKey, const QString& examType) {
+    return u"%1/%2-examzoom-%3.png"_s.arg(layout.GetLocalContentFolder(examKey, u"exam"_s, u"local_exam"_s))
+        .arg(examKey)
+        .arg(examType);
+}
+
+QString LocalPassagePicture(const TFolderLayout& layout, qint32 examtextKey) {
+    return u"%1/%2-zoom-text.png"_s
+        .arg(layout.GetLocalContentFolder(examtextKey, u"examtext"_s, u"local_examtext"_s))
+        .arg(examtextKey);
 }
 
 // The option the exam has for an answer type ("D", "Y" or "N").
@@ -132,7 +147,8 @@ TFormExamPreview::TFormExamPreview(TSession& session, const TIconLists& icons, Q
     btnDisconnectExamText->setToolTip(u"이 문항과 지문의 연결을 해제합니다"_s);
     btnDisconnectExamText->setAutoDefault(false);
     btnDisconnectExamText->setFocusPolicy(Qt::NoFocus);
-    connect(btnDisconnectExamText, &QPushButton::clicked, this, &TFormExamPreview::btnDisconnectExamTextClick);
+    connect(btnDisconnectExamText, &QPushButton::clicked, this,
+            &TFormExamPreview::btnDisconnectExamTextClick);
     m_examTextArea = BuildPictureArea(u"ExamText"_s);
 
     labelExam = NewLabel(u"labelExam"_s, this);
@@ -191,9 +207,10 @@ TFormExamPreview::TPictureArea TFormExamPreview::BuildPictureArea(const QString&
     area.image->setCursor(Qt::PointingHandCursor);
     area.image->setToolTip(u"누르면 닫힙니다"_s);
     area.scroll->setWidget(area.image);
-    for (QWidget* watched : {static_cast<QWidget*>(area.image), static_cast<QWidget*>(area.scroll->viewport()),
-                             static_cast<QWidget*>(area.scroll->verticalScrollBar()),
-                             static_cast<QWidget*>(area.scroll->horizontalScrollBar())}) {
+    for (QWidget* watched :
+         {static_cast<QWidget*>(area.image), static_cast<QWidget*>(area.scroll->viewport()),
+          static_cast<QWidget*>(area.scroll->verticalScrollBar()),
+          static_cast<QWidget*>(area.scroll->horizontalScrollBar())}) {
         watched->installEventFilter(this);
     }
     return area;
@@ -263,8 +280,9 @@ void TFormExamPreview::ResetForm() {
     m_examTextUrl.clear();
     m_pictures.CancelPending();
     m_passageShown = true;
-    for (QWidget* part : {static_cast<QWidget*>(labelExamText), static_cast<QWidget*>(labelExamTextKey),
-                          static_cast<QWidget*>(btnDisconnectExamText), static_cast<QWidget*>(m_examTextArea.scroll)}) {
+    for (QWidget* part :
+         {static_cast<QWidget*>(labelExamText), static_cast<QWidget*>(labelExamTextKey),
+          static_cast<QWidget*>(btnDisconnectExamText), static_cast<QWidget*>(m_examTextArea.scroll)}) {
         part->show();
     }
     panelArrows->hide();
@@ -309,10 +327,7 @@ void TFormExamPreview::LoadForm(const TExamInfo& exam, const QString& examType) 
                                             u"zoom"_s, QString()));
         } else {
             LoadLocalPicture(m_examTextArea, m_examTextUrl,
-                             u"%1/%2-zoom-text.png"_s
-                                 .arg(m_session.layout.GetLocalContentFolder(exam.examtext_key, u"examtext"_s,
-                                                                             u"local_examtext"_s))
-                                 .arg(exam.examtext_key));
+                             LocalPassagePicture(m_session.layout, exam.examtext_key));
         }
     }
     // The counter stands at the exam shown when the passage's list has it.
@@ -332,14 +347,11 @@ void TFormExamPreview::LoadForm(const TExamTextInfo& passage) {
     if (!IsLocalPassage(passage)) {
         LoadTextGroup(passage.examtext_key, 0);
         LoadServerPicture(m_examTextArea, m_examTextUrl,
-                          GetPreviewUrl(m_session.settings.serverUrl, passage.examtext_key, u"examtext"_s, u"zoom"_s,
-                                        QString()));
+                          GetPreviewUrl(m_session.settings.serverUrl, passage.examtext_key, u"examtext"_s,
+                                        u"zoom"_s, QString()));
     } else {
         LoadLocalPicture(m_examTextArea, m_examTextUrl,
-                         u"%1/%2-zoom-text.png"_s
-                             .arg(m_session.layout.GetLocalContentFolder(passage.examtext_key, u"examtext"_s,
-                                                                         u"local_examtext"_s))
-                             .arg(passage.examtext_key));
+                         LocalPassagePicture(m_session.layout, passage.examtext_key));
     }
     if (m_listExamInfo.empty()) {
         ShowNoExam();
@@ -349,7 +361,8 @@ void TFormExamPreview::LoadForm(const TExamTextInfo& passage) {
 }
 
 void TFormExamPreview::LoadForm(qint32 examKey, qint32 examtextKey, const QString& examType,
-                                const QString& difficulty, const QString& contentType, const QString& examName) {
+                                const QString& difficulty, const QString& contentType,
+                                const QString& examName) {
     ResetForm();
     m_shownExam.exam_key = examKey;
     m_shownExam.examtext_key = examtextKey;
@@ -359,16 +372,17 @@ void TFormExamPreview::LoadForm(qint32 examKey, qint32 examtextKey, const QStrin
     imageDifficulty->setPixmap(m_icons.icon(TIconListId::ImgDifficulty, DifficultyIndex(difficulty)));
     imageExamType->setPixmap(m_icons.icon(TIconListId::ImgAnswerKind, AnswerKindIndex(examType, u"D"_s)));
     labelExamKey->setText(QString::number(examKey));
-    labelExamName->setText(labelExamName->fontMetrics().elidedText(examName, Qt::ElideRight, labelExamName->width()));
+    labelExamName->setText(
+        labelExamName->fontMetrics().elidedText(examName, Qt::ElideRight, labelExamName->width()));
     labelExamName->setToolTip(examName);
     if (examtextKey < 1) {
         HidePassage(kMargin + kGap);
     } else {
         labelExamTextKey->setText(QString::number(examtextKey));
         btnDisconnectExamText->setEnabled(examKey > 0);
-        LoadServerPicture(m_examTextArea, m_examTextUrl,
-                          GetPreviewUrl(m_session.settings.serverUrl, examtextKey, u"examtext"_s, u"zoom"_s,
-                                        QString()));
+        LoadServerPicture(
+            m_examTextArea, m_examTextUrl,
+            GetPreviewUrl(m_session.settings.serverUrl, examtextKey, u"examtext"_s, u"zoom"_s, QString()));
     }
     LoadServerPicture(m_examArea, m_examUrl,
                       GetPreviewUrl(m_session.settings.serverUrl, examKey,
@@ -381,8 +395,8 @@ void TFormExamPreview::LoadExamInfo(const TExamInfo& exam, const QString& examTy
                         ? ExamAnswerKind(u"exam"_s, exam.obj_option, exam.sbj_option, exam.des_option)
                         : examType;
     imageDifficulty->setPixmap(m_icons.icon(TIconListId::ImgDifficulty, DifficultyIndex(exam.difficulty)));
-    imageExamType->setPixmap(
-        m_icons.icon(TIconListId::ImgAnswerKind, AnswerKindIndex(m_strExamType, OptionOf(exam, m_strExamType))));
+    imageExamType->setPixmap(m_icons.icon(TIconListId::ImgAnswerKind,
+                                          AnswerKindIndex(m_strExamType, OptionOf(exam, m_strExamType))));
     labelExamKey->setText(QString::number(exam.exam_key));
     labelExamName->setText(
         labelExamName->fontMetrics().elidedText(exam.exam_name, Qt::ElideRight, labelExamName->width()));
@@ -391,14 +405,11 @@ void TFormExamPreview::LoadExamInfo(const TExamInfo& exam, const QString& examTy
     btnDisconnectExamText->setEnabled(exam.exam_key > 0 && !IsLocalExam(exam));
     if (IsLocalExam(exam)) {
         LoadLocalPicture(m_examArea, m_examUrl,
-                         u"%1/%2-examzoom-%3.png"_s
-                             .arg(m_session.layout.GetLocalContentFolder(exam.exam_key, u"exam"_s, u"local_exam"_s))
-                             .arg(exam.exam_key)
-                             .arg(m_strExamType));
+                         LocalExamPicture(m_session.layout, exam.exam_key, m_strExamType));
     } else {
-        LoadServerPicture(m_examArea, m_examUrl,
-                          GetPreviewUrl(m_session.settings.serverUrl, exam.exam_key, u"exam"_s, u"zoom"_s,
-                                        m_strExamType));
+        LoadServerPicture(
+            m_examArea, m_examUrl,
+            GetPreviewUrl(m_session.settings.serverUrl, exam.exam_key, u"exam"_s, u"zoom"_s, m_strExamType));
     }
 }
 
@@ -412,7 +423,8 @@ void TFormExamPreview::LoadTextGroup(qint32 examtextKey, qint32 examKey) {
     QString params = AddIntParam(u"pExamtextKey"_s, examtextKey, {});
     params = AddIntParam(u"pExamKey"_s, examKey, params);
     TPostResult result;
-    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kGroupPath)), params, u"form"_s, result, true);
+    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kGroupPath)), params, u"form"_s, result,
+                              true);
     if (!result.ret) {
         return;
     }
@@ -459,9 +471,6 @@ void TFormExamPreview::btnDisconnectExamTextClick() {
     }
     m_shownExam.examtext_key = 0;
     HidePassage(kMargin + kGap);
-    if (!isLoadingPictures()) {
-        Q_EMIT picturesShown();
-    }
 }
 
 // ---- pictures ------------------------------------------------------------------------
@@ -487,9 +496,6 @@ void TFormExamPreview::LoadLocalPicture(TPictureArea& area, QString& pendingUrl,
     } else {
         ShowPicture(area, QPixmap::fromImage(image));
     }
-    if (!isLoadingPictures()) {
-        Q_EMIT picturesShown();
-    }
 }
 
 void TFormExamPreview::OnPictureReady(const TPictureResult& result) {
@@ -509,10 +515,8 @@ void TFormExamPreview::OnPictureReady(const TPictureResult& result) {
         ShowPlaceholder(*area);
     } else {
         ShowNote(*area, QString::fromUtf8(kFailedNote), "failed");
-        m_session.prompter.Inform(result.status >= 400 ? result.errorText : QString::fromUtf8(kNonHttpErrorText));
-    }
-    if (!isLoadingPictures()) {
-        Q_EMIT picturesShown();
+        m_session.prompter.Inform(result.status >= 400 ? result.errorText
+                                                       : QString::fromUtf8(kNonHttpErrorText));
     }
 }
 
@@ -579,8 +583,8 @@ void TFormExamPreview::ScrollArea(QScrollArea* area, int angleDelta) {
         return;
     }
     // A picture that is only too wide scrolls sideways.
-    QScrollBar* bar = area->verticalScrollBar()->maximum() > 0 ? area->verticalScrollBar()
-                                                                : area->horizontalScrollBar();
+    QScrollBar* bar =
+        area->verticalScrollBar()->maximum() > 0 ? area->verticalScrollBar() : area->horizontalScrollBar();
     bar->setValue(bar->value() - notches * kWheelStep);
 }
 

@@ -68,11 +68,6 @@ public:
 
     void reject() override;
 
-Q_SIGNALS:
-    // Both picture areas show what they will show (pictures, placeholders or
-    // failure notes).
-    void picturesShown();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -109,8 +104,6 @@ private:
     void ShowNote(TPictureArea& area, const QString& text, const char* kind);
     void ShowPlaceholder(TPictureArea& area);
     void ApplyPictureHeight(int pictureHeight);
-    // The picture area under a point of the screen, if any.
-    QScrollArea* AreaAt(QPoint globalPos) const;
     void ScrollArea(QScrollArea* area, int angleDelta);
 
     TSession& m_session;
