@@ -88,6 +88,16 @@ protected:
             "SELECT exam_key FROM exams WHERE examtext_key = 0 ORDER BY exam_key LIMIT 1");
         return DemoExam(devserver::AsInt(rows.at(0)[0]));
     }
+    // The exams of the demo passage shared by three.
+    std::vector<TExamInfo> ThreeExamsOfAPassage() {
+        std::vector<TExamInfo> exams;
+        for (const auto& row : harness.server().db().Query(
+                 "SELECT exam_key FROM exams WHERE examtext_key = ? ORDER BY exam_key",
+                 {std::int64_t{devserver::kDemoFirstPassageKey}})) {
+            exams.push_back(DemoExam(devserver::AsInt(row[0])));
+        }
+        return exams;
+    }
     // A local exam whose zoom picture has the given size; a local passage
     // with a picture of passageSize when that is not empty.
     TExamInfo LocalExam(qint32 key, QSize size, QSize passageSize = {}) {
@@ -187,9 +197,9 @@ TEST_F(ExamPreview, TallPicturesMakeTheDialogTaller) {
     // Each picture counts on its own: a shorter tall one shrinks the dialog,
     // a short one leaves it as it is.
     dialog.LoadForm(LocalExam(700, {400, 500}, {400, 900}), QString());
-    EXPECT_EQ(dialog.height(), 570);  // the passage came first, then the exam
+    EXPECT_EQ(dialog.height(), 570); // the passage came first, then the exam
     dialog.LoadForm(LocalExam(710, {400, 300}, {400, 200}), QString());
-    EXPECT_EQ(dialog.height(), 510);  // every LoadForm starts afresh
+    EXPECT_EQ(dialog.height(), 510); // every LoadForm starts afresh
 }
 
 TEST_F(ExamPreview, ServerPicturesAndTheirFailures) {
@@ -208,7 +218,8 @@ TEST_F(ExamPreview, ServerPicturesAndTheirFailures) {
 
     // Other failures are reported, the area says it has no picture.
     QTemporaryDir temp;
-    TScriptedServer broken(TScriptedServer::Always(TScriptedServer::Response(500, "Internal Server Error", "boom")));
+    TScriptedServer broken(
+        TScriptedServer::Always(TScriptedServer::Response(500, "Internal Server Error", "boom")));
     struct Case {
         const char* name;
         QString url;
@@ -228,26 +239,132 @@ TEST_F(ExamPreview, ServerPicturesAndTheirFailures) {
     }
 }
 
+TEST_F(ExamPreview, TheArrowsPageThroughThePassagesExamsAndWrapAround) {
+    const std::vector<TExamInfo> exams = ThreeExamsOfAPassage();
+    ASSERT_EQ(exams.size(), 3u);
+    dialog.LoadForm(exams[0], QString());
+    dialog.show();
+    EXPECT_TRUE(ArrowsShown());
+    EXPECT_EQ(Counter(), u"1 / 3"_s);
+    EXPECT_EQ(dialog.groupCount(), 3);
+
+    Prev()->click();
+    EXPECT_EQ(Counter(), u"3 / 3"_s);
+    EXPECT_EQ(dialog.shownExamKey(), exams[2].exam_key);
+    EXPECT_EQ(Child<QLabel>(dialog, "labelExamKey")->text(), QString::number(exams[2].exam_key));
+    ASSERT_TRUE(WaitPictures(dialog));
+    Next()->click();
+    EXPECT_EQ(Counter(), u"1 / 3"_s);
+    EXPECT_EQ(dialog.shownExamKey(), exams[0].exam_key);
+    Next()->click();
+    Next()->click();
+    EXPECT_EQ(Counter(), u"3 / 3"_s);
+    EXPECT_EQ(dialog.shownExamKey(), exams[2].exam_key);
+    // Every exam shows in its own base type.
+    EXPECT_EQ(dialog.shownExamType(),
+              ExamAnswerKind(u"exam"_s, exams[2].obj_option, exams[2].sbj_option, exams[2].des_option));
+    ASSERT_TRUE(WaitPictures(dialog));
+
+    // Opened on the second exam, the counter starts there.
+    dialog.LoadForm(exams[1], u"obj"_s);
+    EXPECT_EQ(Counter(), u"2 / 3"_s);
+    EXPECT_EQ(dialog.shownExamType(), u"obj"_s);
+
+    // A passage preview shows the first of its exams.
+    TExamTextInfo passage;
+    passage.examtext_key = exams[0].examtext_key;
+    passage.examtext_local = u"examtext"_s;
+    dialog.LoadForm(passage);
+    EXPECT_EQ(dialog.shownExamKey(), exams[0].exam_key);
+    EXPECT_EQ(Counter(), u"1 / 3"_s);
+    ASSERT_TRUE(WaitPictures(dialog));
+    EXPECT_FALSE(Shown(dialog, "imageExamText").isNull());
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(ExamPreview, ThePassageOfASingleExamHasNoArrows) {
+    // A passage that belongs to one exam only.
+    const auto rows = harness.server().db().Query(
+        "SELECT examtext_key, MIN(exam_key) FROM exams WHERE examtext_key > 0 GROUP BY examtext_key "
+        "HAVING COUNT(*) = 2 ORDER BY examtext_key LIMIT 1");
+    harness.server().db().Exec("UPDATE exams SET examtext_key = 0 WHERE examtext_key = ? AND exam_key <> ?",
+                               {devserver::AsInt(rows.at(0)[0]), devserver::AsInt(rows.at(0)[1])});
+    dialog.LoadForm(DemoExam(devserver::AsInt(rows.at(0)[1])), QString());
+    dialog.show();
+    EXPECT_TRUE(PassageHalfShown());
+    EXPECT_EQ(dialog.groupCount(), 1);
+    EXPECT_FALSE(ArrowsShown());
+    ASSERT_TRUE(WaitPictures(dialog));
+}
+
+TEST_F(ExamPreview, UnlinkingThePassage) {
+    const std::vector<TExamInfo> exams = ThreeExamsOfAPassage();
+    dialog.LoadForm(exams[0], QString());
+    dialog.show();
+    const int examAreaWidth = Child<QWidget>(dialog, "scrollExam")->width();
+    auto* unlink = Child<QAbstractButton>(dialog, "btnDisconnectExamText");
+    Next()->click();
+    const qint32 shown = dialog.shownExamKey();
+    ASSERT_EQ(shown, exams[1].exam_key);
+
+    // Asked first; no is no.
+    prompter.answers = {false, true};
+    unlink->click();
+    EXPECT_TRUE(PassageHalfShown());
+    unlink->click();
+    EXPECT_EQ(prompter.messages, QStringList(2, u"해당 문항의 지문 연결을 해제하시겠습니까?"_s));
+    EXPECT_FALSE(PassageHalfShown());
+    EXPECT_FALSE(ArrowsShown());
+    EXPECT_EQ(dialog.width(), examAreaWidth + 30);
+    EXPECT_EQ(Child<QWidget>(dialog, "scrollExam")->x(), 20);
+    // The exam shown lost its passage, the others kept it.
+    const auto rows = harness.server().db().Query("SELECT exam_key, examtext_key FROM exams WHERE exam_key IN "
+                                                  "(?, ?, ?) ORDER BY exam_key",
+                                                  {std::int64_t{exams[0].exam_key}, std::int64_t{exams[1].exam_key},
+                                                   std::int64_t{exams[2].exam_key}});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(devserver::AsInt(rows[0][1]), exams[0].examtext_key);
+    EXPECT_EQ(devserver::AsInt(rows[1][1]), 0);
+    EXPECT_EQ(devserver::AsInt(rows[2][1]), exams[0].examtext_key);
+    ASSERT_TRUE(WaitPictures(dialog));
+}
+
 TEST_F(ExamPreview, AFailedUnlinkKeepsThePassage) {
-    // The server refuses; pictures it does not have.
+    // A server that refuses (and has no pictures), and the stand-in server
+    // asked to unlink an exam that has no passage there.
     QTemporaryDir temp;
-    TScriptedServer server([](const TScriptedServer::Request& request) {
+    TScriptedServer refusing([](const TScriptedServer::Request& request) {
         if (request.path.endsWith(".json")) {
             return TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":{"fail_msg":"-"}})");
         }
         return TScriptedServer::Response(404, "Not Found", "");
     });
-    TSessionKit kit(TestSettings(temp.path(), server.url()));
-    TFormExamPreview other(kit.session, icons);
-    other.LoadForm(1204005, 30002, u"obj"_s, u"d2"_s, u"exam"_s, u"문항"_s);
-    other.show();
-    ASSERT_TRUE(WaitPictures(other));
-    kit.prompter.answers = {true};
-    Child<QAbstractButton>(other, "btnDisconnectExamText")->click();
-    EXPECT_EQ(kit.prompter.messages, (QStringList{u"해당 문항의 지문 연결을 해제하시겠습니까?"_s, u"지문 해제 실패!"_s}));
-    EXPECT_TRUE(other.isPassageShown());
-    EXPECT_TRUE(Child<QWidget>(other, "scrollExamText")->isVisible());
-    const auto requests = server.requests();
+    TSessionKit refusingKit(TestSettings(temp.path(), refusing.url()));
+    TSessionKit demoKit(harness.settings());
+    const qint32 passageless = ExamWithoutPassage().exam_key;
+    struct Case {
+        const char* name;
+        TSessionKit& kit;
+        qint32 examKey;
+    } cases[] = {
+        {"the server refuses", refusingKit, 1204005},
+        {"the exam has no passage on the server", demoKit, passageless},
+    };
+    for (const Case& c : cases) {
+        TFormExamPreview preview(c.kit.session, icons);
+        preview.LoadForm(c.examKey, devserver::kDemoFirstPassageKey, u"obj"_s, u"d2"_s, u"exam"_s, u"문항"_s);
+        preview.show();
+        ASSERT_TRUE(WaitPictures(preview)) << c.name;
+        c.kit.prompter.answers = {true};
+        Child<QAbstractButton>(preview, "btnDisconnectExamText")->click();
+        EXPECT_EQ(c.kit.prompter.messages,
+                  (QStringList{u"해당 문항의 지문 연결을 해제하시겠습니까?"_s, u"지문 해제 실패!"_s}))
+            << c.name;
+        EXPECT_TRUE(preview.isPassageShown()) << c.name;
+        EXPECT_TRUE(Child<QWidget>(preview, "scrollExamText")->isVisible()) << c.name;
+    }
+    // What was sent: the key of the exam shown.
+    const auto requests = refusing.requests();
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.back().path, QByteArray(kDisconnectPath));
     EXPECT_EQ(requests.back().body, "pExamKey=1204005");
@@ -305,8 +422,8 @@ TEST_F(ExamPreview, TheTitleBarDragsTheDialog) {
     auto* title = Child<QLabel>(dialog, "labelTitle");
     const QPoint grip(60, 12);
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, title->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+        QMouseEvent event(type, at, title->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(title, &event);
     };
     const QPoint start = dialog.pos();
