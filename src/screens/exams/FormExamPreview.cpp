@@ -260,7 +260,7 @@ void TFormExamPreview::resizeEvent(QResizeEvent* event) {
 void TFormExamPreview::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(QColor(0xD5, 0xDB, 0xE5));
+    painter.setPen(QColor(0xC9, 0xD1, 0xDE));
     for (const TPictureArea* area : {&m_examTextArea, &m_examArea}) {
         if (area->scroll->isVisible()) {
             painter.drawRect(area->scroll->geometry().adjusted(-1, -1, 0, 0));
