@@ -169,7 +169,13 @@ TFormExamPreview::TFormExamPreview(TSession& session, const TIconLists& icons, Q
     ResetForm();
 }
 
-TFormExamPreview::~TFormExamPreview() = default;
+TFormExamPreview::~TFormExamPreview() {
+    // The controls this dialog watches are destroyed after it: none of them
+    // may report to it on the way out.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->removeEventFilter(this);
+    }
+}
 
 void TFormExamPreview::BuildTitleBar() {
     panelTitle = new QFrame(this);
@@ -560,7 +566,11 @@ void TFormExamPreview::KeepOnScreen() {
     if (!isVisible()) {
         return;
     }
-    const QRect area = screen()->availableGeometry();
+    const QScreen* shown = screen();
+    if (!shown) {
+        return;
+    }
+    const QRect area = shown->availableGeometry();
     const QRect frame = frameGeometry();
     const int limit = area.y() + area.height() - kScreenEdge;
     if (frame.y() + frame.height() > limit) {
