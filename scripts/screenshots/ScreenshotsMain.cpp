@@ -11,6 +11,7 @@
 #include "app/FormNumiraManager.h"
 #include "app/Skin.h"
 #include "screens/common/FormAddCateg.h"
+#include "screens/exams/FormExamPreview.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
 #include "net/dialogs/FormHttpDownload.h"
@@ -152,6 +153,42 @@ int main(int argc, char** argv) {
         dialog.LoadForm(*NewCategoryInfo(31, 0, QStringLiteral("중학교 1학년"), false, true, QStringLiteral("open"), 1),
                         QString(), QStringLiteral("중학교 1학년"), QStringLiteral("/x"), QStringLiteral("add_categ"));
         ok = Save(&dialog, out, QStringLiteral("dialog-addcateg")) && ok;
+    }
+
+    // The preview dialog: an exam beside its passage, whose other exams the
+    // arrows page through; and an exam without a passage.
+    {
+        const auto exam = [&](const char* where) {
+            const auto rows = server.db().Query(
+                std::string("SELECT exam_key, exam_name, difficulty, obj_option, sbj_option, des_option, "
+                            "examtext_key FROM exams WHERE ") +
+                where + " ORDER BY exam_key LIMIT 1");
+            TExamInfo r;
+            if (rows.empty()) {
+                return r;
+            }
+            r.exam_key = static_cast<qint32>(devserver::AsInt(rows[0][0]));
+            r.exam_name = QString::fromStdString(devserver::AsText(rows[0][1]));
+            r.difficulty = QString::fromStdString(devserver::AsText(rows[0][2]));
+            r.obj_option = QString::fromStdString(devserver::AsText(rows[0][3]));
+            r.sbj_option = QString::fromStdString(devserver::AsText(rows[0][4]));
+            r.des_option = QString::fromStdString(devserver::AsText(rows[0][5]));
+            r.examtext_key = static_cast<qint32>(devserver::AsInt(rows[0][6]));
+            r.exam_local = QStringLiteral("exam");
+            r.examtext_local = QStringLiteral("examtext");
+            return r;
+        };
+        const std::string shared = "examtext_key = " + std::to_string(devserver::kDemoFirstPassageKey);
+        const std::pair<const char*, std::string> previews[] = {
+            {"dialog-preview", shared},
+            {"dialog-preview-alone", "examtext_key = 0 AND exam_key > 1204010"},
+        };
+        for (const auto& [name, where] : previews) {
+            TFormExamPreview dialog(context.session, window.icons(), &window);
+            dialog.LoadForm(exam(where.c_str()), QString());
+            (void)QTest::qWaitFor([&] { return !dialog.isLoadingPictures(); }, 8000);
+            ok = Save(&dialog, out, QString::fromLatin1(name)) && ok;
+        }
     }
 
     // The transfer dialogs, caught in the middle of their work.

@@ -5,6 +5,7 @@
 #include "app/WindowEffects.h"
 #include "screens/common/FormAddCateg.h"
 #include "screens/common/Placement.h"
+#include "screens/exams/FormExamPreview.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -277,7 +278,9 @@ std::unique_ptr<TCategoryInfo> TFormNumiraManager::ShowFormAddCateg(const TCateg
     }
     dialog.move(AtPointPosition(pt, dialog.size(), area));
     QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
-    if (dialog.exec() != QDialog::Accepted) {
+    const int result = dialog.exec();
+    SlideWindowUp(&dialog, 200);
+    if (result != QDialog::Accepted) {
         return nullptr;
     }
     std::unique_ptr<TCategoryInfo> created = dialog.TakeNewCategory();
@@ -290,6 +293,56 @@ int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {
         return 0;
     }
     return TShellBase::ShowFormExamInfo(exam, pt);
+}
+
+namespace {
+
+// The width a preview without a passage counts as when it is placed.
+constexpr int kPassagelessPreviewWidth = 490;
+
+// The work area of the screen that shows the point.
+QRect WorkArea(QPoint pt) {
+    const QScreen* screen = QGuiApplication::screenAt(pt);
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+} // namespace
+
+void TFormNumiraManager::ExecPreview(TFormExamPreview& dialog, QPoint pt, bool passageless, bool negativeTopTo50) {
+    QSize size = dialog.size();
+    if (passageless) {
+        size.setWidth(kPassagelessPreviewWidth);
+    }
+    dialog.move(PreviewPosition(pt, size, WorkArea(pt), negativeTopTo50));
+    // A picture that arrives during the slide may have made the dialog
+    // taller: once it rests, it moves up to stay on the screen.
+    QTimer::singleShot(0, &dialog,
+                       [&dialog] { SlideWindowDown(&dialog, 200, [&dialog] { dialog.KeepOnScreen(); }); });
+    dialog.exec();
+    SlideWindowUp(&dialog, 200);
+}
+
+void TFormNumiraManager::ShowFormContentsPreview(const TExamInfo& exam, const QString& examType, QPoint pt) {
+    TFormExamPreview dialog(m_context.session, m_icons, this);
+    dialog.LoadForm(exam, examType);
+    ExecPreview(dialog, pt, exam.examtext_key < 1, false);
+}
+
+void TFormNumiraManager::ShowFormExamTextPreview(const TExamTextInfo& passage, QPoint pt) {
+    TFormExamPreview dialog(m_context.session, m_icons, this);
+    dialog.LoadForm(passage);
+    ExecPreview(dialog, pt, false, false);
+}
+
+void TFormNumiraManager::ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,
+                                             const QString& difficulty, const QString& contentType,
+                                             const QString& examName) {
+    TFormExamPreview dialog(m_context.session, m_icons, this);
+    dialog.LoadForm(examKey, examtextKey, examType, difficulty, contentType, examName);
+    ExecPreview(dialog, pt, examtextKey < 1, true);
 }
 
 void TFormNumiraManager::ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) {

@@ -15,6 +15,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class TFormExamPreview;
 class TFormGray;
 class TModalOverlay;
 
@@ -49,6 +50,11 @@ public:
                                                     const QString& parentPath, const QString& url,
                                                     const QString& categType) override;
     int ShowFormExamInfo(TExamInfo& exam, QPoint pt) override;
+    void ShowFormContentsPreview(const TExamInfo& exam, const QString& examType, QPoint pt) override;
+    void ShowFormExamTextPreview(const TExamTextInfo& passage, QPoint pt) override;
+    void ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,
+                             const QString& difficulty, const QString& contentType,
+                             const QString& examName) override;
     void ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) override;
     void ClearStydyBookMakeFrame() override;
     TStudyBookMakeScreen* studyBookMakeScreen() const { return m_studyBookMake; }
@@ -77,6 +83,10 @@ private:
     void BuildHeader();
     void BuildMenu();
     void FillHeader();
+    // Places a preview dialog by the point (passageless: counted as a
+    // passageless preview's width) and shows it modally, sliding open and
+    // shut.
+    void ExecPreview(TFormExamPreview& dialog, QPoint pt, bool passageless, bool negativeTopTo50);
     // Passes a key to the open screen (the study book screens take none).
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 

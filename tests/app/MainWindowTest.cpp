@@ -4,13 +4,20 @@
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "app/ModalOverlay.h"
+#include "app/WindowEffects.h"
+#include "screens/common/FormAddCateg.h"
+#include "screens/exams/FormExamPreview.h"
+#include "Seed.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <map>
@@ -202,4 +209,159 @@ TEST_F(MainWindow, TheCompositionScreenOpensBesideTheStudyBookScreen) {
     Click(TScreenKind::ExamManage);
     EXPECT_TRUE(open.isNull());
     EXPECT_EQ(window->screen(TScreenKind::StudyBookManage), nullptr);
+}
+
+namespace {
+
+// A local exam with its pictures (and a local passage when asked), so that a
+// preview of it has its final size as soon as it is loaded.
+TExamInfo LocalPreviewExam(const TFolderLayout& layout, qint32 key, bool withPassage) {
+    TExamInfo exam;
+    exam.exam_key = key;
+    exam.exam_name = u"미리보기 문항"_s;
+    exam.difficulty = u"d1"_s;
+    exam.obj_option = u"D"_s;
+    exam.is_local = true;
+    exam.exam_local = u"local_exam"_s;
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QString examFolder = layout.GetLocalContentFolder(key, u"exam"_s, u"local_exam"_s);
+    QDir().mkpath(examFolder);
+    picture.save(u"%1/%2-examzoom-obj.png"_s.arg(examFolder).arg(key));
+    if (withPassage) {
+        exam.examtext_key = key + 1;
+        exam.examtext_local = u"local_examtext"_s;
+        const QString textFolder = layout.GetLocalContentFolder(key + 1, u"examtext"_s, u"local_examtext"_s);
+        QDir().mkpath(textFolder);
+        picture.save(u"%1/%2-zoom-text.png"_s.arg(textFolder).arg(key + 1));
+    }
+    return exam;
+}
+
+// Turns the window animations on for a test's length.
+struct TAnimationsOn {
+    TAnimationsOn() { ForceWindowAnimations(true); }
+    ~TAnimationsOn() { ForceWindowAnimations(false); }
+};
+
+} // namespace
+
+TEST_F(MainWindow, PreviewsOpenBesideThePointOverTheGrayCover) {
+    Start({TScreenKind::ExamManage});
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint origin = area.topLeft();
+    const TExamInfo alone = LocalPreviewExam(context.layout, 301, false);
+    const TExamInfo withPassage = LocalPreviewExam(context.layout, 311, true);
+    TExamTextInfo passage;
+    passage.examtext_key = withPassage.examtext_key;
+    passage.examtext_local = u"local_examtext"_s;
+    const qint32 serverExam = devserver::kDemoFirstExamKey + 10;
+
+    struct Case {
+        const char* name;
+        std::function<void(QPoint)> open;
+        QPoint pt;
+        QPoint expected;
+        int width;
+    } cases[] = {
+        {"100 right of and 180 above the point",
+         [&](QPoint pt) { window->ShowFormContentsPreview(alone, u"obj"_s, pt); }, origin + QPoint(100, 250),
+         origin + QPoint(200, 70), 490},
+        {"a preview may start above the screen",
+         [&](QPoint pt) { window->ShowFormContentsPreview(alone, u"obj"_s, pt); }, origin + QPoint(100, 100),
+         origin + QPoint(200, -80), 490},
+        {"by keys it starts 50 from the top instead",
+         [&](QPoint pt) {
+             window->ShowFormExamPreview(serverExam, 0, pt, u"obj"_s, u"d2"_s, u"exam"_s, u"문항"_s);
+         },
+         origin + QPoint(100, 100), origin + QPoint(200, 50), 480},
+        {"without a passage, 490 wide at the right edge",
+         [&](QPoint pt) { window->ShowFormContentsPreview(alone, u"obj"_s, pt); },
+         QPoint(area.right() - 50, origin.y() + 250), QPoint(area.x() + area.width() - 490 - 10, origin.y() + 70),
+         490},
+        {"with a passage at the right edge",
+         [&](QPoint pt) { window->ShowFormContentsPreview(withPassage, u"obj"_s, pt); },
+         QPoint(area.right() - 50, origin.y() + 250), QPoint(area.x() + area.width() - 950 - 10, origin.y() + 70),
+         950},
+        {"a passage at the bottom right corner", [&](QPoint pt) { window->ShowFormExamTextPreview(passage, pt); },
+         area.bottomRight(), QPoint(area.x() + area.width() - 950 - 10, area.y() + area.height() - 510 - 10), 950},
+    };
+    for (const Case& c : cases) {
+        QRect shown;
+        bool covered = false;
+        WhenModal<TFormExamPreview>([&](TFormExamPreview* dialog) {
+            shown = dialog->frameGeometry();
+            covered = window->overlay()->isVisible();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        c.open(c.pt);
+        EXPECT_EQ(shown.topLeft(), c.expected) << c.name;
+        EXPECT_EQ(shown.width(), c.width) << c.name;
+        EXPECT_TRUE(covered) << c.name;
+        EXPECT_FALSE(window->overlay()->isVisible()) << c.name;
+    }
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(MainWindow, DialogsSlideShutAfterTheirResultIsTaken) {
+    Start({TScreenKind::ExamManage});
+    TAnimationsOn animations;
+    TCategoryInfo parent;
+    parent.cl_key = devserver::kDemoInnerFolder;
+    parent.depth = 2;
+    const TExamInfo exam = LocalPreviewExam(context.layout, 401, true);
+    struct Case {
+        const char* name;
+        std::function<void()> answer;
+        std::function<bool()> open;  // true when the result came back as given
+    } cases[] = {
+        {"the folder dialog, added",
+         [] {
+             WhenModal<TFormAddCateg>([](TFormAddCateg* dialog) {
+                 dialog->editCategName->setText(u"닫히며 미끄러지는 단원"_s);
+                 dialog->btnAddCategClick();
+             });
+         },
+         [&] {
+             const std::unique_ptr<TCategoryInfo> created = window->ShowFormAddCateg(
+                 parent, QString(), QPoint(200, 100), u"상위"_s,
+                 u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/createCategItem.json"_s,
+                 u"add_categ"_s);
+             return created && created->cl_name == u"닫히며 미끄러지는 단원"_s && created->cl_key > 0;
+         }},
+        {"the folder dialog, cancelled",
+         [] { WhenModal<TFormAddCateg>([](TFormAddCateg* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }); },
+         [&] {
+             return window->ShowFormAddCateg(parent, QString(), QPoint(200, 100), u"상위"_s, u"/x"_s,
+                                             u"add_categ"_s) == nullptr;
+         }},
+        {"the preview",
+         [] { WhenModal<TFormExamPreview>([](TFormExamPreview* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }); },
+         [&] {
+             window->ShowFormContentsPreview(exam, u"obj"_s, QPoint(100, 300));
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        c.answer();
+        EXPECT_TRUE(c.open()) << c.name;
+        // The dialog is gone; its picture slides upwards in its place and
+        // goes away by itself.
+        QPointer<QLabel> standIn = window->findChild<QLabel*>(u"windowSlidingUp"_s);
+        ASSERT_FALSE(standIn.isNull()) << c.name;
+        EXPECT_TRUE(standIn->isVisible()) << c.name;
+        const QImage picture = standIn->pixmap().toImage();
+        EXPECT_EQ(picture.size(), standIn->size()) << c.name;
+        // The controls are in the picture, not only the dialog's background.
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 3) {
+            for (int x = 0; x < picture.width(); x += 3) {
+                colours.insert(picture.pixel(x, y));
+            }
+        }
+        EXPECT_GT(colours.size(), 8) << c.name;
+        const int startY = standIn->y();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return standIn.isNull() || standIn->y() < startY - 20; }, 1000)) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return standIn.isNull(); }, 2000)) << c.name;
+    }
 }
