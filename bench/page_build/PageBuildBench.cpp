@@ -51,10 +51,12 @@ protected:
 };
 
 // Measures the longest time the GUI thread did not come back to its event
-// loop while it runs.
+// loop while it runs. It looks every millisecond: a meter that looked
+// without pause would keep a core busy that the program's own threads need.
 class TStallMeter : public QObject {
 public:
     TStallMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             if (m_last >= 0 && now - m_last > m_longest) {
@@ -68,7 +70,7 @@ public:
         m_longest = 0;
         m_last = -1;
         m_clock.start();
-        m_timer.start(0);
+        m_timer.start(1);
     }
     // When the longest stall began, from the start.
     double LongestAtMs() const { return static_cast<double>(m_longestAt) / 1e6; }
@@ -85,19 +87,22 @@ private:
     qint64 m_longestAt = 0;
 };
 
-// Runs the event loop as the program does (no sleeping between turns, unlike
-// the test helpers) until the condition holds or the time is up.
+// Runs the event loop as the program does until the condition holds or the
+// time is up. The condition is looked at every millisecond (not after every
+// turn of the loop, which would keep a core busy; not with the test helpers'
+// sleeps, which would hide where the time goes).
 template <typename Condition>
 bool RunUntil(Condition condition, int timeoutMs = 20000) {
     QEventLoop loop;
     QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         if (condition()) {
             loop.quit();
         }
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check.start(0);
+    check.start(1);
     if (!condition()) {
         loop.exec();
     }
