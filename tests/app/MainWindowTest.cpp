@@ -1,6 +1,7 @@
 #include "DevServerHarness.h"
 #include "ModalDriver.h"
 #include "RecordingPrompter.h"
+#include "ScreenDriver.h"
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "app/ModalOverlay.h"
@@ -364,4 +365,45 @@ TEST_F(MainWindow, DialogsSlideShutAfterTheirResultIsTaken) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return standIn.isNull() || standIn->y() < startY - 20; }, 1000)) << c.name;
         EXPECT_TRUE(QTest::qWaitFor([&] { return standIn.isNull(); }, 2000)) << c.name;
     }
+}
+
+TEST_F(MainWindow, ACardPictureOpensItsPreviewOnBothScreens) {
+    Start({});
+    struct Case {
+        TScreenKind screen;
+        qint32 folder;
+    } cases[] = {{TScreenKind::ExamManage, devserver::kDemoManyExamsFolder},
+                 {TScreenKind::ExamTextManage, devserver::kDemoPassageFolder}};
+    for (const Case& c : cases) {
+        Click(c.screen);
+        auto* screen = qobject_cast<TCardListScreen*>(window->screen(c.screen));
+        ASSERT_NE(screen, nullptr);
+        TScreenDriver driver(screen);
+        std::vector<qint32> path;
+        for (qint64 key = c.folder; key > 0;) {
+            path.insert(path.begin(), static_cast<qint32>(key));
+            key = devserver::AsInt(
+                harness.server().db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key}).at(0).at(0));
+        }
+        ASSERT_NE(driver.OpenPath(path), nullptr);
+        TCardBase* card = driver.CardAt(3);
+        ASSERT_NE(card, nullptr);
+        const qint32 key = card->findChild<QLabel*>(u"labelContentKey"_s)->text().toInt();
+        qint32 shownExam = -1;
+        bool passageShown = false;
+        WhenModal<TFormExamPreview>([&](TFormExamPreview* dialog) {
+            shownExam = dialog->shownExamKey();
+            passageShown = dialog->isPassageShown();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        TScreenDriver::ClickIn(card, u"imageCard"_s);
+        if (c.screen == TScreenKind::ExamManage) {
+            EXPECT_EQ(shownExam, key);
+        } else {
+            // The passage's first exam, or none for a passage no exam uses.
+            EXPECT_TRUE(passageShown);
+            EXPECT_NE(shownExam, -1);
+        }
+    }
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }

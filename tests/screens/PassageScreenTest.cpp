@@ -254,3 +254,19 @@ TEST_F(PassageScreen, AMissingPictureShowsThePlaceholderNotAnotherPassagesPictur
     EXPECT_EQ(shown, placeholder);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
+
+TEST_F(PassageScreen, F5ReloadsTheFolderLevelWhereverTheMouseIs) {
+    TCategoryNode* folder = Open(devserver::kDemoPassageFolder);
+    ASSERT_NE(folder, nullptr);
+    const qint32 parent = TCategoryTree::NodeOf(folder->parent())->info()->cl_key;
+    harness.server().db().Exec("INSERT INTO categories (family, parent_key, cl_name, depth, state) "
+                               "SELECT 'exam', cl_key, '새 지문 폴더', depth + 1, 'close' FROM categories WHERE cl_key = ?",
+                               {std::int64_t{parent}});
+    const qint32 added = static_cast<qint32>(harness.server().db().LastInsertId());
+    // The mouse over the cards: on this screen F5 still reloads the level.
+    QCursor::setPos(driver->Find<QWidget>(u"scrollBoxExamText"_s)->mapToGlobal(QPoint(200, 200)));
+    EXPECT_TRUE(driver->Key(Qt::Key_F5));
+    driver->WaitBuilt();
+    EXPECT_NE(driver->Node(added), nullptr);
+    EXPECT_EQ(driver->tree()->selectedNode(), driver->Node(parent));
+}

@@ -100,8 +100,8 @@ public:
         }
     }
     // The page bar's button of a page, then the page's build.
-    bool ClickPage(int page) const {
-        for (auto* button : PageButtonWidgets()) {
+    bool ClickPage(int page, const QString& areaName = {}) const {
+        for (auto* button : PageButtonWidgets(areaName)) {
             if (button->text() == QString::number(page)) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 return WaitBuilt();
@@ -111,15 +111,15 @@ public:
     }
     // The page numbers of the visible page buttons, and the pressed one (0
     // for none).
-    QList<int> PageButtons() const {
+    QList<int> PageButtons(const QString& areaName = {}) const {
         QList<int> pages;
-        for (auto* button : PageButtonWidgets()) {
+        for (auto* button : PageButtonWidgets(areaName)) {
             pages << button->text().toInt();
         }
         return pages;
     }
-    int CurrentPage() const {
-        for (auto* button : PageButtonWidgets()) {
+    int CurrentPage(const QString& areaName = {}) const {
+        for (auto* button : PageButtonWidgets(areaName)) {
             if (button->isChecked()) {
                 return button->text().toInt();
             }
@@ -204,9 +204,18 @@ public:
     }
 
 private:
-    std::vector<QToolButton*> PageButtonWidgets() const {
+    // The page buttons of the screen, or of the list whose card area is named.
+    std::vector<QToolButton*> PageButtonWidgets(const QString& areaName) const {
+        const QWidget* scope = m_screen;
+        if (!areaName.isEmpty()) {
+            const auto* area = m_screen->findChild<TCardArea*>(areaName);
+            scope = area ? area->parentWidget() : nullptr;
+        }
         std::vector<QToolButton*> buttons;
-        for (auto* button : m_screen->findChildren<QToolButton*>()) {
+        if (!scope) {
+            return buttons;
+        }
+        for (auto* button : scope->findChildren<QToolButton*>()) {
             if (button->objectName().startsWith(QStringLiteral("btnPage")) && button->isVisible()) {
                 buttons.push_back(button);
             }

@@ -1,0 +1,113 @@
+// The list template on a screen unlike the exam screen: no folder tree, two
+// card areas side by side (passage cards without a cart beside exam cards
+// with a filter row and the cart), filled without a server listing.
+
+#include "ScreenDriver.h"
+#include "ScreenFixture.h"
+#include "Seed.h"
+#include "model/CodeTables.h"
+#include "screens/common/CardListPart.h"
+#include "screens/exams/FrameExam.h"
+#include "screens/exams/FrameExamText.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class TTwoListScreen : public TCardListScreen {
+public:
+    TTwoListScreen(TScreenContext& context, int passageCount, int examCount) : TCardListScreen(context, nullptr) {
+        BuildLayout({});
+        auto* difficulty = new TFilterPanelRow(u"panelDiff"_s, u"전체"_s, context.icons, TIconListId::ImgDifficultyButton,
+                                               {0, 1, 2, 3}, {4, 5, 6, 7}, bar());
+        AddFilterRow(difficulty);
+
+        TCardListPart<TExamTextInfo, TFrameExamText>::TSetup left;
+        left.keyOf = [](const TExamTextInfo& passage) { return passage.examtext_key; };
+        left.copyOf = [](const TExamTextInfo& passage) { return NewExamTextInfo(passage.examtext_key); };
+        left.load = [](TFrameExamText& card, TExamTextInfo& passage, int, bool) { card.LoadFrame(&passage, false); };
+        left.selectable = false;
+        passages = std::make_unique<TCardListPart<TExamTextInfo, TFrameExamText>>(
+            *this, *AddPager({u"scrollBoxLeft"_s, u"지문"_s, u"frameLeft"_s, QSize(330, 295), 20}), std::move(left));
+
+        TCardListPart<TExamInfo, TFrameExam>::TSetup right;
+        right.keyOf = [](const TExamInfo& exam) { return exam.exam_key; };
+        right.copyOf = CopyExamInfo;
+        right.load = [](TFrameExam& card, TExamInfo& exam, int slot, bool selected) {
+            card.LoadFrame(u"exam"_s, &exam, slot, selected);
+        };
+        exams = std::make_unique<TCardListPart<TExamInfo, TFrameExam>>(
+            *this, *AddPager({u"scrollBoxRight"_s, u"문항"_s, u"frameRight"_s, QSize(330, 320), 40}), std::move(right));
+        exams->AddFilter(difficulty, [](const TExamInfo& exam) {
+            return std::vector<int>{DifficultyIndex(exam.difficulty) + 1};
+        });
+        SetMainPart(exams.get());
+
+        passages->Relist(1, [&] {
+            for (int i = 0; i < passageCount; ++i) {
+                passages->list().Append(NewExamTextInfo(devserver::kDemoFirstPassageKey + i));
+            }
+            return true;
+        });
+        exams->Relist(1, [&] {
+            for (int i = 0; i < examCount; ++i) {
+                auto exam = std::make_unique<TExamInfo>();
+                exam->exam_key = devserver::kDemoFirstExamKey + i;
+                exam->difficulty = i % 3 == 0 ? u"d1"_s : u"d2"_s;
+                exam->obj_option = u"D"_s;
+                exams->list().Append(std::move(exam));
+            }
+            return true;
+        });
+    }
+    void ListFolderContent(TCategoryInfo&) override {}
+
+    std::unique_ptr<TCardListPart<TExamTextInfo, TFrameExamText>> passages;
+    std::unique_ptr<TCardListPart<TExamInfo, TFrameExam>> exams;
+};
+
+class ListTemplate : public ::testing::Test, public TScreenFixture {};
+
+} // namespace
+
+TEST_F(ListTemplate, TwoCardAreasPageAndSelectOnTheirOwn) {
+    TTwoListScreen screen(context, 60, 30);
+    screen.resize(1500, 900);
+    screen.show();
+    screen.LoadFrame();
+    TScreenDriver driver(&screen);
+    driver.WaitBuilt();
+    EXPECT_EQ(driver.ShownCards(u"scrollBoxLeft"_s), 50);
+    EXPECT_EQ(driver.ShownCards(u"scrollBoxRight"_s), 30);
+    EXPECT_EQ(driver.PageButtons(u"scrollBoxLeft"_s), (QList<int>{1, 2}));
+    EXPECT_TRUE(driver.PageButtons(u"scrollBoxRight"_s).isEmpty());
+    EXPECT_EQ(driver.Text(u"panelDiff0Count"_s), "30");
+    EXPECT_EQ(driver.Text(u"panelDiff1Count"_s), "10");
+
+    // The left list turns its page; the right one keeps its cards.
+    const TCardBase* rightFirst = driver.CardAt(0, u"scrollBoxRight"_s);
+    ASSERT_TRUE(driver.ClickPage(2, u"scrollBoxLeft"_s));
+    EXPECT_EQ(driver.ShownCards(u"scrollBoxLeft"_s), 10);
+    EXPECT_EQ(driver.CardAt(0, u"scrollBoxRight"_s), rightFirst);
+    EXPECT_EQ(driver.ShownCards(u"scrollBoxRight"_s), 30);
+
+    // Only the right list has a cart: its select marks show, Ctrl+A fills it.
+    EXPECT_FALSE(driver.CardAt(0, u"scrollBoxLeft"_s)->findChild<QWidget*>(u"linkImageSelect"_s)->isVisible());
+    EXPECT_TRUE(driver.CardAt(0, u"scrollBoxRight"_s)->findChild<QWidget*>(u"linkImageSelect"_s)->isVisible());
+    driver.Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(driver.Text(u"labelCart"_s), "30");
+    // A filter of the right list rebuilds only the right list.
+    driver.Click(u"panelDiff1"_s);
+    driver.WaitBuilt();
+    EXPECT_EQ(driver.ShownCards(u"scrollBoxRight"_s), 10);
+    EXPECT_EQ(driver.ShownCards(u"scrollBoxLeft"_s), 10);
+    for (TCardBase* card : driver.Cards(u"scrollBoxRight"_s)) {
+        EXPECT_TRUE(card->isSelected());
+    }
+    // No tree: F5 and a refresh do nothing, and nothing breaks.
+    EXPECT_TRUE(driver.Key(Qt::Key_F5));
+    driver.Click(u"imageRefresh"_s);
+    EXPECT_EQ(driver.ShownCards(u"scrollBoxRight"_s), 10);
+}
