@@ -225,6 +225,18 @@ bool TCardListScreen::RequestList(const QString& path, const QString& params,
     return result.ret;
 }
 
+bool TCardListScreen::RequestSearch(const QString& path, const QString& key, bool arrayValue,
+                                    const QString& notFoundText, TPostResult& result) {
+    m_context.session.api.PostRequest(m_context.session.api.Url(path), AddStrParam(u"pExamKey"_s, key, QString()),
+                                      u"form"_s, result, true);
+    const TJsonRef value = result.value();
+    if (!result.ret || !(arrayValue ? value.isArray() : value.isObject())) {
+        prompter().Fail(notFoundText);
+        return false;
+    }
+    return true;
+}
+
 bool TCardListScreen::PostChange(const QString& path, const QString& body, const QString& mode,
                                  const QString& refusedText) {
     TPostResult result;

@@ -118,6 +118,11 @@ protected:
     // request failed.
     bool RequestList(const QString& path, const QString& params,
                      const std::function<void(const TJsonRef& object, int position)>& add);
+    // Sends a search by number (pExamKey = the typed key). True when the
+    // server found something: result's "value" is an object (or, with
+    // arrayValue, an array); otherwise notFoundText is shown.
+    bool RequestSearch(const QString& path, const QString& key, bool arrayValue, const QString& notFoundText,
+                       TPostResult& result);
     // Sends a request that changes content on the server. True when the
     // server accepted it; a refusal shows the server's "fail_msg" (or the
     // given text when it gives none).

@@ -18,19 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TCardLook ExamCardLook() {
-    TCardLook look;
-    look.objectName = u"TFrameExam"_s;
-    look.size = QSize(TFrameExam::kWidth, TFrameExam::kHeight);
-    look.selectMark = QRect(8, 8, 22, 22);
-    look.picture = QRect(8, 60, 314, 200);
-    return look;
-}
-
-} // namespace
-
 // The base answer type: the first of obj, sbj, des marked "D", else the
 // first marked "Y"; empty when there is none.
 QString BaseAnswerType(const TExamInfo& exam, bool orOffered) {
@@ -52,7 +39,14 @@ QString BaseAnswerType(const TExamInfo& exam, bool orOffered) {
 }
 
 TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
-    : TCardBase(context, pictures, ExamCardLook(), parent) {
+    : TCardBase(context, pictures,
+                {.objectName = u"TFrameExam"_s,
+                 .size = QSize(kWidth, kHeight),
+                 .selectMark = QRect(8, 8, 22, 22),
+                 .picture = QRect(8, 60, 314, 200),
+                 .unselectedBorder = 2,
+                 .otherFailureText = {}},
+                parent) {
 
     const auto image = [this](const char* name, QRect geometry) {
         auto* widget = new TCardImage(this);

@@ -165,16 +165,12 @@ void TFrameExamManage::ListLocalContent() {
 
 void TFrameExamManage::SearchFor(const QString& key) {
     TPostResult result;
-    m_context.session.api.PostRequest(m_context.session.api.Url(ExamApi("searchExam.json")),
-                                      AddStrParam(u"pExamKey"_s, key, QString()), u"form"_s, result, true);
-    const TJsonRef value = result.value();
-    if (!result.ret || !value.isObject()) {
-        prompter().Fail(u"입력하신 문항번호는 없는 문항입니다."_s);
+    if (!RequestSearch(ExamApi("searchExam.json"), key, false, u"입력하신 문항번호는 없는 문항입니다."_s, result)) {
         return;
     }
     // The tree's selection stays; the list holds the one exam found.
     m_exams->Relist(1, [&] {
-        AddExamInfo(value, 1, false);
+        AddExamInfo(result.value(), 1, false);
         return true;
     });
 }

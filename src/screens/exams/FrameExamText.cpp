@@ -6,23 +6,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TCardLook PassageCardLook() {
-    TCardLook look;
-    look.objectName = u"TFrameExamText"_s;
-    look.size = QSize(TFrameExamText::kWidth, TFrameExamText::kHeight);
-    look.selectMark = QRect(8, 8, 22, 22);
-    look.picture = QRect(8, 40, 314, 245);
-    look.unselectedBorder = 1;
-    look.otherFailureText = u"지문 그림을 가져오는 중에 HTTP 이외의 오류가 발생했습니다."_s;
-    return look;
-}
-
-} // namespace
-
 TFrameExamText::TFrameExamText(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
-    : TCardBase(context, pictures, PassageCardLook(), parent) {
+    : TCardBase(context, pictures,
+                {.objectName = u"TFrameExamText"_s,
+                 .size = QSize(kWidth, kHeight),
+                 .selectMark = QRect(8, 8, 22, 22),
+                 .picture = QRect(8, 40, 314, 245),
+                 .unselectedBorder = 1,
+                 .otherFailureText = u"지문 그림을 가져오는 중에 HTTP 이외의 오류가 발생했습니다."_s},
+                parent) {
     labelContentKey = new QLabel(this);
     labelContentKey->setObjectName(u"labelContentKey"_s);
     labelContentKey->setGeometry(36, 8, 160, 22);

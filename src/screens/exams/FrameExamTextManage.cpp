@@ -119,15 +119,11 @@ void TFrameExamTextManage::ListLocalContent() {
 
 void TFrameExamTextManage::SearchFor(const QString& key) {
     TPostResult result;
-    m_context.session.api.PostRequest(m_context.session.api.Url(ExamTextApi("searchExamText.json")),
-                                      AddStrParam(u"pExamKey"_s, key, QString()), u"form"_s, result, true);
-    const TJsonRef value = result.value();
-    if (!result.ret || !value.isArray()) {
-        prompter().Fail(u"입력하신 지문번호는 없는 번호입니다."_s);
+    if (!RequestSearch(ExamTextApi("searchExamText.json"), key, true, u"입력하신 지문번호는 없는 번호입니다."_s, result)) {
         return;
     }
     Relist([&] {
-        AddEachObject(value, [this](const TJsonRef& passage, int position) { AddExamTextInfo(passage, position, false); });
+        AddEachObject(result.value(), [this](const TJsonRef& passage, int position) { AddExamTextInfo(passage, position, false); });
         return true;
     });
 }
