@@ -3,6 +3,7 @@
 
 #include "Content.h"
 #include "Replies.h"
+#include "SameGroups.h"
 #include "routes/Routes.h"
 
 #include <QJsonArray>
@@ -168,35 +169,11 @@ void AddTwins(Database& db, RequestParams& p, httplib::Response& res) {
 }
 
 void AddSame(Database& db, RequestParams& p, httplib::Response& res) {
-    const qint32 user = p.requireInt("user_key");
-    if (!p.ok()) {
-        ReplyFail(res, p.problem());
-        return;
-    }
-    QString problem;
-    const std::optional<std::vector<qint32>> keys = ReadKeyList(p.json(), "exam_list", "exam_key", &problem);
-    qint64 groupKey = 0;
-    if (keys && keys->size() < 2) {
-        problem = QStringLiteral("동일 문제로 설정할 문제를 두 문항 이상 보내세요.");
-    } else if (keys) {
-        db.Transaction([&] {
-            if (!ExamsOf(db, *keys, problem)) {
-                return;
-            }
-            db.Exec("INSERT INTO same_groups (user_key, create_datetime) VALUES (?, ?)",
-                    {std::int64_t{user}, NowText()});
-            groupKey = db.LastInsertId();
-            for (const qint32 key : *keys) {
-                db.Exec("INSERT INTO same_group_exams (group_key, exam_key) VALUES (?, ?)",
-                        {std::int64_t{groupKey}, std::int64_t{key}});
-            }
-        });
-    }
-    if (!problem.isEmpty()) {
-        ReplyFail(res, problem);
-        return;
-    }
-    ReplyOk(res, QJsonObject{{"group_key", groupKey}});
+    AddSameGroup(db, p, res,
+                 {"exam_list", "exam_key", "same_groups", "same_group_exams", "exam_key",
+                  QStringLiteral("동일 문제로 설정할 문제를 두 문항 이상 보내세요."),
+                  [](Database& d, qint64 key) { return FindExam(d, key).has_value(); },
+                  QStringLiteral("없는 문항입니다: %1")});
 }
 
 } // namespace

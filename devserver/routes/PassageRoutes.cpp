@@ -5,6 +5,7 @@
 
 #include "Content.h"
 #include "Replies.h"
+#include "SameGroups.h"
 #include "routes/Routes.h"
 
 #include <QJsonArray>
@@ -76,39 +77,10 @@ void SearchPassage(Database& db, RequestParams& p, httplib::Response& res) {
 // Passages that are one and the same text. No reply reads the groups back;
 // they are kept for the passages they name and go with them.
 void AddSamePassages(Database& db, RequestParams& p, httplib::Response& res) {
-    const qint32 user = p.requireInt("user_key");
-    if (!p.ok()) {
-        ReplyFail(res, p.problem());
-        return;
-    }
-    QString problem;
-    const std::optional<std::vector<qint32>> keys =
-        ReadKeyList(p.json(), "examtext_list", "examtext_key", &problem);
-    qint64 groupKey = 0;
-    if (keys && keys->size() < 2) {
-        problem = QStringLiteral("동일지문으로 설정할 지문을 두 개 이상 보내세요.");
-    } else if (keys) {
-        db.Transaction([&] {
-            for (const qint32 key : *keys) {
-                if (!PassageExists(db, key)) {
-                    problem = QStringLiteral("없는 지문입니다: %1").arg(key);
-                    return;
-                }
-            }
-            db.Exec("INSERT INTO same_text_groups (user_key, create_datetime) VALUES (?, ?)",
-                    {std::int64_t{user}, NowText()});
-            groupKey = db.LastInsertId();
-            for (const qint32 key : *keys) {
-                db.Exec("INSERT INTO same_text_group_passages (group_key, examtext_key) VALUES (?, ?)",
-                        {std::int64_t{groupKey}, std::int64_t{key}});
-            }
-        });
-    }
-    if (!problem.isEmpty()) {
-        ReplyFail(res, problem);
-        return;
-    }
-    ReplyOk(res, QJsonObject{{"group_key", groupKey}});
+    AddSameGroup(db, p, res,
+                 {"examtext_list", "examtext_key", "same_text_groups", "same_text_group_passages", "examtext_key",
+                  QStringLiteral("동일지문으로 설정할 지문을 두 개 이상 보내세요."), PassageExists,
+                  QStringLiteral("없는 지문입니다: %1")});
 }
 
 // Every exam of the passage, in key order. pExamKey is 0 when a passage is

@@ -34,6 +34,27 @@
 
 namespace {
 
+// The keys of a folder and its ancestors, top first.
+std::vector<qint32> FolderPath(devserver::Database& db, qint64 key) {
+    std::vector<qint32> path;
+    while (key > 0) {
+        path.insert(path.begin(), static_cast<qint32>(key));
+        const auto parent = db.Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
+        key = parent.empty() ? 0 : devserver::AsInt(parent[0][0]);
+    }
+    return path;
+}
+
+// Waits until every card of the screen's first card area shows its picture.
+void WaitPictures(const TScreenDriver& driver) {
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto cards = driver.Cards();
+            return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
+        },
+        8000);
+}
+
 bool Save(QWidget* widget, const QString& folder, const QString& name) {
     QApplication::processEvents();
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
@@ -99,20 +120,10 @@ int main(int argc, char** argv) {
     if (auto* exams = window.findChild<TFrameExamManage*>()) {
         const auto rows = server.db().Query(
             "SELECT cl_key FROM exams GROUP BY cl_key ORDER BY COUNT(*) DESC LIMIT 1");
-        std::vector<qint32> path;
-        for (qint64 key = rows.empty() ? 0 : devserver::AsInt(rows[0][0]); key > 0;) {
-            path.insert(path.begin(), static_cast<qint32>(key));
-            const auto parent = server.db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
-            key = parent.empty() ? 0 : devserver::AsInt(parent[0][0]);
-        }
+        const std::vector<qint32> path = FolderPath(server.db(), rows.empty() ? 0 : devserver::AsInt(rows[0][0]));
         TScreenDriver driver(exams);
         driver.OpenPath(path);
-        (void)QTest::qWaitFor(
-            [&] {
-                const auto cards = driver.Cards();
-                return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
-            },
-            8000);
+        WaitPictures(driver);
         ok = Save(&window, out, QStringLiteral("exams-folder")) && ok;
 
         for (int slot = 0; slot < 5; ++slot) {
@@ -129,20 +140,10 @@ int main(int argc, char** argv) {
     // cart.
     window.menuButton(TScreenKind::ExamTextManage)->click();
     if (auto* passages = window.findChild<TFrameExamTextManage*>()) {
-        std::vector<qint32> path;
-        for (qint64 key = devserver::kDemoPassageFolder; key > 0;) {
-            path.insert(path.begin(), static_cast<qint32>(key));
-            const auto parent = server.db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
-            key = parent.empty() ? 0 : devserver::AsInt(parent[0][0]);
-        }
+        const std::vector<qint32> path = FolderPath(server.db(), devserver::kDemoPassageFolder);
         TScreenDriver driver(passages);
         driver.OpenPath(path);
-        (void)QTest::qWaitFor(
-            [&] {
-                const auto cards = driver.Cards();
-                return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
-            },
-            8000);
+        WaitPictures(driver);
         driver.ClickSelect(1);
         driver.ClickSelect(4);
         ok = Save(&window, out, QStringLiteral("passages-folder")) && ok;

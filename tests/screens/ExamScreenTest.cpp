@@ -1,5 +1,4 @@
-#include "ScreenDriver.h"
-#include "ScreenFixture.h"
+#include "CardScreenFixture.h"
 #include "Seed.h"
 #include "screens/exams/FrameExamManage.h"
 #include "store/Addressing.h"
@@ -24,23 +23,9 @@ namespace {
 
 const QString kExamApi = u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/"_s;
 
-class ExamScreen : public ::testing::Test, public TScreenFixture {
+class ExamScreen : public ::testing::Test, public TCardScreenFixture<TFrameExamManage> {
 protected:
-    void SetUp() override {
-        screen = std::make_unique<TFrameExamManage>(context, nullptr);
-        screen->resize(1400, 900);
-        screen->show();
-        screen->LoadFrame();
-        driver = std::make_unique<TScreenDriver>(screen.get());
-    }
-
-    // Clicks the folders from the top down to the one with the key, as a user
-    // would, waiting for each page to be built.
-    TCategoryNode* Open(qint32 key) {
-        TCategoryNode* node = driver->OpenPath(FolderPath(key));
-        EXPECT_NE(node, nullptr) << "no folder " << key;
-        return node;
-    }
+    void SetUp() override { MakeScreen(); }
 
     // A new folder under the inner demo folder holding n demo exams that no
     // other folder of this test holds.
@@ -91,13 +76,6 @@ protected:
         TFrameExam* card = driver->CardAt<TFrameExam>(slot);
         return card ? card->findChild<QLabel*>(u"labelContentKey"_s)->text().toInt() : 0;
     }
-    std::vector<qint32> ShownKeys() const {
-        std::vector<qint32> keys;
-        for (int slot = 0; slot < driver->ShownCards(); ++slot) {
-            keys.push_back(KeyInSlot(slot));
-        }
-        return keys;
-    }
     // The slots whose select mark is set.
     std::vector<int> MarkedSlots() const {
         std::vector<int> slots;
@@ -108,10 +86,6 @@ protected:
         }
         return slots;
     }
-    QString CartCount() const { return driver->Visible(u"panelCart"_s) ? driver->Text(u"labelCart"_s) : u"-"_s; }
-
-    std::unique_ptr<TFrameExamManage> screen;
-    std::unique_ptr<TScreenDriver> driver;
     std::vector<qint32> m_made;
 };
 

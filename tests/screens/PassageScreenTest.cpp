@@ -1,5 +1,4 @@
-#include "ScreenDriver.h"
-#include "ScreenFixture.h"
+#include "CardScreenFixture.h"
 #include "Seed.h"
 #include "screens/exams/FrameExamTextManage.h"
 #include "store/FileUtils.h"
@@ -18,21 +17,10 @@ namespace {
 
 const QString kExamApi = u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/"_s;
 
-class PassageScreen : public ::testing::Test, public TScreenFixture {
+class PassageScreen : public ::testing::Test, public TCardScreenFixture<TFrameExamTextManage> {
 protected:
-    void SetUp() override {
-        screen = std::make_unique<TFrameExamTextManage>(context, nullptr);
-        screen->resize(1400, 900);
-        screen->show();
-        screen->LoadFrame();
-        driver = std::make_unique<TScreenDriver>(screen.get());
-    }
+    void SetUp() override { MakeScreen(); }
 
-    TCategoryNode* Open(qint32 key) {
-        TCategoryNode* node = driver->OpenPath(FolderPath(key));
-        EXPECT_NE(node, nullptr) << "no folder " << key;
-        return node;
-    }
     // The passage keys of a folder on the server, in the server's order.
     std::vector<qint32> PassagesOf(qint64 folder) {
         std::vector<qint32> keys;
@@ -52,13 +40,6 @@ protected:
                                     .at(0)
                                     .at(0));
     }
-    std::vector<qint32> ShownKeys() const {
-        std::vector<qint32> keys;
-        for (TCardBase* card : driver->Cards()) {
-            keys.push_back(card->findChild<QLabel*>(u"labelContentKey"_s)->text().toInt());
-        }
-        return keys;
-    }
     bool WaitPictures() const {
         return QTest::qWaitFor(
             [&] {
@@ -67,7 +48,6 @@ protected:
             },
             8000);
     }
-    QString CartCount() const { return driver->Visible(u"panelCart"_s) ? driver->Text(u"labelCart"_s) : u"-"_s; }
     // The folder menu of a node, choosing an item; returns the enabled items.
     QStringList ChooseFromFolderMenu(QTreeWidgetItem* node, const QString& item) {
         QTreeWidget* view = driver->tree()->treeCategory();
@@ -80,9 +60,6 @@ protected:
             },
             item);
     }
-
-    std::unique_ptr<TFrameExamTextManage> screen;
-    std::unique_ptr<TScreenDriver> driver;
 };
 
 } // namespace

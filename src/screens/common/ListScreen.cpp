@@ -250,6 +250,17 @@ bool TCardListScreen::PostJson(const QString& path, const QJsonObject& body, con
                       refusedText);
 }
 
+bool TCardListScreen::PostCartChange(const QString& path, const QJsonObject& body, const QString& refusedText) {
+    if (!PostJson(path, body, refusedText)) {
+        return false;
+    }
+    if (m_mainPart) {
+        m_mainPart->EmptyCart();
+    }
+    imageRefreshClick();
+    return true;
+}
+
 // ---- search ------------------------------------------------------------------------------
 
 void TCardListScreen::ShowSearchPanel() {

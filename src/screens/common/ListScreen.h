@@ -128,6 +128,9 @@ protected:
     // given text when it gives none).
     bool PostChange(const QString& path, const QString& body, const QString& mode, const QString& refusedText);
     bool PostJson(const QString& path, const QJsonObject& body, const QString& refusedText);
+    // A change of the cart's records: when the server accepts it the cart is
+    // emptied and the list refreshed.
+    bool PostCartChange(const QString& path, const QJsonObject& body, const QString& refusedText);
 
     // The search panel.
     void ShowSearchPanel();

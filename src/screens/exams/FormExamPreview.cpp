@@ -326,15 +326,7 @@ void TFormExamPreview::LoadForm(const TExamInfo& exam, const QString& examType) 
         TExamTextInfo passage;
         passage.examtext_key = exam.examtext_key;
         passage.examtext_local = exam.examtext_local;
-        if (!IsLocalPassage(passage)) {
-            LoadTextGroup(exam.examtext_key, exam.exam_key);
-            LoadServerPicture(m_examTextArea, m_examTextUrl,
-                              GetPreviewUrl(m_session.settings.serverUrl, exam.examtext_key, u"examtext"_s,
-                                            u"zoom"_s, QString()));
-        } else {
-            LoadLocalPicture(m_examTextArea, m_examTextUrl,
-                             LocalPassagePicture(m_session.layout, exam.examtext_key));
-        }
+        LoadPassage(passage, exam.exam_key);
     }
     // The counter stands at the exam shown when the passage's list has it.
     for (size_t i = 0; i < m_listExamInfo.size(); ++i) {
@@ -350,15 +342,7 @@ void TFormExamPreview::LoadForm(const TExamInfo& exam, const QString& examType) 
 void TFormExamPreview::LoadForm(const TExamTextInfo& passage) {
     ResetForm();
     labelExamTextKey->setText(QString::number(passage.examtext_key));
-    if (!IsLocalPassage(passage)) {
-        LoadTextGroup(passage.examtext_key, 0);
-        LoadServerPicture(m_examTextArea, m_examTextUrl,
-                          GetPreviewUrl(m_session.settings.serverUrl, passage.examtext_key, u"examtext"_s,
-                                        u"zoom"_s, QString()));
-    } else {
-        LoadLocalPicture(m_examTextArea, m_examTextUrl,
-                         LocalPassagePicture(m_session.layout, passage.examtext_key));
-    }
+    LoadPassage(passage, 0);
     if (m_listExamInfo.empty()) {
         ShowNoExam();
     } else {
@@ -423,6 +407,18 @@ void TFormExamPreview::ShowNoExam() {
     m_shownExam = TExamInfo();
     btnDisconnectExamText->setEnabled(false);
     ShowNote(m_examArea, QString::fromUtf8(kNoExamNote), "empty");
+}
+
+void TFormExamPreview::LoadPassage(const TExamTextInfo& passage, qint32 examKey) {
+    // A server passage brings the exams that share it; a local one has no group.
+    if (IsLocalPassage(passage)) {
+        LoadLocalPicture(m_examTextArea, m_examTextUrl, LocalPassagePicture(m_session.layout, passage.examtext_key));
+        return;
+    }
+    LoadTextGroup(passage.examtext_key, examKey);
+    LoadServerPicture(m_examTextArea, m_examTextUrl,
+                      GetPreviewUrl(m_session.settings.serverUrl, passage.examtext_key, u"examtext"_s, u"zoom"_s,
+                                    QString()));
 }
 
 void TFormExamPreview::LoadTextGroup(qint32 examtextKey, qint32 examKey) {

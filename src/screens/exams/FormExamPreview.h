@@ -92,6 +92,8 @@ private:
 
     void LoadExamInfo(const TExamInfo& exam, const QString& examType);
     void ShowNoExam();
+    // The passage half: its picture and, for a server passage, its exams.
+    void LoadPassage(const TExamTextInfo& passage, qint32 examKey);
     void LoadTextGroup(qint32 examtextKey, qint32 examKey);
     void ShowGroupPosition();
     void MoveInGroup(int step);

@@ -205,8 +205,6 @@ void TFrameExamManage::AddCartMenuItems(QMenu& menu) {
         ->setObjectName(u"menuItemDeleteExam"_s);
 }
 
-void TFrameExamManage::RefreshAfterChange() { imageRefreshClick(); }
-
 void TFrameExamManage::menuItemAddTwinsClick() {
     const TOwnedList<TExamInfo>& cart = m_exams->list().cart().items();
     if (cart.empty()) {
@@ -233,25 +231,19 @@ void TFrameExamManage::menuItemAddTwinsClick() {
     if (leftOut) {
         prompter().Inform(u"같은 난이도의 문제만 쌍둥이 문제로 설정됩니다."_s);
     }
-    if (PostJson(ExamApi("addTwinsExam.json"),
-                 QJsonObject{{u"twins_key"_s, cart.front()->twins_key}, {u"exam_list"_s, list}},
-                 u"쌍둥이 문제로 설정하지 못했습니다."_s)) {
-        m_exams->EmptyCart();
-        RefreshAfterChange();
-    }
+    PostCartChange(ExamApi("addTwinsExam.json"),
+                   QJsonObject{{u"twins_key"_s, cart.front()->twins_key}, {u"exam_list"_s, list}},
+                   u"쌍둥이 문제로 설정하지 못했습니다."_s);
 }
 
 void TFrameExamManage::menuItemAddSameClick() {
     if (m_exams->list().cart().size() <= 1) {
         return;
     }
-    if (PostJson(ExamApi("addSameExam.json"),
-                 QJsonObject{{u"user_key"_s, m_context.session.user.user_key},
-                             {u"exam_list"_s, m_exams->CartKeys(u"exam_key"_s)}},
-                 u"동일 문제로 설정하지 못했습니다."_s)) {
-        m_exams->EmptyCart();
-        RefreshAfterChange();
-    }
+    PostCartChange(ExamApi("addSameExam.json"),
+                   QJsonObject{{u"user_key"_s, m_context.session.user.user_key},
+                               {u"exam_list"_s, m_exams->CartKeys(u"exam_key"_s)}},
+                   u"동일 문제로 설정하지 못했습니다."_s);
 }
 
 void TFrameExamManage::menuItemDeleteExamClick() {
@@ -271,7 +263,7 @@ void TFrameExamManage::menuItemDeleteExamClick() {
                  u"문제를 삭제하지 못했습니다."_s)) {
         m_exams->EmptyCart();
     }
-    RefreshAfterChange();
+    imageRefreshClick();
 }
 
 // ---- cards ---------------------------------------------------------------------------
@@ -289,7 +281,7 @@ void TFrameExamManage::onClickDeleteExam(TFrameExam* card) {
                              {u"examArray"_s, QJsonArray{QJsonObject{{u"exam_key"_s, exam.exam_key}}}}},
                  u"문제를 삭제하지 못했습니다."_s);
     }
-    RefreshAfterChange();
+    imageRefreshClick();
 }
 
 void TFrameExamManage::btnCreateExamClick() { m_context.shell.ExecuteVediRuvar(nullptr); }

@@ -53,8 +53,6 @@ private:
     void onClickDeleteExam(TFrameExam* card);
     void LectureContextPopup(TFrameExam* card, TCardImage* icon, const QPoint& pos);
     void btnCreateExamClick();
-    // After a change on the server: the list shows what is there now.
-    void RefreshAfterChange();
     QString LocalExamRoot() const;
 
     std::unique_ptr<TCardListPart<TExamInfo, TFrameExam>> m_exams;

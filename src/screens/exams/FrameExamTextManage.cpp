@@ -150,11 +150,8 @@ void TFrameExamTextManage::menuItemSameTextClick() {
     if (m_passages->list().cart().size() <= 1) {
         return;
     }
-    if (PostJson(ExamTextApi("addSameExamText.json"),
-                 QJsonObject{{u"user_key"_s, m_context.session.user.user_key},
-                             {u"examtext_list"_s, m_passages->CartKeys(u"examtext_key"_s)}},
-                 u"동일지문으로 설정하지 못했습니다."_s)) {
-        m_passages->EmptyCart();
-        imageRefreshClick();
-    }
+    PostCartChange(ExamTextApi("addSameExamText.json"),
+                   QJsonObject{{u"user_key"_s, m_context.session.user.user_key},
+                               {u"examtext_list"_s, m_passages->CartKeys(u"examtext_key"_s)}},
+                   u"동일지문으로 설정하지 못했습니다."_s);
 }

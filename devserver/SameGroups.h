@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Database.h"
+#include "Replies.h"
+
+namespace devserver {
+
+// What one kind of same-content group is recorded in: the request's list
+// member and key member, the group table, the member table and its key
+// column, and the texts of the refusals.
+struct SameGroupKind {
+    const char* listMember;    // "exam_list"
+    const char* keyMember;     // "exam_key"
+    const char* groupTable;    // "same_groups"
+    const char* memberTable;   // "same_group_exams"
+    const char* memberColumn;  // "exam_key"
+    QString tooFewText;
+    // Whether a key names an item of the kind, and the refusal's text (%1:
+    // the key) when it does not.
+    std::function<bool(Database&, qint64 key)> exists;
+    QString missingText;
+};
+
+// Records items the user declares to be one and the same: "user_key" and a
+// list of at least two keys that all exist, written all or nothing. The
+// reply's value holds the new "group_key".
+void AddSameGroup(Database& db, RequestParams& p, httplib::Response& res, const SameGroupKind& kind);
+
+} // namespace devserver
