@@ -3,11 +3,10 @@
 
 #include "Content.h"
 #include "Replies.h"
-#include "SameGroups.h"
+#include "RouteHelpers.h"
 #include "routes/Routes.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 namespace devserver {
 
@@ -42,24 +41,14 @@ std::string DifficultyOf(const Row& exam) {
 }
 
 void GetExamList(Database& db, RequestParams& p, httplib::Response& res) {
-    const qint32 folder = p.requireInt("pClKey");
-    if (!p.ok()) {
-        ReplyFail(res, p.problem());
-        return;
-    }
-    const auto found = db.Query("SELECT family FROM categories WHERE cl_key = ?", {std::int64_t{folder}});
-    if (folder <= 0 || found.empty()) {
-        ReplyFail(res, QStringLiteral("없는 폴더입니다: %1").arg(folder));
-        return;
-    }
-    if (AsText(found[0][0]) != "exam") {
-        ReplyFail(res, QStringLiteral("문항 폴더가 아닙니다: %1").arg(folder));
+    const std::optional<qint32> folder = RequireExamFolder(db, p, res, QStringLiteral("문항 폴더가 아닙니다: %1"));
+    if (!folder) {
         return;
     }
     QJsonArray exams;
     for (const Row& row :
          db.Query(std::string("SELECT ") + kExamColumns + " FROM exams WHERE cl_key = ? ORDER BY exam_key",
-                  {std::int64_t{folder}})) {
+                  {std::int64_t{*folder}})) {
         exams.append(ExamObject(row));
     }
     ReplyOk(res, exams);
@@ -71,16 +60,14 @@ void SearchExam(Database& db, RequestParams& p, httplib::Response& res) {
         ReplyFail(res, p.problem());
         return;
     }
-    const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-    bool ok = digits.match(typed).hasMatch();
-    const qint64 key = ok ? typed.toLongLong(&ok) : 0;
-    if (!ok || key < 1 || key > INT32_MAX) {
+    const std::optional<qint64> key = TypedKey(typed);
+    if (!key) {
         ReplyFail(res, QStringLiteral("문항번호는 숫자로만 입력하세요: %1").arg(typed));
         return;
     }
-    const std::optional<Row> exam = FindExam(db, key);
+    const std::optional<Row> exam = FindExam(db, *key);
     if (!exam) {
-        ReplyFail(res, QStringLiteral("없는 문항입니다: %1").arg(key));
+        ReplyFail(res, QStringLiteral("없는 문항입니다: %1").arg(*key));
         return;
     }
     ReplyOk(res, ExamObject(*exam));

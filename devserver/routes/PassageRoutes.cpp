@@ -5,11 +5,10 @@
 
 #include "Content.h"
 #include "Replies.h"
-#include "SameGroups.h"
+#include "RouteHelpers.h"
 #include "routes/Routes.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 
 namespace devserver {
 
@@ -27,23 +26,13 @@ QJsonObject PassageObject(qint64 key) {
 }
 
 void GetPassageList(Database& db, RequestParams& p, httplib::Response& res) {
-    const qint32 folder = p.requireInt("pClKey");
-    if (!p.ok()) {
-        ReplyFail(res, p.problem());
-        return;
-    }
-    const auto found = db.Query("SELECT family FROM categories WHERE cl_key = ?", {std::int64_t{folder}});
-    if (folder <= 0 || found.empty()) {
-        ReplyFail(res, QStringLiteral("없는 폴더입니다: %1").arg(folder));
-        return;
-    }
-    if (AsText(found[0][0]) != "exam") {
-        ReplyFail(res, QStringLiteral("지문 폴더가 아닙니다: %1").arg(folder));
+    const std::optional<qint32> folder = RequireExamFolder(db, p, res, QStringLiteral("지문 폴더가 아닙니다: %1"));
+    if (!folder) {
         return;
     }
     QJsonArray passages;
     for (const Row& row : db.Query("SELECT examtext_key FROM passages WHERE cl_key = ? ORDER BY examtext_key",
-                                   {std::int64_t{folder}})) {
+                                   {std::int64_t{*folder}})) {
         passages.append(PassageObject(AsInt(row[0])));
     }
     ReplyOk(res, passages);
@@ -56,22 +45,20 @@ void SearchPassage(Database& db, RequestParams& p, httplib::Response& res) {
         ReplyFail(res, p.problem());
         return;
     }
-    const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-    bool ok = digits.match(typed).hasMatch();
-    const qint64 key = ok ? typed.toLongLong(&ok) : 0;
-    if (!ok) {
+    const std::optional<qint64> key = TypedKey(typed);
+    if (!key) {
         ReplyFail(res, QStringLiteral("지문번호는 숫자로만 입력하세요: %1").arg(typed));
         return;
     }
-    if (!IsPassageKey(key)) {
-        ReplyFail(res, QStringLiteral("지문번호가 아닙니다: %1").arg(key));
+    if (!IsPassageKey(*key)) {
+        ReplyFail(res, QStringLiteral("지문번호가 아닙니다: %1").arg(*key));
         return;
     }
-    if (!PassageExists(db, key)) {
-        ReplyFail(res, QStringLiteral("없는 지문입니다: %1").arg(key));
+    if (!PassageExists(db, *key)) {
+        ReplyFail(res, QStringLiteral("없는 지문입니다: %1").arg(*key));
         return;
     }
-    ReplyOk(res, QJsonArray{PassageObject(key)});
+    ReplyOk(res, QJsonArray{PassageObject(*key)});
 }
 
 // Passages that are one and the same text. No reply reads the groups back;

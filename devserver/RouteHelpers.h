@@ -3,7 +3,18 @@
 #include "Database.h"
 #include "Replies.h"
 
+#include <optional>
+
 namespace devserver {
+
+// The key in pClKey when it names a folder of the exam family; otherwise the
+// request is answered with a failure (wrongFamilyText, %1: the key, for a
+// folder of another family) and nothing is returned.
+std::optional<qint32> RequireExamFolder(Database& db, RequestParams& p, httplib::Response& res,
+                                        const QString& wrongFamilyText);
+
+// The number the user typed into a search: digits only, 1 to 2^31 - 1.
+std::optional<qint64> TypedKey(const QString& typed);
 
 // What one kind of same-content group is recorded in: the request's list
 // member and key member, the group table, the member table and its key

@@ -1,8 +1,39 @@
-#include "SameGroups.h"
+#include "RouteHelpers.h"
 
 #include "Content.h"
 
+#include <QRegularExpression>
+
 namespace devserver {
+
+std::optional<qint32> RequireExamFolder(Database& db, RequestParams& p, httplib::Response& res,
+                                        const QString& wrongFamilyText) {
+    const qint32 folder = p.requireInt("pClKey");
+    if (!p.ok()) {
+        ReplyFail(res, p.problem());
+        return std::nullopt;
+    }
+    const auto found = db.Query("SELECT family FROM categories WHERE cl_key = ?", {std::int64_t{folder}});
+    if (folder <= 0 || found.empty()) {
+        ReplyFail(res, QStringLiteral("없는 폴더입니다: %1").arg(folder));
+        return std::nullopt;
+    }
+    if (AsText(found[0][0]) != "exam") {
+        ReplyFail(res, wrongFamilyText.arg(folder));
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<qint64> TypedKey(const QString& typed) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    bool ok = digits.match(typed).hasMatch();
+    const qint64 key = ok ? typed.toLongLong(&ok) : 0;
+    if (!ok || key < 1 || key > INT32_MAX) {
+        return std::nullopt;
+    }
+    return key;
+}
 
 void AddSameGroup(Database& db, RequestParams& p, httplib::Response& res, const SameGroupKind& kind) {
     const qint32 user = p.requireInt("user_key");
