@@ -248,6 +248,23 @@ bool TFormNumiraManager::eventFilter(QObject* watched, QEvent* event) {
 void TFormNumiraManager::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     FadeWindow(this, true, 200);
+    // The window's frame is known once the window system has framed it.
+    QTimer::singleShot(0, this, &TFormNumiraManager::FitToWorkArea);
+}
+
+void TFormNumiraManager::FitToWorkArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || isMaximized() || isFullScreen()) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const QRect wanted = ClientRectInWorkArea(screen->availableGeometry(), margins);
+    if (wanted != client) {
+        setGeometry(wanted);
+    }
 }
 
 void TFormNumiraManager::closeEvent(QCloseEvent* event) {
@@ -366,7 +383,13 @@ void TFormNumiraManager::ShowFrameStudyBookMake(const TStudyBookInfo& studyBook)
 }
 
 void TFormNumiraManager::ClearStydyBookMakeFrame() {
-    delete m_studyBookMake.data();
+    // The composition screen may be asking this from one of its own handlers:
+    // it goes once that handler has returned.
+    if (TStudyBookMakeScreen* maker = m_studyBookMake.data()) {
+        m_studyBookMake = nullptr;
+        maker->hide();
+        maker->deleteLater();
+    }
     if (TScreenFrame* books = screen(TScreenKind::StudyBookManage)) {
         books->show();
     }

@@ -81,6 +81,8 @@ protected:
 
 private:
     void BuildHeader();
+    // Places the window so that it fills the work area frame included.
+    void FitToWorkArea();
     void BuildMenu();
     void FillHeader();
     // Places a preview dialog by the point (passageless: counted as a

@@ -328,22 +328,20 @@ std::unique_ptr<TExamSetExamInfo> LinkExamToExamSetExam(const TLinkExamInfo& s) 
     return r;
 }
 
-QJsonObject ExamSetExamToJson(const TExamSetExamInfo& item) {
-    QJsonObject o;
-    o.insert("exam_key"_L1, item.exam_key);
-    o.insert("examtext_key"_L1, item.examtext_key);
-    o.insert("linkexam_key"_L1, item.linkexam_key);
-    o.insert("linkexam_code"_L1, item.linkexam_code);
-    o.insert("linkexam_name"_L1, item.linkexam_name);
-    o.insert("pat_key"_L1, item.pat_key);
-    o.insert("difficulty"_L1, item.difficulty);
-    o.insert("obj_option"_L1, item.obj_option);
-    o.insert("sbj_option"_L1, item.sbj_option);
-    o.insert("des_option"_L1, item.des_option);
-    o.insert("exam_no"_L1, item.exam_no);
-    o.insert("exam_type"_L1, item.exam_type);
-    o.insert("exam_point"_L1, item.exam_point);
-    return o;
+TOrderedJson ExamSetExamToJson(const TExamSetExamInfo& item) {
+    return TOrderedJson::Object({{u"exam_key"_s, item.exam_key},
+                                 {u"examtext_key"_s, item.examtext_key},
+                                 {u"linkexam_key"_s, item.linkexam_key},
+                                 {u"linkexam_code"_s, item.linkexam_code},
+                                 {u"linkexam_name"_s, item.linkexam_name},
+                                 {u"pat_key"_s, item.pat_key},
+                                 {u"difficulty"_s, item.difficulty},
+                                 {u"obj_option"_s, item.obj_option},
+                                 {u"sbj_option"_s, item.sbj_option},
+                                 {u"des_option"_s, item.des_option},
+                                 {u"exam_no"_s, item.exam_no},
+                                 {u"exam_type"_s, item.exam_type},
+                                 {u"exam_point"_s, item.exam_point}});
 }
 
 QJsonObject LinkExamToRow(const TLinkExamInfo& item) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Json.h"
+#include "model/OrderedJson.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -359,7 +360,7 @@ std::unique_ptr<TVxPatCategInfo> CopyVxPatCategInfo(const TVxPatCategInfo& sourc
 
 // Conversions.
 std::unique_ptr<TExamSetExamInfo> LinkExamToExamSetExam(const TLinkExamInfo& source);
-QJsonObject ExamSetExamToJson(const TExamSetExamInfo& item);
+TOrderedJson ExamSetExamToJson(const TExamSetExamInfo& item);
 // Spreadsheet rows: members named by column number ("1", "2", ...).
 QJsonObject LinkExamToRow(const TLinkExamInfo& item);
 QJsonObject LinkExamReplyToRow(const TJsonRef& reply);

@@ -1,12 +1,16 @@
 #include "platform/PosixName.h"
 
-QByteArray PosixObjectName(const QString& name) {
+#include <unistd.h>
+
+QByteArray PosixObjectName(const QString& name) { return PosixObjectNameOf(name, getuid()); }
+
+QByteArray PosixObjectNameOf(const QString& name, quint32 userId) {
     QByteArray bytes = name.toUtf8();
-    if (!bytes.startsWith('/')) {
-        bytes.prepend('/');
+    if (bytes.startsWith('/')) {
+        bytes.remove(0, 1);
     }
-    if (bytes.size() < 2 || bytes.indexOf('/', 1) >= 0 || bytes.contains('\0')) {
+    if (bytes.isEmpty() || bytes.contains('/') || bytes.contains('\0')) {
         return {};
     }
-    return bytes;
+    return '/' + bytes + ".u" + QByteArray::number(userId);
 }

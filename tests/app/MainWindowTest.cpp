@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <functional>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -179,6 +180,7 @@ public:
     void InitFrame() override { ++inits; }
     QList<qint32> books;
     int inits = 0;
+    std::function<void()> closeFromHandler;
 };
 } // namespace
 
@@ -198,8 +200,18 @@ TEST_F(MainWindow, TheCompositionScreenOpensBesideTheStudyBookScreen) {
     EXPECT_EQ(maker->inits, 1);
     EXPECT_TRUE(maker->isVisible());
     EXPECT_FALSE(books->isVisible());
-    // The study book screen kept its state: it is the same screen.
-    window->ClearStydyBookMakeFrame();
+    // The study book screen kept its state: it is the same screen. The
+    // composition screen may close itself from one of its own handlers: it
+    // stays alive until the handler has returned.
+    bool aliveAfterwards = false;
+    QPointer<TFakeBookMaker> closing(maker);
+    maker->closeFromHandler = [&] {
+        window->ClearStydyBookMakeFrame();
+        aliveAfterwards = !closing.isNull() && maker->objectName() == "StudyBookMakeFrame";
+    };
+    QMetaObject::invokeMethod(maker, [maker] { maker->closeFromHandler(); });
+    EXPECT_TRUE(aliveAfterwards);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 1000));
     EXPECT_EQ(window->studyBookMakeScreen(), nullptr);
     EXPECT_EQ(window->screen(TScreenKind::StudyBookManage), books);
     EXPECT_TRUE(books->isVisible());

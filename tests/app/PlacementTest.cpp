@@ -37,3 +37,14 @@ TEST(Placement, Rules) {
     EXPECT_EQ(PreviewPosition({300, 100}, {400, 300}, kArea).y(), -80);
     EXPECT_EQ(PreviewPosition({300, 100}, {400, 300}, kArea, true).y(), 50);
 }
+
+TEST(Placement, TheMainWindowFillsTheWorkAreaFrameIncluded) {
+    // A work area below a 40-pixel panel; a frame with a 30-pixel title bar
+    // and 4-pixel borders.
+    const QRect area(0, 40, 1920, 1040);
+    const QRect client = ClientRectInWorkArea(area, QMargins(4, 30, 4, 4));
+    EXPECT_EQ(client, QRect(4, 70, 1912, 1006));
+    EXPECT_EQ(client.marginsAdded(QMargins(4, 30, 4, 4)), area);
+    // Without a frame (offscreen, full screen) the client is the work area.
+    EXPECT_EQ(ClientRectInWorkArea(area, QMargins()), area);
+}

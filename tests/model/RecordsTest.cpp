@@ -151,11 +151,11 @@ TEST(Conversions, JsonAndSpreadsheetRows) {
     item.linkexam_name = "이름";
     item.exam_no = 4;
     item.exam_type = "obj";
-    const QJsonObject json = ExamSetExamToJson(item);
-    EXPECT_EQ(json.size(), 13);
-    EXPECT_EQ(json.value("exam_key"_L1).toInt(), 1);
-    EXPECT_EQ(json.value("linkexam_name"_L1).toString(), "이름");
-    EXPECT_TRUE(json.value("exam_point"_L1).isDouble());
+    // The members in the order the server reads them.
+    EXPECT_EQ(ExamSetExamToJson(item).ToText(),
+              R"({"exam_key":1,"examtext_key":0,"linkexam_key":0,"linkexam_code":"","linkexam_name":"이름",)"
+              R"("pat_key":0,"difficulty":"","obj_option":"","sbj_option":"","des_option":"","exam_no":4,)"
+              R"("exam_type":"obj","exam_point":0})");
 
     TLinkExamInfo link;
     link.exam_key = 10;

@@ -1,6 +1,7 @@
 #include "tools/ToolChannel.h"
 
 #include "ChannelTestSupport.h"
+#include "platform/PosixName.h"
 
 #include <QString>
 #include <algorithm>
@@ -111,8 +112,8 @@ TEST(Channel, NamesAreGoneAfterClose) {
     TTestChannelNames names;
     auto channel = OpenTestChannel(kToolBlockSize, &names);
     ASSERT_TRUE(channel);
-    const QByteArray mapping = "/" + names.mapping.toUtf8();
-    const QByteArray event = "/" + names.event.toUtf8();
+    const QByteArray mapping = PosixObjectName(names.mapping);
+    const QByteArray event = PosixObjectName(names.event);
     // While open, another process can reach both objects.
     EXPECT_TRUE(TSharedMemory::Open(names.mapping));
     EXPECT_TRUE(TNamedEvent::Open(names.event));
@@ -133,8 +134,8 @@ TEST(Channel, NamesAreGoneAfterClose) {
 TEST(Channel, StartsFreshOverLeftoversOfAnEarlierRun) {
     const TTestChannelNames names = UniqueChannelNames();
     // Leftovers made by hand: a block full of old bytes and a set event.
-    const QByteArray mapping = "/" + names.mapping.toUtf8();
-    const QByteArray event = "/" + names.event.toUtf8();
+    const QByteArray mapping = PosixObjectName(names.mapping);
+    const QByteArray event = PosixObjectName(names.event);
     const int fd = shm_open(mapping.constData(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, kToolBlockSize), 0);
@@ -153,6 +154,36 @@ TEST(Channel, StartsFreshOverLeftoversOfAnEarlierRun) {
     EXPECT_TRUE(AllZero(channel->view(), channel->size()));
     EXPECT_TRUE(GetAnswerText(*channel).isEmpty());
     EXPECT_FALSE(channel->event().tryWait());
+}
+
+// Another user's tool (or its crashed run) on the same machine holds objects
+// of the same names in its own space: our channel opens fresh beside them and
+// leaves them as they are.
+TEST(Channel, AnotherUsersObjectsNeverMeetOurs) {
+    const TTestChannelNames names = UniqueChannelNames();
+    const QByteArray theirMapping = PosixObjectNameOf(names.mapping, getuid() + 1);
+    const QByteArray theirEvent = PosixObjectNameOf(names.event, getuid() + 1);
+    ASSERT_NE(theirMapping, PosixObjectName(names.mapping));
+    const int fd = shm_open(theirMapping.constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kToolBlockSize), 0);
+    close(fd);
+    sem_t* sem = sem_open(theirEvent.constData(), O_CREAT, 0600, 1u);
+    ASSERT_NE(sem, SEM_FAILED);
+    sem_close(sem);
+
+    QString error;
+    auto channel = OpenChannel(names.mapping, kToolBlockSize, names.event, &error);
+    ASSERT_TRUE(channel) << error.toStdString();
+    EXPECT_FALSE(channel->event().tryWait());
+    CloseChannel(channel);
+    // Their objects are still there, their signal unconsumed.
+    sem = sem_open(theirEvent.constData(), 0);
+    ASSERT_NE(sem, SEM_FAILED);
+    EXPECT_EQ(sem_trywait(sem), 0);
+    sem_close(sem);
+    EXPECT_EQ(shm_unlink(theirMapping.constData()), 0);
+    EXPECT_EQ(sem_unlink(theirEvent.constData()), 0);
 }
 
 TEST(Channel, NamedEventIsAutoReset) {

@@ -1,9 +1,9 @@
 #include "screens/common/CategoryFamilies.h"
 
 #include "model/CodeTables.h"
+#include "model/OrderedJson.h"
 #include "net/Params.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
@@ -76,9 +76,12 @@ TCategoryFamily PatCategoryFamily(const QString& gradeId, const QString& reviseI
                            AddStrParam(u"pReviseId"_s, reviseId, AddStrParam(u"pGradeId"_s, gradeId, params)));
     };
     family.createRequest = [=](const TCategoryInfo& parent, const QString& name) {
-        const QJsonObject body{{u"grade_id"_s, gradeId},  {u"revise_id"_s, reviseId}, {u"semester_id"_s, semesterId},
-                               {u"cl_key"_s, parent.cl_key}, {u"cl_name"_s, name}};
-        return TCategoryRequest{QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), u"json"_s};
+        const TOrderedJson body = TOrderedJson::Object({{u"grade_id"_s, gradeId},
+                                                        {u"revise_id"_s, reviseId},
+                                                        {u"semester_id"_s, semesterId},
+                                                        {u"cl_key"_s, parent.cl_key},
+                                                        {u"cl_name"_s, name}});
+        return TCategoryRequest{body.ToText(), u"json"_s};
     };
     family.renameRequest = [](const TCategoryInfo& folder, const QString& name) {
         return FormRequest(AddStrParam(u"pText"_s, name, AddIntParam(u"pClKey"_s, folder.cl_key, QString())));

@@ -1,6 +1,7 @@
 #include "screens/common/CategoryTree.h"
 
 #include "model/JsonRead.h"
+#include "model/OrderedJson.h"
 #include "model/TextUtils.h"
 #include "net/Params.h"
 #include "screens/common/DragObject.h"
@@ -9,7 +10,6 @@
 #include <QDragEnterEvent>
 #include <QHash>
 #include <QHeaderView>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QScopedValueRollback>
@@ -587,14 +587,12 @@ bool TCategoryTree::SetMoveCateg(const QJsonArray& keys, TCategoryNode* target) 
     if (!target || !target->info() || keys.isEmpty()) {
         return false;
     }
-    QJsonObject body;
-    body.insert(u"clKey"_s, target->info()->cl_key);
     const bool ownMove = !m_config.movePath.isEmpty();
-    body.insert(ownMove ? m_config.moveArrayName : m_config.family.moveArrayName, keys);
+    const TOrderedJson body = TOrderedJson::Object(
+        {{u"clKey"_s, target->info()->cl_key}, {ownMove ? m_config.moveArrayName : m_config.family.moveArrayName, keys}});
     TPostResult result;
-    m_session.api.PostRequest(m_session.api.Url(ownMove ? m_config.movePath : m_config.family.movePath),
-                              QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), u"json"_s,
-                              result, true);
+    m_session.api.PostRequest(m_session.api.Url(ownMove ? m_config.movePath : m_config.family.movePath), body.ToText(),
+                              u"json"_s, result, true);
     if (!result.ret) {
         ShowRefusal(m_session.prompter, result, u"해당 폴더로 이동하지 못했습니다."_s);
         return false;

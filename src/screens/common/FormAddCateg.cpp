@@ -1,6 +1,7 @@
 #include "screens/common/FormAddCateg.h"
 
 #include "model/JsonRead.h"
+#include "model/OrderedJson.h"
 #include "net/Params.h"
 
 #include <QGridLayout>
@@ -26,34 +27,6 @@ constexpr int kMemoHeight = 84;
 
 constexpr char kAddFailText[] = "폴더를 생성하지 못했습니다.";
 constexpr char kEditFailText[] = "폴더를 수정중 에러가 발생하였습니다.";
-
-// A JSON object written member by member, so that the members reach the
-// server in the order they were added (QJsonObject would sort them).
-class TOrderedJson {
-public:
-    void Add(const QString& name, const QJsonValue& value) { m_members.emplace_back(name, value); }
-
-    QString Text() const {
-        QString out = u"{"_s;
-        for (const auto& [name, value] : m_members) {
-            if (out.size() > 1) {
-                out += u',';
-            }
-            out += Encoded(name) + u':' + Encoded(value);
-        }
-        return out + u'}';
-    }
-
-private:
-    static QString Encoded(const QJsonValue& value) {
-        // Qt writes single values only inside a container: write "[v]" and
-        // drop the brackets.
-        const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        return QString::fromUtf8(text.mid(1, text.size() - 2));
-    }
-
-    std::vector<std::pair<QString, QJsonValue>> m_members;
-};
 
 // One part of a form-encoded parameter text, decoded.
 QString FormDecoded(QString text) {
@@ -233,7 +206,7 @@ QString TFormAddCateg::RequestText(const QString& name, qint32 order, bool& form
         return AddIntParam(u"pOrder"_s, order, params);
     }
 
-    TOrderedJson body;
+    TOrderedJson body = TOrderedJson::Object();
     for (const QString& pair : m_strParams.split(u'&', Qt::SkipEmptyParts)) {
         const qsizetype equals = pair.indexOf(u'=');
         const QString pairName = equals < 0 ? pair : pair.left(equals);
@@ -247,7 +220,7 @@ QString TFormAddCateg::RequestText(const QString& name, qint32 order, bool& form
         body.Add(u"outline"_s, MemoText(*memoUnitOutline));
         body.Add(u"comment"_s, MemoText(*memoUnitComment));
     }
-    return body.Text();
+    return body.ToText();
 }
 
 std::unique_ptr<TCategoryInfo> TFormAddCateg::ResultRecord(const TPostResult& result, const QString& name,

@@ -4,7 +4,6 @@
 #include "net/Params.h"
 
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,12 +244,11 @@ bool TCardListScreen::PostChange(const QString& path, const QString& body, const
     return result.ret;
 }
 
-bool TCardListScreen::PostJson(const QString& path, const QJsonObject& body, const QString& refusedText) {
-    return PostChange(path, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), u"json"_s,
-                      refusedText);
+bool TCardListScreen::PostJson(const QString& path, const TOrderedJson& body, const QString& refusedText) {
+    return PostChange(path, body.ToText(), u"json"_s, refusedText);
 }
 
-bool TCardListScreen::PostCartChange(const QString& path, const QJsonObject& body, const QString& refusedText) {
+bool TCardListScreen::PostCartChange(const QString& path, const TOrderedJson& body, const QString& refusedText) {
     if (!PostJson(path, body, refusedText)) {
         return false;
     }

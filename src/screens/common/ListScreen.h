@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/OrderedJson.h"
 #include "net/Envelope.h"
 #include "screens/common/CardPager.h"
 #include "screens/common/CategoryTree.h"
@@ -127,10 +128,10 @@ protected:
     // server accepted it; a refusal shows the server's "fail_msg" (or the
     // given text when it gives none).
     bool PostChange(const QString& path, const QString& body, const QString& mode, const QString& refusedText);
-    bool PostJson(const QString& path, const QJsonObject& body, const QString& refusedText);
+    bool PostJson(const QString& path, const TOrderedJson& body, const QString& refusedText);
     // A change of the cart's records: when the server accepts it the cart is
     // emptied and the list refreshed.
-    bool PostCartChange(const QString& path, const QJsonObject& body, const QString& refusedText);
+    bool PostCartChange(const QString& path, const TOrderedJson& body, const QString& refusedText);
 
     // The search panel.
     void ShowSearchPanel();

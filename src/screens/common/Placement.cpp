@@ -4,6 +4,8 @@ QPoint CenteredPosition(const QRect& area, QSize dialog) {
     return {area.x() + (area.width() - dialog.width()) / 2, area.y() + (area.height() - dialog.height()) / 2};
 }
 
+QRect ClientRectInWorkArea(const QRect& area, const QMargins& frame) { return area.marginsRemoved(frame); }
+
 QPoint BesidePointPosition(QPoint pt, QSize dialog, const QRect& area) {
     QPoint pos(pt.x() - 80, pt.y() + 10);
     if (pt.x() + dialog.width() > area.x() + area.width()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -18,6 +19,10 @@ QPoint BesidePointPosition(QPoint pt, QSize dialog, const QRect& area);
 // pass the right or bottom edge ends 10 pixels inside it. With
 // negativeTopTo50, a top above the screen becomes 50 first.
 QPoint PreviewPosition(QPoint pt, QSize dialog, const QRect& area, bool negativeTopTo50 = false);
+
+// The main window fills the work area with its frame: the client rectangle
+// is the work area less the frame's margins.
+QRect ClientRectInWorkArea(const QRect& area, const QMargins& frame);
 
 // The folder dialog: its top-left corner at the point, moved up to end 30
 // pixels above the bottom edge when it would pass it.

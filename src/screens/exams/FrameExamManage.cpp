@@ -232,7 +232,7 @@ void TFrameExamManage::menuItemAddTwinsClick() {
         prompter().Inform(u"같은 난이도의 문제만 쌍둥이 문제로 설정됩니다."_s);
     }
     PostCartChange(ExamApi("addTwinsExam.json"),
-                   QJsonObject{{u"twins_key"_s, cart.front()->twins_key}, {u"exam_list"_s, list}},
+                   TOrderedJson::Object({{u"twins_key"_s, cart.front()->twins_key}, {u"exam_list"_s, list}}),
                    u"쌍둥이 문제로 설정하지 못했습니다."_s);
 }
 
@@ -241,8 +241,8 @@ void TFrameExamManage::menuItemAddSameClick() {
         return;
     }
     PostCartChange(ExamApi("addSameExam.json"),
-                   QJsonObject{{u"user_key"_s, m_context.session.user.user_key},
-                               {u"exam_list"_s, m_exams->CartKeys(u"exam_key"_s)}},
+                   TOrderedJson::Object({{u"user_key"_s, m_context.session.user.user_key},
+                                         {u"exam_list"_s, m_exams->CartKeys(u"exam_key"_s)}}),
                    u"동일 문제로 설정하지 못했습니다."_s);
 }
 
@@ -259,7 +259,7 @@ void TFrameExamManage::menuItemDeleteExamClick() {
     // A cart of local exams only stays as it is.
     if (!server.isEmpty() &&
         PostJson(ExamApi("deleteExam.json"),
-                 QJsonObject{{u"userKey"_s, m_context.session.user.user_key}, {u"examArray"_s, server}},
+                 TOrderedJson::Object({{u"userKey"_s, m_context.session.user.user_key}, {u"examArray"_s, server}}),
                  u"문제를 삭제하지 못했습니다."_s)) {
         m_exams->EmptyCart();
     }
@@ -277,8 +277,8 @@ void TFrameExamManage::onClickDeleteExam(TFrameExam* card) {
         DeleteFolderTree(m_context.session.layout.GetLocalContentFolder(exam.exam_key, u"exam"_s, u"local_exam"_s), true);
     } else {
         PostJson(ExamApi("deleteExam.json"),
-                 QJsonObject{{u"userKey"_s, m_context.session.user.user_key},
-                             {u"examArray"_s, QJsonArray{QJsonObject{{u"exam_key"_s, exam.exam_key}}}}},
+                 TOrderedJson::Object({{u"userKey"_s, m_context.session.user.user_key},
+                                       {u"examArray"_s, QJsonArray{QJsonObject{{u"exam_key"_s, exam.exam_key}}}}}),
                  u"문제를 삭제하지 못했습니다."_s);
     }
     imageRefreshClick();

@@ -151,7 +151,7 @@ void TFrameExamTextManage::menuItemSameTextClick() {
         return;
     }
     PostCartChange(ExamTextApi("addSameExamText.json"),
-                   QJsonObject{{u"user_key"_s, m_context.session.user.user_key},
-                               {u"examtext_list"_s, m_passages->CartKeys(u"examtext_key"_s)}},
+                   TOrderedJson::Object({{u"user_key"_s, m_context.session.user.user_key},
+                                         {u"examtext_list"_s, m_passages->CartKeys(u"examtext_key"_s)}}),
                    u"동일지문으로 설정하지 못했습니다."_s);
 }

@@ -1,0 +1,77 @@
+#include "model/OrderedJson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+TOrderedJson TOrderedJson::Object(std::initializer_list<Member> members) {
+    TOrderedJson object;
+    object.m_kind = TKind::Object;
+    object.m_members.assign(members.begin(), members.end());
+    return object;
+}
+
+TOrderedJson TOrderedJson::Array(std::vector<TOrderedJson> elements) {
+    TOrderedJson array;
+    array.m_kind = TKind::Array;
+    array.m_elements = std::move(elements);
+    return array;
+}
+
+TOrderedJson& TOrderedJson::Add(const QString& name, TOrderedJson value) {
+    m_kind = TKind::Object;
+    m_members.emplace_back(name, std::move(value));
+    return *this;
+}
+
+TOrderedJson& TOrderedJson::Append(TOrderedJson value) {
+    m_kind = TKind::Array;
+    m_elements.push_back(std::move(value));
+    return *this;
+}
+
+QByteArray TOrderedJson::ToJson() const {
+    QByteArray out;
+    Write(out);
+    return out;
+}
+
+namespace {
+
+// Qt writes JSON only for a container: a single value is written inside an
+// array and taken out of its brackets.
+QByteArray Scalar(const QJsonValue& value) {
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+} // namespace
+
+void TOrderedJson::Write(QByteArray& out) const {
+    switch (m_kind) {
+    case TKind::Value:
+        out += Scalar(m_value);
+        return;
+    case TKind::Object:
+        out += '{';
+        for (size_t i = 0; i < m_members.size(); ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            out += Scalar(m_members[i].first);
+            out += ':';
+            m_members[i].second.Write(out);
+        }
+        out += '}';
+        return;
+    case TKind::Array:
+        out += '[';
+        for (size_t i = 0; i < m_elements.size(); ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            m_elements[i].Write(out);
+        }
+        out += ']';
+        return;
+    }
+}
