@@ -113,6 +113,13 @@ bool IsValidUtf8(QByteArrayView bytes) {
 }
 
 std::optional<TJsonDoc> TJsonDoc::Parse(QByteArrayView utf8, QString* error) {
+    if (utf8.isEmpty()) {
+        // Nothing is no JSON text (and the parser must not see a null buffer).
+        if (error) {
+            *error = QStringLiteral("empty text");
+        }
+        return std::nullopt;
+    }
     auto impl = std::make_shared<Impl>();
     const auto result = impl->parser->parse(reinterpret_cast<const uint8_t*>(utf8.data()),
                                            static_cast<size_t>(utf8.size()), true);

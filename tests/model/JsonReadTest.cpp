@@ -55,6 +55,7 @@ TEST(JsonRead, ObjectMembers) {
 TEST(Json, DocumentsAndConversions) {
     EXPECT_FALSE(TJsonDoc::Parse("{\"a\":"));
     EXPECT_FALSE(TJsonDoc::Parse(""));
+    EXPECT_FALSE(TJsonDoc::Parse(QByteArray()));  // no buffer at all
     EXPECT_FALSE(TJsonDoc::Parse("{\"a\":\"\xFF\"}"));  // not UTF-8
     EXPECT_TRUE(IsValidUtf8("가나"));
     EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));

@@ -613,7 +613,9 @@ bool TFormExamPreview::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (watched == panelTitle || watched == labelTitle || watched == labelTitleHint) {
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                            event->type() == QEvent::MouseButtonRelease;
+    if (mouseEvent && (watched == panelTitle || watched == labelTitle || watched == labelTitleHint)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
