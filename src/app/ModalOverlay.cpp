@@ -26,6 +26,11 @@ TModalOverlay::~TModalOverlay() { qApp->removeEventFilter(this); }
 
 bool TModalOverlay::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == m_mainWindow) {
+        // The cover follows the window while it is shown.
+        m_overlay->setGeometry(m_mainWindow->rect());
+        return false;
+    }
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Destroy) {
         return false;
     }

@@ -155,6 +155,9 @@ TEST_F(MainWindow, OverlayCoversTheWindowExactlyWhileADialogIsOpen) {
     QDialog dialog(window.get());
     dialog.exec();
     EXPECT_TRUE(coveredWhileOpen);
+    // The window's frame, not its client area, starts at the work area's
+    // corner (the offscreen platform draws a frame of its own too).
+    EXPECT_EQ(window->frameGeometry().topLeft(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     EXPECT_FALSE(window->overlay()->isVisible());
 
     // Message boxes count too: the shell reports operations it lacks.
