@@ -9,10 +9,17 @@
 // Also the longest stall of the GUI thread while our page builds, and the
 // time a page change takes (no new listing).
 //
-// Two result lines, the exam screen's last:
+// The exam screen is measured once more through a relay that delays every
+// chunk by 15 ms each way (30 ms round trip, as from an office to the content
+// server), ours and the plain way in the same run: on loopback a round trip
+// costs next to nothing and hides how many of them a page takes.
+//
+// Three result lines, the exam screen's on loopback last:
 //   passages: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
+//   rtt30: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours>
 //   page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 
+#include "DelayingProxy.h"
 #include "DevServer.h"
 #include "Seed.h"
 #include "app/Skin.h"
@@ -44,6 +51,9 @@ namespace {
 
 constexpr int kFolderCards = 120;
 constexpr int kRounds = 9;
+// Fewer through the slow link: the plain way takes seconds there.
+constexpr int kSlowLinkRounds = 5;
+constexpr std::chrono::milliseconds kOneWayDelay{15};
 
 class TQuietShell : public TShellBase {
 protected:
@@ -122,6 +132,8 @@ bool AllPicturesShown(const TScreenDriver& driver) {
     return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
 }
 
+struct TBench;
+
 // What one screen's run needs: how to make the screen, the folder, and how
 // the plain way lists the folder and fetches a card's picture.
 struct TScreenUnderTest {
@@ -131,7 +143,7 @@ struct TScreenUnderTest {
     QString listPath;          // the list request of the plain way
     QString listParam;
     // The plain way's card for one record of the list reply, and its picture.
-    std::function<std::unique_ptr<QWidget>(TScreenContext&, TPictureFetcher&, const TJsonRef&, QWidget*, QString* url)>
+    std::function<std::unique_ptr<QWidget>(TBench&, TPictureFetcher&, const TJsonRef&, QWidget*, QString* url)>
         plainCard;
     QSize cardSize;
 };
@@ -254,7 +266,7 @@ struct TBench {
                 break;
             }
             QString url;
-            std::unique_ptr<QWidget> card = under.plainCard(context, idle, entry, &area, &url);
+            std::unique_ptr<QWidget> card = under.plainCard(*this, idle, entry, &area, &url);
             THttpRequest request;
             request.url = url;
             const THttpResponse response = PerformHttp(request, api.httpOptions());
@@ -269,34 +281,45 @@ struct TBench {
         return static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
 
-    // Both ways, round after round; prints the result line.
-    void Run(const TScreenUnderTest& under, const char* prefix) {
-        // The server draws each picture on its first request; both ways then
-        // fetch the same files.
-        PlainOnce(under);
+    struct TFigures {
+        double ours = 0;
+        double plain = 0;
+        double maxStall = 0;
+        double pageChange = 0;
+    };
+
+    // Both ways, round after round (the last round also turns the page);
+    // the medians, and the longest stall of any round.
+    TFigures Run(const TScreenUnderTest& under, const char* label, int rounds, bool stalls) {
         TStallMeter meter;
         std::vector<double> ours;
         std::vector<double> plain;
-        double maxStall = 0;
-        double pageChange = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            double change = 0;
+        TFigures figures;
+        for (int round = 0; round < rounds; ++round) {
+            const bool last = round == rounds - 1;
             double stall = 0;
-            ours.push_back(OursOnce(under, &meter, &stall, round == kRounds - 1 ? &change : nullptr));
-            maxStall = std::max(maxStall, stall);
-            if (round == kRounds - 1) {
-                pageChange = change;
-            }
+            ours.push_back(OursOnce(under, stalls ? &meter : nullptr, &stall,
+                                    stalls && last ? &figures.pageChange : nullptr));
+            figures.maxStall = std::max(figures.maxStall, stall);
             plain.push_back(PlainOnce(under));
-            std::printf("%s round %d: ours %.1f ms, plain %.1f ms\n", under.name, round + 1, ours.back(), plain.back());
+            std::printf("%s round %d: ours %.1f ms, plain %.1f ms\n", label, round + 1, ours.back(), plain.back());
+            std::fflush(stdout);
         }
-        const double oursMs = Median(ours);
-        const double plainMs = Median(plain);
-        std::printf("%spage1_ms=%.1f plain_ms=%.1f ratio=%.2f max_stall_ms=%.1f page_change_ms=%.1f\n", prefix, oursMs,
-                    plainMs, plainMs / oursMs, maxStall, pageChange);
-        std::fflush(stdout);
+        figures.ours = Median(ours);
+        figures.plain = Median(plain);
+        return figures;
     }
 };
+
+void PrintLine(const char* prefix, const TBench::TFigures& figures, bool stalls) {
+    std::printf("%spage1_ms=%.1f plain_ms=%.1f ratio=%.2f", prefix, figures.ours, figures.plain,
+                figures.plain / figures.ours);
+    if (stalls) {
+        std::printf(" max_stall_ms=%.1f page_change_ms=%.1f", figures.maxStall, figures.pageChange);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
 
 std::vector<qint32> PathOf(devserver::Database& db, qint64 folder) {
     std::vector<qint32> path;
@@ -357,11 +380,11 @@ int main(int argc, char** argv) {
         PathOf(db, passageFolder),
         u"/application/ruzozuvaz_member/contents_manage/exam_manage/examtext_manage/getExamtextList.json"_s,
         u"pClKey"_s,
-        [&](TScreenContext& context, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
+        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
             auto passage = std::make_shared<TExamTextInfo>(*ReadExamTextInfo(entry));
-            auto card = std::make_unique<TFrameExamText>(context, idle, area);
+            auto card = std::make_unique<TFrameExamText>(bench.context, idle, area);
             card->LoadFrame(passage.get(), false);
-            *url = TFrameExamText::WebPictureUrl(settings.serverUrl, passage->examtext_key);
+            *url = TFrameExamText::WebPictureUrl(bench.settings.serverUrl, passage->examtext_key);
             bench.keepAlive.push_back(passage);
             return card;
         },
@@ -377,18 +400,36 @@ int main(int argc, char** argv) {
         PathOf(db, examFolder),
         u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamList.json"_s,
         u"pClKey"_s,
-        [&](TScreenContext& context, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
+        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
             auto exam = std::shared_ptr<TExamInfo>(ReadExamInfo(entry));
-            auto card = std::make_unique<TFrameExam>(context, idle, area);
+            auto card = std::make_unique<TFrameExam>(bench.context, idle, area);
             card->LoadFrame(u"exam"_s, exam.get(), 0, false);
-            *url = GetPreviewUrl(settings.serverUrl, exam->exam_key, u"exam"_s, u"card"_s, card->examType);
+            *url = GetPreviewUrl(bench.settings.serverUrl, exam->exam_key, u"exam"_s, u"card"_s, card->examType);
             bench.keepAlive.push_back(exam);
             return card;
         },
         QSize(TFrameExam::kWidth, TFrameExam::kHeight)};
 
-    bench.Run(passages, "passages: ");
-    bench.Run(exams, "");
+    // The server draws each picture on its first request; both ways then
+    // fetch the same files.
+    bench.PlainOnce(passages);
+    PrintLine("passages: ", bench.Run(passages, "passages", kRounds, true), true);
+    bench.PlainOnce(exams);
+    const TBench::TFigures nearby = bench.Run(exams, "exams", kRounds, true);
+
+    // The same exam page through the slow link: the same server, its address
+    // is the relay's.
+    TDelayingProxy proxy(server.port(), kOneWayDelay);
+    if (proxy.port() == 0) {
+        std::fprintf(stderr, "the delaying relay did not start\n");
+        return 1;
+    }
+    TSettings far = settings;
+    far.serverUrl = u"https://127.0.0.1:%1"_s.arg(proxy.port());
+    far.dataFolder = temp.path() + u"/roaming-rtt30"_s;
+    TBench slow(far);
+    PrintLine("rtt30: ", slow.Run(exams, "exams rtt30", kSlowLinkRounds, false), false);
+    PrintLine("", nearby, true);
     server.Stop();
     return 0;
 }

@@ -281,6 +281,19 @@ TEST(PictureFetcher, ForgetDuringAFetchAnswersWithTheNewPicture) {
     EXPECT_EQ(server.requests().size(), 2);
 }
 
+TEST(PictureFetcher, WithoutWorkersNothingIsFetched) {
+    TScriptedServer server(PictureScript);
+    TPictureFetcher fetcher(Options(), 0);
+    TAnswers answers(fetcher);
+    const QString url = server.url() + u"/pic/a.png"_s;
+    fetcher.WarmUp(url);
+    fetcher.Prefetch({url});
+    fetcher.Request(url);
+    QTest::qWait(300);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(answers.size(), 0);
+}
+
 TEST(PictureFetcher, DestroyedWithFetchesInFlightStopsPromptly) {
     // The server holds every answer until the test lets it go.
     std::atomic<bool> release{false};

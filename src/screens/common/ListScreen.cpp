@@ -18,7 +18,9 @@
 using namespace Qt::StringLiterals;
 
 TCardListScreen::TCardListScreen(TScreenContext& context, QWidget* parent) : TScreenFrame(context, parent) {
-    m_pictures = new TPictureFetcher(context.session.api.httpOptions(), 4, this);
+    // Six connections, as many as a browser opens to one server: on a slow
+    // link a page of 50 pictures then costs 9 round trips, not 50.
+    m_pictures = new TPictureFetcher(context.session.api.httpOptions(), 6, this);
 }
 
 TCardListScreen::~TCardListScreen() { m_pictures->CancelPending(); }

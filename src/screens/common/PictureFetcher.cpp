@@ -59,7 +59,7 @@ TPictureResult FetchPicture(THttpConnection& connection, const QString& url, con
 }
 
 TPictureFetcher::TPictureFetcher(THttpOptions options, int workerCount, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_workerCount(std::max(1, workerCount)) {
+    : QObject(parent), m_options(std::move(options)), m_workerCount(std::max(0, workerCount)) {
     qRegisterMetaType<TPictureResult>();
     m_cache.setMaxCost(kDefaultCacheLimit);
 }

@@ -49,6 +49,9 @@ Q_DECLARE_METATYPE(TPictureResult)
 // Every answer arrives as pictureReady on the fetcher's thread; one fetch
 // gives one answer, however many asked for it while it ran. Every member
 // must be called on the fetcher's thread.
+//
+// A fetcher with no workers fetches nothing: what is asked for waits (for
+// cards whose pictures are brought another way).
 class TPictureFetcher : public QObject {
     Q_OBJECT
 public:
