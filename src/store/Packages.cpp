@@ -394,6 +394,10 @@ bool WriteArchive(const QString& folder, const QString& archivePath, const QByte
 } // namespace
 
 QString GetPackagePassword(const TSettings& settings, const QString& contentType, bool print) {
+    if (contentType == "lecture"_L1) {
+        // A lecture package has no print form.
+        return print ? QString() : settings.packagePasswords.value(contentType);
+    }
     if (contentType != "exam"_L1 && contentType != "examtext"_L1 && contentType != "concept"_L1) {
         return {};
     }
@@ -401,7 +405,7 @@ QString GetPackagePassword(const TSettings& settings, const QString& contentType
 }
 
 QString GetLecturePassword(const TSettings& settings) {
-    return settings.packagePasswords.value(u"lecture"_s);
+    return GetPackagePassword(settings, u"lecture"_s, false);
 }
 
 bool UnzipPackage(const QString& zipPath, const QString& password, bool deleteArchive, QString* error) {

@@ -9,8 +9,9 @@
 // stored folder names.
 
 // The password of a package kind from the settings: content type "exam",
-// "examtext" or "concept", source or print package. Empty for a combination
-// that has none (the concept print package is opened without a password).
+// "examtext" or "concept", source or print package, or "lecture" (no print
+// form). Empty for a combination that has none (the concept print package is
+// opened without a password).
 QString GetPackagePassword(const TSettings& settings, const QString& contentType, bool print);
 // The password of lecture packages ("e.ryx", "c.ryx") and of the viewer hand-off.
 QString GetLecturePassword(const TSettings& settings);

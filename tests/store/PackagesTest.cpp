@@ -62,7 +62,8 @@ TEST(Packages, PasswordsByPackageKind) {
         {"examtext", true, "brolquame_##38"},
         {"concept", false, "stribelony_##85"},
         {"concept", true, ""},
-        {"lecture", false, ""},
+        {"lecture", false, "Wq8#rT2m!Lk4vB9z_Hd3"},
+        {"lecture", true, ""},
         {"", false, ""},
     };
     for (const Case& c : cases) {
