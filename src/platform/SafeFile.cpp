@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdlib>
@@ -95,34 +94,25 @@ TFileSystemCallsOverride::~TFileSystemCallsOverride() {
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error) {
-    const QFileInfo info(path);
+    // A link is written through: the file it names gets the new content.
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth) {
+        info.setFile(info.symLinkTarget());
+    }
     if (!QDir().mkpath(info.absolutePath())) {
         if (error) {
             *error = QStringLiteral("폴더를 만들 수 없습니다: %1").arg(info.absolutePath());
         }
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
+    TReplacingFile file(info.filePath());
+    if (file.open() && file.write(data.constData(), data.size()) && file.commitDurably()) {
+        return true;
     }
-    if (file.write(data) != data.size()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        file.cancelWriting();
-        return false;
+    if (error) {
+        *error = file.errorText();
     }
-    if (!file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    return true;
+    return false;
 }
 
 TReplacingFile::TReplacingFile(QString target) : m_target(std::move(target)) {}
