@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -25,6 +27,10 @@ namespace {
 // slowest level, which costs far more time than it saves space.
 constexpr zip_uint32_t kDeflateLevel = 6;
 constexpr qsizetype kCopyBufferSize = 256 * 1024;
+// An archive may unpack to at most this many times its own size: real
+// packages (documents, pictures) stay far below it, a crafted one that fills
+// the disk from a few kilobytes does not.
+constexpr qint64 kMaxUnpackRatio = 100;
 
 struct TZipDiscard {
     void operator()(zip_t* archive) const {
@@ -139,8 +145,25 @@ bool TargetIsUsable(const QString& root, const TEntry& entry, QSet<QString>& che
     return target.isSymLink() || !target.isDir();
 }
 
+// The unpacked size an archive may still take; every byte that comes out
+// counts, whatever the archive's directory declares.
+struct TUnpackBudget {
+    qint64 limit = 0;
+    qint64 left = 0;
+};
+
+QString SizeText(qint64 bytes) {
+    constexpr qint64 kMegabyte = 1 << 20;
+    return bytes < kMegabyte ? u"%1 KB"_s.arg(bytes / 1024) : u"%1 MB"_s.arg(bytes / kMegabyte);
+}
+
+QString TooLargeText(const TUnpackBudget& budget, const QString& zipPath) {
+    return u"압축을 푼 크기가 허용된 크기(%1)를 넘어 풀지 않았습니다: %2"_s.arg(SizeText(budget.limit),
+                                                                                zipPath);
+}
+
 bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& destination, QByteArray& buffer,
-                  QString* error) {
+                  TUnpackBudget& budget, const QString& zipPath, QString* error) {
     std::unique_ptr<zip_file_t, TZipFileClose> source(zip_fopen_index(archive, entry.index, 0));
     if (!source) {
         SetError(error, u"압축을 풀 수 없습니다: %1 (%2)"_s.arg(entry.path, ArchiveErrorText(archive)));
@@ -162,6 +185,11 @@ bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& destinatio
         if (got == 0) {
             break;
         }
+        if (got > budget.left) {
+            SetError(error, TooLargeText(budget, zipPath));
+            return false;
+        }
+        budget.left -= got;
         if (out.write(buffer.constData(), got) != got) {
             SetError(error, u"파일을 쓸 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
             return false;
@@ -175,9 +203,35 @@ bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& destinatio
     return true;
 }
 
-// Reads the archive's directory and refuses it as a whole when one entry is
-// unsafe.
-bool ListEntries(zip_t* archive, std::vector<TEntry>& entries, QString* error) {
+// Records the names an entry takes in the folder: its own and those of the
+// folders above it. False when a file would share its name with another
+// entry or with a folder (one folder may be named more than once).
+bool ClaimNames(QHash<QString, bool>& taken, const TEntry& entry) {
+    qsizetype slash = entry.path.indexOf(u'/');
+    for (; slash >= 0; slash = entry.path.indexOf(u'/', slash + 1)) {
+        const QString folder = entry.path.left(slash);
+        if (!taken.value(folder, true)) {
+            return false;
+        }
+        taken.insert(folder, true);
+    }
+    const auto found = taken.constFind(entry.path);
+    if (found != taken.cend() && !(entry.folder && found.value())) {
+        return false;
+    }
+    taken.insert(entry.path, entry.folder);
+    return true;
+}
+
+// Reads the archive's directory and refuses the archive as a whole when one
+// entry is unsafe, when two entries would land on one name, when an entry
+// would take the archive's own place, or when the sizes it declares add up to
+// more than the budget.
+bool ListEntries(zip_t* archive, const QString& zipPath, const TUnpackBudget& budget,
+                 std::vector<TEntry>& entries, QString* error) {
+    const QString archiveName = QFileInfo(zipPath).fileName();
+    QHash<QString, bool> taken; // name -> is a folder
+    qint64 declared = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -189,13 +243,38 @@ bool ListEntries(zip_t* archive, std::vector<TEntry>& entries, QString* error) {
             SetError(error, u"압축 파일에 허용되지 않는 항목이 있습니다: %1"_s.arg(name));
             return false;
         }
+        if (entry.path == archiveName) {
+            SetError(error, u"압축 파일과 같은 이름의 항목이 있어 풀지 않았습니다: %1"_s.arg(name));
+            return false;
+        }
+        if (!ClaimNames(taken, entry)) {
+            SetError(error, u"같은 이름의 항목이 둘 이상 있어 풀지 않았습니다: %1"_s.arg(entry.path));
+            return false;
+        }
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (!entry.folder && zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+            if (stat.size > static_cast<zip_uint64_t>(budget.left - declared)) {
+                SetError(error, TooLargeText(budget, zipPath));
+                return false;
+            }
+            declared += static_cast<qint64>(stat.size);
+        }
         entries.push_back(entry);
     }
     return true;
 }
 
-bool ExtractArchive(const QString& zipPath, const QString& password, QString* error) {
-    const QString root = QFileInfo(zipPath).absolutePath();
+bool ExtractArchive(const QString& zipPath, const QString& password, qint64 maxUnpackedBytes,
+                    QString* error) {
+    const QFileInfo archiveInfo(zipPath);
+    const QString root = archiveInfo.absolutePath();
+    TUnpackBudget budget;
+    budget.limit = std::max<qint64>(0, maxUnpackedBytes);
+    if (archiveInfo.size() <= budget.limit / kMaxUnpackRatio) {
+        budget.limit = archiveInfo.size() * kMaxUnpackRatio;
+    }
+    budget.left = budget.limit;
     int code = 0;
     TZipHandle archive(zip_open(NativePath(zipPath).constData(), ZIP_RDONLY, &code));
     if (!archive) {
@@ -211,7 +290,7 @@ bool ExtractArchive(const QString& zipPath, const QString& password, QString* er
     }
 
     std::vector<TEntry> entries;
-    if (!ListEntries(archive.get(), entries, error)) {
+    if (!ListEntries(archive.get(), zipPath, budget, entries, error)) {
         return false;
     }
 
@@ -232,7 +311,7 @@ bool ExtractArchive(const QString& zipPath, const QString& password, QString* er
             SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(QFileInfo(staged).absolutePath()));
             return false;
         }
-        if (!ExtractEntry(archive.get(), entry, staged, buffer, error)) {
+        if (!ExtractEntry(archive.get(), entry, staged, buffer, budget, zipPath, error)) {
             return false;
         }
     }
@@ -408,12 +487,17 @@ QString GetLecturePassword(const TSettings& settings) {
     return GetPackagePassword(settings, u"lecture"_s, false);
 }
 
-bool UnzipPackage(const QString& zipPath, const QString& password, bool deleteArchive, QString* error) {
+qint64 MaxUnpackedBytes(const TSettings& settings) {
+    return qint64(settings.maxUnpackedMegabytes) << 20;
+}
+
+bool UnzipPackage(const QString& zipPath, const QString& password, bool deleteArchive, QString* error,
+                  qint64 maxUnpackedBytes) {
     if (!QFileInfo(zipPath).isFile()) {
         SetError(error, u"압축 파일이 없습니다: %1"_s.arg(zipPath));
         return false;
     }
-    const bool ok = ExtractArchive(zipPath, password, error);
+    const bool ok = ExtractArchive(zipPath, password, maxUnpackedBytes, error);
     if (deleteArchive) {
         QFile::remove(zipPath);
     }

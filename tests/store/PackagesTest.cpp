@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <random>
+
 using namespace archive_kit;
 
 namespace {
@@ -35,6 +37,16 @@ void Plant(const QString& folder, const QMap<QString, QByteArray>& tree) {
     for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
         WriteFile(folder + "/" + it.key(), it.value());
     }
+}
+
+// Bytes that do not compress.
+QByteArray Noise(qint64 size) {
+    std::mt19937 random(20240611);
+    QByteArray data(size, Qt::Uninitialized);
+    for (char& byte : data) {
+        byte = static_cast<char>(random());
+    }
+    return data;
 }
 
 QMap<QString, QByteArray> FilesOnly(const QMap<QString, QByteArray>& tree) {
@@ -204,6 +216,100 @@ TEST(Packages, UnsafeEntriesRefuseTheWholeArchive) {
         EXPECT_TRUE(Snapshot(temp.path() + "/ABSOLUTE").isEmpty());
         EXPECT_FALSE(QFileInfo::exists(temp.path() + "/evil.txt"));
         EXPECT_EQ(Snapshot(package).keys(), before.keys());
+    }
+}
+
+// Archives refused as a whole before any file in their folder is replaced:
+// the folder holds afterwards what it held before, the archive only when it
+// was not to be deleted.
+TEST(Packages, RefusedArchivesLeaveTheFolderAsItWas) {
+    enum class TTamper { None, SecondNameLikeFirst, SmallDeclaredSize };
+    struct Case {
+        const char* name;
+        const char* errorPart;
+        QList<TCraftedEntry> entries;
+        TTamper tamper = TTamper::None;
+        bool deleteArchive = false;
+        qint64 maxUnpackedBytes = qint64(kDefaultMaxUnpackedMegabytes) << 20;
+    };
+    const TCraftedEntry good{"good.txt", "new good"};
+    // A few kilobytes packed; far more than 100 times that unpacked.
+    const QByteArray zeros(3 << 20, '\0');
+    const char* const twice = "같은 이름의 항목이 둘 이상 있어 풀지 않았습니다: ";
+    const char* const tooLarge = "압축을 푼 크기가 허용된 크기(";
+    const Case cases[] = {
+        {"one name twice",
+         twice,
+         {good, {"dup.txt", "new 1"}, {"dpp.txt", "new 2"}},
+         TTamper::SecondNameLikeFirst},
+        {"one name, once with Windows separators",
+         twice,
+         {good, {"sub/x.txt", "new 1"}, {"sub\\x.txt", "new 2"}}},
+        {"one name, once with a dot folder", twice, {good, {"x.txt", "new 1"}, {"./x.txt", "new 2"}}},
+        {"an entry named like the archive",
+         "압축 파일과 같은 이름의 항목이 있어 풀지 않았습니다: p.zip",
+         {good, {"p.zip", "inner"}},
+         TTamper::None,
+         true},
+        {"more than 100 times its own size", tooLarge, {good, {"big.bin", zeros}}},
+        {"more than the configured size",
+         "압축을 푼 크기가 허용된 크기(200 KB)를 넘어 풀지 않았습니다: ",
+         {good, {"noise.bin", Noise(300 * 1024)}},
+         TTamper::None,
+         false,
+         200 * 1024},
+        {"a directory that understates the size",
+         tooLarge,
+         {good, {"big.bin", zeros}},
+         TTamper::SmallDeclaredSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = temp.path() + "/package";
+        Plant(folder, {{"good.txt", "old good"}, {"dup.txt", "old"}, {"x.txt", "old"}, {"sub/x.txt", "old"}});
+        const QString archive = folder + "/p.zip";
+        ASSERT_TRUE(WriteCrafted(archive, c.entries));
+        if (c.tamper == TTamper::SecondNameLikeFirst) {
+            ASSERT_TRUE(PatchBytes(archive, "dpp.txt", "dup.txt"));
+        } else if (c.tamper == TTamper::SmallDeclaredSize) {
+            ASSERT_TRUE(SetDeclaredSize(archive, "big.bin", 1000));
+        }
+        const auto withoutArchive = [&folder] {
+            QMap<QString, QByteArray> files = Snapshot(folder);
+            files.remove("p.zip");
+            return files;
+        };
+        const QMap<QString, QByteArray> before = withoutArchive();
+
+        QString error;
+        EXPECT_FALSE(UnzipPackage(archive, {}, c.deleteArchive, &error, c.maxUnpackedBytes));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.errorPart))) << error.toStdString();
+        EXPECT_EQ(withoutArchive(), before);
+        EXPECT_NE(QFileInfo::exists(archive), c.deleteArchive);
+    }
+}
+
+// The configured size bounds the unpacked total, that total included.
+TEST(Packages, ConfiguredSizeLimitsTheUnpackedTotal) {
+    TSettings settings = DefaultSettings();
+    settings.maxUnpackedMegabytes = 1;
+    const qint64 limit = MaxUnpackedBytes(settings);
+    ASSERT_EQ(limit, 1 << 20);
+    const QByteArray half = Noise(limit / 2);
+    struct Case {
+        qint64 total;
+        bool unpacks;
+    } cases[] = {{limit, true}, {limit + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        QTemporaryDir temp;
+        ASSERT_TRUE(
+            WriteCrafted(temp.path() + "/p.zip", {{"a.bin", half}, {"b.bin", Noise(c.total - half.size())}}));
+        QString error;
+        EXPECT_EQ(UnzipPackage(temp.path() + "/p.zip", {}, false, &error, limit), c.unpacks)
+            << error.toStdString();
+        EXPECT_EQ(QFileInfo::exists(temp.path() + "/a.bin"), c.unpacks);
     }
 }
 
