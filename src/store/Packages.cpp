@@ -1,6 +1,7 @@
 #include "store/Packages.h"
 
 #include "platform/CodePage.h"
+#include "platform/SafeFile.h"
 #include "store/FileUtils.h"
 
 #include <QDir>
@@ -14,9 +15,13 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -162,16 +167,28 @@ QString TooLargeText(const TUnpackBudget& budget, const QString& zipPath) {
                                                                                 zipPath);
 }
 
-bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& destination, QByteArray& buffer,
-                  TUnpackBudget& budget, const QString& zipPath, QString* error) {
+struct TDescriptorClose {
+    int fd = -1;
+    ~TDescriptorClose() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Writes the entry to `staged` and forces it to disk; errors name the final
+// place (`target`), which is what the user knows.
+bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& staged, const QString& target,
+                  QByteArray& buffer, TUnpackBudget& budget, const QString& zipPath, QString* error) {
     std::unique_ptr<zip_file_t, TZipFileClose> source(zip_fopen_index(archive, entry.index, 0));
     if (!source) {
         SetError(error, u"압축을 풀 수 없습니다: %1 (%2)"_s.arg(entry.path, ArchiveErrorText(archive)));
         return false;
     }
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        SetError(error, u"파일을 만들 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
+    TDescriptorClose out{
+        ::open(NativePath(staged).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+    if (out.fd < 0) {
+        SetError(error, SaveFailureText(errno, target));
         return false;
     }
     for (;;) {
@@ -190,18 +207,117 @@ bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& destinatio
             return false;
         }
         budget.left -= got;
-        if (out.write(buffer.constData(), got) != got) {
-            SetError(error, u"파일을 쓸 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
+        if (!WriteFully(out.fd, buffer.constData(), got)) {
+            SetError(error, SaveFailureText(errno, target));
             return false;
         }
     }
-    out.close();
-    if (out.error() != QFileDevice::NoError) {
-        SetError(error, u"파일을 쓸 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
+    // A full disk may only show here, when delayed blocks are allocated.
+    if (!SyncFile(out.fd) || ::close(std::exchange(out.fd, -1)) != 0) {
+        SetError(error, SaveFailureText(errno, target));
         return false;
     }
     return true;
 }
+
+// Moves extracted files into their places under root. Each file that is
+// replaced keeps a second name in the aside folder until every file is in
+// place; when a move fails, undo() takes back the moves made, puts the
+// replaced files back and removes the folders made on the way.
+class TPlacement {
+public:
+    TPlacement(QString root, QString aside) : m_root(std::move(root)), m_aside(std::move(aside)) {}
+
+    bool makeFolders(const QString& relative, QString* error) {
+        QString path = m_root;
+        for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+            const QString parent = path;
+            path += u'/' + part;
+            if (QFileInfo(path).isDir()) {
+                continue;
+            }
+            if (::mkdir(NativePath(path).constData(), 0777) != 0) {
+                SetError(error, u"폴더를 만들 수 없습니다: %1 (%2)"_s.arg(
+                                    path, QString::fromLocal8Bit(std::strerror(errno))));
+                return false;
+            }
+            m_madeFolders << path;
+            m_changedFolders.insert(parent);
+        }
+        return true;
+    }
+
+    bool place(const QString& staged, const QString& relative, QString* error) {
+        const qsizetype slash = relative.lastIndexOf(u'/');
+        if (slash > 0 && !makeFolders(relative.left(slash), error)) {
+            return false;
+        }
+        const QString target = m_root + u'/' + relative;
+        TMove move{target, QString()};
+        bool movedAside = false;
+        struct stat existing {};
+        if (::lstat(NativePath(target).constData(), &existing) == 0) {
+            move.aside = m_aside + u'/' + relative;
+            QDir().mkpath(QFileInfo(move.aside).absolutePath());
+            // A second name keeps the old file while the new one replaces it
+            // in one step; where the file system has no such names, the old
+            // file is moved aside first.
+            if (::link(NativePath(target).constData(), NativePath(move.aside).constData()) != 0) {
+                if (!RenameFile(target, move.aside)) {
+                    SetError(error, SaveFailureText(errno, target));
+                    return false;
+                }
+                movedAside = true;
+            }
+        }
+        if (!RenameFile(staged, target)) {
+            SetError(error, SaveFailureText(errno, target));
+            if (movedAside && !RenameFile(move.aside, target)) {
+                m_moves.push_back(move); // undo() tries again and reports it
+            }
+            return false;
+        }
+        m_moves.push_back(move);
+        m_changedFolders.insert(QFileInfo(target).absolutePath());
+        return true;
+    }
+
+    // False when a replaced file could not be put back (it stays in the
+    // aside folder).
+    bool undo() {
+        bool restored = true;
+        for (auto move = m_moves.rbegin(); move != m_moves.rend(); ++move) {
+            if (move->aside.isEmpty()) {
+                ::unlink(NativePath(move->target).constData());
+            } else if (!RenameFile(move->aside, move->target)) {
+                restored = false;
+            }
+        }
+        m_moves.clear();
+        for (auto folder = m_madeFolders.crbegin(); folder != m_madeFolders.crend(); ++folder) {
+            ::rmdir(NativePath(*folder).constData());
+        }
+        return restored;
+    }
+
+    // Makes the new names (or the restored ones) survive a power cut.
+    void flush() const {
+        for (const QString& folder : m_changedFolders) {
+            SyncFolder(folder);
+        }
+    }
+
+private:
+    struct TMove {
+        QString target;
+        QString aside; // empty when nothing was replaced
+    };
+    QString m_root;
+    QString m_aside;
+    std::vector<TMove> m_moves;
+    QStringList m_madeFolders;
+    QSet<QString> m_changedFolders;
+};
 
 // Records the names an entry takes in the folder: its own and those of the
 // folders above it. False when a file would share its name with another
@@ -294,28 +410,6 @@ bool ExtractArchive(const QString& zipPath, const QString& password, qint64 maxU
         return false;
     }
 
-    // Everything is extracted into a hidden folder beside the final places
-    // first; files move into place only when the whole archive came out.
-    QTemporaryDir staging(root + u"/.unzip-XXXXXX"_s);
-    if (!staging.isValid()) {
-        SetError(error, u"임시 폴더를 만들 수 없습니다: %1 (%2)"_s.arg(root, staging.errorString()));
-        return false;
-    }
-    QByteArray buffer(kCopyBufferSize, Qt::Uninitialized);
-    for (const TEntry& entry : entries) {
-        if (entry.folder) {
-            continue;
-        }
-        const QString staged = staging.path() + u'/' + entry.path;
-        if (!QDir().mkpath(QFileInfo(staged).absolutePath())) {
-            SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(QFileInfo(staged).absolutePath()));
-            return false;
-        }
-        if (!ExtractEntry(archive.get(), entry, staged, buffer, budget, zipPath, error)) {
-            return false;
-        }
-    }
-
     QSet<QString> checkedFolders;
     for (const TEntry& entry : entries) {
         if (!TargetIsUsable(root, entry, checkedFolders)) {
@@ -323,29 +417,49 @@ bool ExtractArchive(const QString& zipPath, const QString& password, qint64 maxU
             return false;
         }
     }
+
+    // Everything is extracted into a hidden folder beside the final places
+    // first; files move into place only when the whole archive came out.
+    QTemporaryDir staging(root + u"/.unzip-XXXXXX"_s);
+    if (!staging.isValid()) {
+        SetError(error, u"임시 폴더를 만들 수 없습니다: %1 (%2)"_s.arg(root, staging.errorString()));
+        return false;
+    }
+    const QString stagedRoot = staging.path() + u"/new"_s;
+    QByteArray buffer(kCopyBufferSize, Qt::Uninitialized);
     for (const TEntry& entry : entries) {
-        const QString target = root + u'/' + entry.path;
         if (entry.folder) {
-            if (!ForceFolder(target)) {
-                SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(target));
-                return false;
-            }
             continue;
         }
-        if (!ForceFolder(QFileInfo(target).absolutePath())) {
-            SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(QFileInfo(target).absolutePath()));
+        const QString staged = stagedRoot + u'/' + entry.path;
+        if (!QDir().mkpath(QFileInfo(staged).absolutePath())) {
+            SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(QFileInfo(staged).absolutePath()));
             return false;
         }
-        // A rename replaces an existing file in one step.
-        std::error_code failure;
-        std::filesystem::rename(NativePath(staging.path() + u'/' + entry.path).toStdString(),
-                                NativePath(target).toStdString(), failure);
-        if (failure) {
-            SetError(error, u"파일을 옮길 수 없습니다: %1 (%2)"_s.arg(
-                                target, QString::fromStdString(failure.message())));
+        if (!ExtractEntry(archive.get(), entry, staged, root + u'/' + entry.path, buffer, budget, zipPath,
+                          error)) {
             return false;
         }
     }
+
+    TPlacement placement(root, staging.path() + u"/old"_s);
+    for (const TEntry& entry : entries) {
+        const bool placed = entry.folder ? placement.makeFolders(entry.path, error)
+                                         : placement.place(stagedRoot + u'/' + entry.path, entry.path, error);
+        if (!placed) {
+            if (!placement.undo()) {
+                // What could not be put back must not go with the staging
+                // folder.
+                staging.setAutoRemove(false);
+                if (error) {
+                    *error += u" 원래 파일은 %1 폴더에 남아 있습니다."_s.arg(staging.path() + u"/old"_s);
+                }
+            }
+            placement.flush();
+            return false;
+        }
+    }
+    placement.flush();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "ArchiveKit.h"
+#include "platform/SafeFile.h"
 #include "platform/Settings.h"
 #include "store/Packages.h"
 
@@ -8,7 +9,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace archive_kit;
 
@@ -311,6 +315,122 @@ TEST(Packages, ConfiguredSizeLimitsTheUnpackedTotal) {
             << error.toStdString();
         EXPECT_EQ(QFileInfo::exists(temp.path() + "/a.bin"), c.unpacks);
     }
+}
+
+// A disk that fills up while the files come out, or a move into place that
+// fails after others were made: what was replaced is put back, new files and
+// folders go again, and the user reads why.
+TEST(Packages, AFailureWhileUnpackingLeavesTheFolderAsItWas) {
+    struct Case {
+        const char* name;
+        bool atRename; // else while writing
+        int error;
+        const char* text; // %1: the folder
+    } cases[] = {
+        {"disk full while writing", false, ENOSPC,
+         "디스크 공간이 부족하여 %1/a.txt 파일을 저장하지 못했습니다."},
+        {"last move refused", true, EACCES, "%1 폴더에 쓸 수 없어 z.txt 파일을 저장하지 못했습니다."},
+        {"last move fails otherwise", true, EIO, "%1/z.txt 파일을 저장하지 못했습니다: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = temp.path() + "/package";
+        Plant(folder, {{"a.txt", "old a"}, {"keep.txt", "keep"}});
+        ASSERT_TRUE(
+            WriteCrafted(folder + "/p.zip", {{"a.txt", "new a"}, {"new/b.txt", "b"}, {"z.txt", "z"}}));
+        const QMap<QString, QByteArray> before = Snapshot(folder);
+
+        TFileSystemCalls faults;
+        const int error = c.error;
+        if (c.atRename) {
+            faults.rename = [error](const char* from, const char* to) {
+                if (QByteArray(to).endsWith("/z.txt")) {
+                    errno = error;
+                    return -1;
+                }
+                return ::rename(from, to);
+            };
+        } else {
+            faults.write = [error](int, const void*, size_t) {
+                errno = error;
+                return ssize_t(-1);
+            };
+        }
+        const TFileSystemCallsOverride injected(faults);
+        QString text;
+        EXPECT_FALSE(UnzipPackage(folder + "/p.zip", {}, false, &text));
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.text).arg(folder))) << text.toStdString();
+        EXPECT_EQ(Snapshot(folder), before);
+    }
+}
+
+// The same without injected faults: a folder the user may not write into
+// (meaningless for root, who writes anywhere).
+TEST(Packages, AMoveIntoAReadOnlyFolderPutsBackWhatWasReplaced) {
+    QTemporaryDir temp;
+    const QString folder = temp.path() + "/package";
+    Plant(folder, {{"a.txt", "old a"}, {"locked/c.txt", "old c"}});
+    ASSERT_TRUE(WriteCrafted(folder + "/p.zip", {{"a.txt", "new a"}, {"locked/c.txt", "new c"}}));
+    const QMap<QString, QByteArray> before = Snapshot(folder);
+    const QByteArray locked = QFile::encodeName(folder + "/locked");
+    ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
+    struct Unlock {
+        QByteArray path;
+        ~Unlock() { ::chmod(path.constData(), 0755); }
+    } unlock{locked};
+    if (::access(locked.constData(), W_OK) == 0) {
+        GTEST_SKIP() << "this user writes into read-only folders";
+    }
+    QString text;
+    EXPECT_FALSE(UnzipPackage(folder + "/p.zip", {}, false, &text));
+    EXPECT_EQ(text, folder + "/locked 폴더에 쓸 수 없어 c.txt 파일을 저장하지 못했습니다.");
+    EXPECT_EQ(Snapshot(folder), before);
+}
+
+// Every file's data is on the disk before the first one takes its place, and
+// each folder that gained or changed a name is flushed after the last move.
+TEST(Packages, UnpackedFilesAreOnDiskBeforeTheyMoveAndTheirFoldersAfter) {
+    QTemporaryDir temp;
+    const QString folder = temp.path() + "/package";
+    Plant(folder, {{"a.txt", "old a"}});
+    ASSERT_TRUE(WriteCrafted(folder + "/p.zip", {{"a.txt", "new a"}, {"sub/b.txt", "b"}}));
+
+    const auto sameFolder = [](const struct stat& synced, const QString& path) {
+        struct stat named {};
+        return ::stat(QFile::encodeName(path).constData(), &named) == 0 && named.st_ino == synced.st_ino &&
+               named.st_dev == synced.st_dev;
+    };
+    QStringList events;
+    TFileSystemCalls watch;
+    watch.rename = [&](const char* from, const char* to) {
+        const int result = ::rename(from, to);
+        events << "move " + QDir(folder).relativeFilePath(QFile::decodeName(to));
+        return result;
+    };
+    watch.sync = [&](int fd) {
+        struct stat synced {};
+        ::fstat(fd, &synced);
+        if (!S_ISDIR(synced.st_mode)) {
+            events << "data";
+        } else if (sameFolder(synced, folder)) {
+            events << "folder .";
+        } else if (sameFolder(synced, folder + "/sub")) {
+            events << "folder sub";
+        } else {
+            events << "another folder";
+        }
+        return ::fsync(fd);
+    };
+    const TFileSystemCallsOverride watching(watch);
+    QString error;
+    ASSERT_TRUE(UnzipPackage(folder + "/p.zip", {}, false, &error)) << error.toStdString();
+
+    ASSERT_EQ(events.size(), 6) << events.join(", ").toStdString();
+    EXPECT_EQ(events.mid(0, 4), (QStringList{"data", "data", "move a.txt", "move sub/b.txt"}));
+    QStringList folders = events.mid(4);
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{"folder .", "folder sub"}));
 }
 
 TEST(Packages, ZipFilesDeletesTheListedFilesOnlyAfterSuccess) {
