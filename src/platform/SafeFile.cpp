@@ -66,6 +66,10 @@ bool SyncFile(int fd) {
     return SyncCall(fd, false) == 0 || errno == EINVAL;
 }
 
+void StartWriteBack(int fd) {
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool SyncFolder(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {

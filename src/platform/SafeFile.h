@@ -56,6 +56,9 @@ bool WriteFully(int fd, const char* data, qint64 size);
 // Forces the file's data to disk; a file system that cannot do that counts as
 // done. False with errno set.
 bool SyncFile(int fd);
+// Starts writing the file's data to disk without waiting for it, so that a
+// later SyncFile finds little left to do.
+void StartWriteBack(int fd);
 // Flushes the folder's names (files created, renamed or removed in it) to
 // disk. Best effort: false when the folder cannot be opened or flushed.
 bool SyncFolder(const QString& folder);

@@ -176,8 +176,8 @@ struct TDescriptorClose {
     }
 };
 
-// Writes the entry to `staged` and forces it to disk; errors name the final
-// place (`target`), which is what the user knows.
+// Writes the entry to `staged`; errors name the final place (`target`),
+// which is what the user knows.
 bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& staged, const QString& target,
                   QByteArray& buffer, TUnpackBudget& budget, const QString& zipPath, QString* error) {
     std::unique_ptr<zip_file_t, TZipFileClose> source(zip_fopen_index(archive, entry.index, 0));
@@ -212,8 +212,21 @@ bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& staged, co
             return false;
         }
     }
-    // A full disk may only show here, when delayed blocks are allocated.
-    if (!SyncFile(out.fd) || ::close(std::exchange(out.fd, -1)) != 0) {
+    // The disk gets the data while the next entries come out; SyncStaged
+    // waits for it.
+    StartWriteBack(out.fd);
+    if (::close(std::exchange(out.fd, -1)) != 0) {
+        SetError(error, SaveFailureText(errno, target));
+        return false;
+    }
+    return true;
+}
+
+// Waits until the extracted file is on disk. A full disk may only show here,
+// when the file system allocates delayed blocks.
+bool SyncStaged(const QString& staged, const QString& target, QString* error) {
+    TDescriptorClose file{::open(NativePath(staged).constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0 || !SyncFile(file.fd)) {
         SetError(error, SaveFailureText(errno, target));
         return false;
     }
@@ -438,6 +451,12 @@ bool ExtractArchive(const QString& zipPath, const QString& password, qint64 maxU
         }
         if (!ExtractEntry(archive.get(), entry, staged, root + u'/' + entry.path, buffer, budget, zipPath,
                           error)) {
+            return false;
+        }
+    }
+
+    for (const TEntry& entry : entries) {
+        if (!entry.folder && !SyncStaged(stagedRoot + u'/' + entry.path, root + u'/' + entry.path, error)) {
             return false;
         }
     }
