@@ -40,6 +40,16 @@ void SetSeconds(int& target, const QString& value, const QString& source, QStrin
     target = seconds;
 }
 
+void SetMegabytes(int& target, const QString& value, const QString& source, QStringList& problems) {
+    bool ok = false;
+    const int megabytes = value.trimmed().toInt(&ok);
+    if (!ok || megabytes <= 0) {
+        problems << QStringLiteral("%1: MB 단위의 양의 정수가 필요합니다: %2").arg(source, value);
+        return;
+    }
+    target = megabytes;
+}
+
 const char* const kPasswordKinds[] = {"exam",    "exam_print",    "examtext", "examtext_print",
                                       "concept", "concept_print", "lecture"};
 
@@ -120,6 +130,10 @@ void ReadSettingsFile(const QString& path, TSettings& s, QStringList& problems) 
             s.packagePasswords[QLatin1String(kind)] = ini.value(key).toString();
         }
     }
+    if (has("packages/max_unpacked_mb")) {
+        SetMegabytes(s.maxUnpackedMegabytes, text("packages/max_unpacked_mb"),
+                     source("packages/max_unpacked_mb"), problems);
+    }
     if (has("tools/wait_limit")) {
         SetSeconds(s.toolWaitLimitSeconds, text("tools/wait_limit"), source("tools/wait_limit"), problems);
     }
@@ -137,6 +151,10 @@ void ApplyEnvironment(const QProcessEnvironment& env, TSettings& s, QStringList&
     }
     if (env.contains(QStringLiteral("NUMIRA_INSTALL_ROOT"))) {
         s.installFolder = env.value(QStringLiteral("NUMIRA_INSTALL_ROOT"));
+    }
+    if (env.contains(QStringLiteral("NUMIRA_MAX_UNPACKED_MB"))) {
+        SetMegabytes(s.maxUnpackedMegabytes, env.value(QStringLiteral("NUMIRA_MAX_UNPACKED_MB")),
+                     QStringLiteral("NUMIRA_MAX_UNPACKED_MB"), problems);
     }
     if (env.contains(QStringLiteral("NUMIRA_TOOL_WAIT_LIMIT"))) {
         SetSeconds(s.toolWaitLimitSeconds, env.value(QStringLiteral("NUMIRA_TOOL_WAIT_LIMIT")),

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+constexpr int kDefaultMaxUnpackedMegabytes = 2048;
+
 // Everything that differs between machines, servers and tests: base URLs, the
 // trusted CA file, folders, time-outs, the login prefill and the package
 // passwords. Values come from the built-in defaults, then the settings file
@@ -37,6 +39,9 @@ struct TSettings {
     // Package passwords by package kind: "exam", "exam_print", "examtext",
     // "examtext_print", "concept", "concept_print", "lecture".
     QMap<QString, QString> packagePasswords;
+    // Unpacking refuses an archive that would grow past this many megabytes
+    // (or past 100 times its own size, when that is less).
+    int maxUnpackedMegabytes = kDefaultMaxUnpackedMegabytes;
 
     // How long the program waits for an authoring tool before giving up.
     int toolWaitLimitSeconds = 7200;

@@ -70,8 +70,8 @@ QString ReadFirstLine(const QString& path) {
     return FromAnsi(line);
 }
 
-bool WriteTextFile(const QString& path, const QString& text) {
-    return WriteFileAtomically(path, ToAnsi(text) + kAnsiLineBreak);
+bool WriteTextFile(const QString& path, const QString& text, QString* error) {
+    return WriteFileAtomically(path, ToAnsi(text) + kAnsiLineBreak, error);
 }
 
 QString StripExtension(const QString& fileName) {

@@ -16,8 +16,9 @@ bool CopyFileTo(const QString& source, const QString& destination, const QString
 // The first line of the file, or empty text when it is missing.
 QString ReadFirstLine(const QString& path);
 // Writes the text as the file's only line (with a line break), replacing the
-// file in one step; creates the file's folder.
-bool WriteTextFile(const QString& path, const QString& text);
+// file in one step and durably (WriteFileAtomically); creates the file's
+// folder. error says why it failed.
+bool WriteTextFile(const QString& path, const QString& text, QString* error = nullptr);
 // "a/b/c.txt" -> "a/b/c"; "c.tar.gz" -> "c.tar".
 QString StripExtension(const QString& fileName);
 // Every file below the folder (subfolders too) whose name matches the

@@ -1,20 +1,27 @@
 #include "store/Packages.h"
 
 #include "platform/CodePage.h"
+#include "platform/SafeFile.h"
 #include "store/FileUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <zip.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +32,10 @@ namespace {
 // slowest level, which costs far more time than it saves space.
 constexpr zip_uint32_t kDeflateLevel = 6;
 constexpr qsizetype kCopyBufferSize = 256 * 1024;
+// An archive may unpack to at most this many times its own size: real
+// packages (documents, pictures) stay far below it, a crafted one that fills
+// the disk from a few kilobytes does not.
+constexpr qint64 kMaxUnpackRatio = 100;
 
 struct TZipDiscard {
     void operator()(zip_t* archive) const {
@@ -139,16 +150,45 @@ bool TargetIsUsable(const QString& root, const TEntry& entry, QSet<QString>& che
     return target.isSymLink() || !target.isDir();
 }
 
-bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& destination, QByteArray& buffer,
-                  QString* error) {
+// The unpacked size an archive may still take; every byte that comes out
+// counts, whatever the archive's directory declares.
+struct TUnpackBudget {
+    qint64 limit = 0;
+    qint64 left = 0;
+};
+
+QString SizeText(qint64 bytes) {
+    constexpr qint64 kMegabyte = 1 << 20;
+    return bytes < kMegabyte ? u"%1 KB"_s.arg(bytes / 1024) : u"%1 MB"_s.arg(bytes / kMegabyte);
+}
+
+QString TooLargeText(const TUnpackBudget& budget, const QString& zipPath) {
+    return u"압축을 푼 크기가 허용된 크기(%1)를 넘어 풀지 않았습니다: %2"_s.arg(SizeText(budget.limit),
+                                                                                zipPath);
+}
+
+struct TDescriptorClose {
+    int fd = -1;
+    ~TDescriptorClose() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Writes the entry to `staged`; errors name the final place (`target`),
+// which is what the user knows.
+bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& staged, const QString& target,
+                  QByteArray& buffer, TUnpackBudget& budget, const QString& zipPath, QString* error) {
     std::unique_ptr<zip_file_t, TZipFileClose> source(zip_fopen_index(archive, entry.index, 0));
     if (!source) {
         SetError(error, u"압축을 풀 수 없습니다: %1 (%2)"_s.arg(entry.path, ArchiveErrorText(archive)));
         return false;
     }
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        SetError(error, u"파일을 만들 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
+    TDescriptorClose out{
+        ::open(NativePath(staged).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+    if (out.fd < 0) {
+        SetError(error, SaveFailureText(errno, target));
         return false;
     }
     for (;;) {
@@ -162,22 +202,165 @@ bool ExtractEntry(zip_t* archive, const TEntry& entry, const QString& destinatio
         if (got == 0) {
             break;
         }
-        if (out.write(buffer.constData(), got) != got) {
-            SetError(error, u"파일을 쓸 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
+        if (got > budget.left) {
+            SetError(error, TooLargeText(budget, zipPath));
+            return false;
+        }
+        budget.left -= got;
+        if (!WriteFully(out.fd, buffer.constData(), got)) {
+            SetError(error, SaveFailureText(errno, target));
             return false;
         }
     }
-    out.close();
-    if (out.error() != QFileDevice::NoError) {
-        SetError(error, u"파일을 쓸 수 없습니다: %1 (%2)"_s.arg(destination, out.errorString()));
+    // The disk gets the data while the next entries come out; SyncStaged
+    // waits for it.
+    StartWriteBack(out.fd);
+    if (::close(std::exchange(out.fd, -1)) != 0) {
+        SetError(error, SaveFailureText(errno, target));
         return false;
     }
     return true;
 }
 
-// Reads the archive's directory and refuses it as a whole when one entry is
-// unsafe.
-bool ListEntries(zip_t* archive, std::vector<TEntry>& entries, QString* error) {
+// Waits until the extracted file is on disk. A full disk may only show here,
+// when the file system allocates delayed blocks.
+bool SyncStaged(const QString& staged, const QString& target, QString* error) {
+    TDescriptorClose file{::open(NativePath(staged).constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0 || !SyncFile(file.fd)) {
+        SetError(error, SaveFailureText(errno, target));
+        return false;
+    }
+    return true;
+}
+
+// Moves extracted files into their places under root. Each file that is
+// replaced keeps a second name in the aside folder until every file is in
+// place; when a move fails, undo() takes back the moves made, puts the
+// replaced files back and removes the folders made on the way.
+class TPlacement {
+public:
+    TPlacement(QString root, QString aside) : m_root(std::move(root)), m_aside(std::move(aside)) {}
+
+    bool makeFolders(const QString& relative, QString* error) {
+        QString path = m_root;
+        for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+            const QString parent = path;
+            path += u'/' + part;
+            if (QFileInfo(path).isDir()) {
+                continue;
+            }
+            if (::mkdir(NativePath(path).constData(), 0777) != 0) {
+                SetError(error, u"폴더를 만들 수 없습니다: %1 (%2)"_s.arg(
+                                    path, QString::fromLocal8Bit(std::strerror(errno))));
+                return false;
+            }
+            m_madeFolders << path;
+            m_changedFolders.insert(parent);
+        }
+        return true;
+    }
+
+    bool place(const QString& staged, const QString& relative, QString* error) {
+        const qsizetype slash = relative.lastIndexOf(u'/');
+        if (slash > 0 && !makeFolders(relative.left(slash), error)) {
+            return false;
+        }
+        const QString target = m_root + u'/' + relative;
+        TMove move{target, QString()};
+        bool movedAside = false;
+        struct stat existing {};
+        if (::lstat(NativePath(target).constData(), &existing) == 0) {
+            move.aside = m_aside + u'/' + relative;
+            QDir().mkpath(QFileInfo(move.aside).absolutePath());
+            // A second name keeps the old file while the new one replaces it
+            // in one step; where the file system has no such names, the old
+            // file is moved aside first.
+            if (::link(NativePath(target).constData(), NativePath(move.aside).constData()) != 0) {
+                if (!RenameFile(target, move.aside)) {
+                    SetError(error, SaveFailureText(errno, target));
+                    return false;
+                }
+                movedAside = true;
+            }
+        }
+        if (!RenameFile(staged, target)) {
+            SetError(error, SaveFailureText(errno, target));
+            if (movedAside && !RenameFile(move.aside, target)) {
+                m_moves.push_back(move); // undo() tries again and reports it
+            }
+            return false;
+        }
+        m_moves.push_back(move);
+        m_changedFolders.insert(QFileInfo(target).absolutePath());
+        return true;
+    }
+
+    // False when a replaced file could not be put back (it stays in the
+    // aside folder).
+    bool undo() {
+        bool restored = true;
+        for (auto move = m_moves.rbegin(); move != m_moves.rend(); ++move) {
+            if (move->aside.isEmpty()) {
+                ::unlink(NativePath(move->target).constData());
+            } else if (!RenameFile(move->aside, move->target)) {
+                restored = false;
+            }
+        }
+        m_moves.clear();
+        for (auto folder = m_madeFolders.crbegin(); folder != m_madeFolders.crend(); ++folder) {
+            ::rmdir(NativePath(*folder).constData());
+        }
+        return restored;
+    }
+
+    // Makes the new names (or the restored ones) survive a power cut.
+    void flush() const {
+        for (const QString& folder : m_changedFolders) {
+            SyncFolder(folder);
+        }
+    }
+
+private:
+    struct TMove {
+        QString target;
+        QString aside; // empty when nothing was replaced
+    };
+    QString m_root;
+    QString m_aside;
+    std::vector<TMove> m_moves;
+    QStringList m_madeFolders;
+    QSet<QString> m_changedFolders;
+};
+
+// Records the names an entry takes in the folder: its own and those of the
+// folders above it. False when a file would share its name with another
+// entry or with a folder (one folder may be named more than once).
+bool ClaimNames(QHash<QString, bool>& taken, const TEntry& entry) {
+    qsizetype slash = entry.path.indexOf(u'/');
+    for (; slash >= 0; slash = entry.path.indexOf(u'/', slash + 1)) {
+        const QString folder = entry.path.left(slash);
+        if (!taken.value(folder, true)) {
+            return false;
+        }
+        taken.insert(folder, true);
+    }
+    const auto found = taken.constFind(entry.path);
+    if (found != taken.cend() && !(entry.folder && found.value())) {
+        return false;
+    }
+    taken.insert(entry.path, entry.folder);
+    return true;
+}
+
+// Reads the archive's directory and refuses the archive as a whole when one
+// entry is unsafe, when two entries would land on one name, when an entry
+// would take the archive's own place, or when the sizes it declares add up to
+// more than the budget.
+bool ListEntries(zip_t* archive, const QString& zipPath, const TUnpackBudget& budget,
+                 std::vector<TEntry>& entries, QString* error) {
+    const QString archiveName = QFileInfo(zipPath).fileName();
+    QHash<QString, bool> taken; // name -> is a folder
+    qint64 declared = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -189,13 +372,38 @@ bool ListEntries(zip_t* archive, std::vector<TEntry>& entries, QString* error) {
             SetError(error, u"압축 파일에 허용되지 않는 항목이 있습니다: %1"_s.arg(name));
             return false;
         }
+        if (entry.path == archiveName) {
+            SetError(error, u"압축 파일과 같은 이름의 항목이 있어 풀지 않았습니다: %1"_s.arg(name));
+            return false;
+        }
+        if (!ClaimNames(taken, entry)) {
+            SetError(error, u"같은 이름의 항목이 둘 이상 있어 풀지 않았습니다: %1"_s.arg(entry.path));
+            return false;
+        }
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (!entry.folder && zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+            if (stat.size > static_cast<zip_uint64_t>(budget.left - declared)) {
+                SetError(error, TooLargeText(budget, zipPath));
+                return false;
+            }
+            declared += static_cast<qint64>(stat.size);
+        }
         entries.push_back(entry);
     }
     return true;
 }
 
-bool ExtractArchive(const QString& zipPath, const QString& password, QString* error) {
-    const QString root = QFileInfo(zipPath).absolutePath();
+bool ExtractArchive(const QString& zipPath, const QString& password, qint64 maxUnpackedBytes,
+                    QString* error) {
+    const QFileInfo archiveInfo(zipPath);
+    const QString root = archiveInfo.absolutePath();
+    TUnpackBudget budget;
+    budget.limit = std::max<qint64>(0, maxUnpackedBytes);
+    if (archiveInfo.size() <= budget.limit / kMaxUnpackRatio) {
+        budget.limit = archiveInfo.size() * kMaxUnpackRatio;
+    }
+    budget.left = budget.limit;
     int code = 0;
     TZipHandle archive(zip_open(NativePath(zipPath).constData(), ZIP_RDONLY, &code));
     if (!archive) {
@@ -211,30 +419,8 @@ bool ExtractArchive(const QString& zipPath, const QString& password, QString* er
     }
 
     std::vector<TEntry> entries;
-    if (!ListEntries(archive.get(), entries, error)) {
+    if (!ListEntries(archive.get(), zipPath, budget, entries, error)) {
         return false;
-    }
-
-    // Everything is extracted into a hidden folder beside the final places
-    // first; files move into place only when the whole archive came out.
-    QTemporaryDir staging(root + u"/.unzip-XXXXXX"_s);
-    if (!staging.isValid()) {
-        SetError(error, u"임시 폴더를 만들 수 없습니다: %1 (%2)"_s.arg(root, staging.errorString()));
-        return false;
-    }
-    QByteArray buffer(kCopyBufferSize, Qt::Uninitialized);
-    for (const TEntry& entry : entries) {
-        if (entry.folder) {
-            continue;
-        }
-        const QString staged = staging.path() + u'/' + entry.path;
-        if (!QDir().mkpath(QFileInfo(staged).absolutePath())) {
-            SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(QFileInfo(staged).absolutePath()));
-            return false;
-        }
-        if (!ExtractEntry(archive.get(), entry, staged, buffer, error)) {
-            return false;
-        }
     }
 
     QSet<QString> checkedFolders;
@@ -244,29 +430,55 @@ bool ExtractArchive(const QString& zipPath, const QString& password, QString* er
             return false;
         }
     }
+
+    // Everything is extracted into a hidden folder beside the final places
+    // first; files move into place only when the whole archive came out.
+    QTemporaryDir staging(root + u"/.unzip-XXXXXX"_s);
+    if (!staging.isValid()) {
+        SetError(error, u"임시 폴더를 만들 수 없습니다: %1 (%2)"_s.arg(root, staging.errorString()));
+        return false;
+    }
+    const QString stagedRoot = staging.path() + u"/new"_s;
+    QByteArray buffer(kCopyBufferSize, Qt::Uninitialized);
     for (const TEntry& entry : entries) {
-        const QString target = root + u'/' + entry.path;
         if (entry.folder) {
-            if (!ForceFolder(target)) {
-                SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(target));
-                return false;
-            }
             continue;
         }
-        if (!ForceFolder(QFileInfo(target).absolutePath())) {
-            SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(QFileInfo(target).absolutePath()));
+        const QString staged = stagedRoot + u'/' + entry.path;
+        if (!QDir().mkpath(QFileInfo(staged).absolutePath())) {
+            SetError(error, u"폴더를 만들 수 없습니다: %1"_s.arg(QFileInfo(staged).absolutePath()));
             return false;
         }
-        // A rename replaces an existing file in one step.
-        std::error_code failure;
-        std::filesystem::rename(NativePath(staging.path() + u'/' + entry.path).toStdString(),
-                                NativePath(target).toStdString(), failure);
-        if (failure) {
-            SetError(error, u"파일을 옮길 수 없습니다: %1 (%2)"_s.arg(
-                                target, QString::fromStdString(failure.message())));
+        if (!ExtractEntry(archive.get(), entry, staged, root + u'/' + entry.path, buffer, budget, zipPath,
+                          error)) {
             return false;
         }
     }
+
+    for (const TEntry& entry : entries) {
+        if (!entry.folder && !SyncStaged(stagedRoot + u'/' + entry.path, root + u'/' + entry.path, error)) {
+            return false;
+        }
+    }
+
+    TPlacement placement(root, staging.path() + u"/old"_s);
+    for (const TEntry& entry : entries) {
+        const bool placed = entry.folder ? placement.makeFolders(entry.path, error)
+                                         : placement.place(stagedRoot + u'/' + entry.path, entry.path, error);
+        if (!placed) {
+            if (!placement.undo()) {
+                // What could not be put back must not go with the staging
+                // folder.
+                staging.setAutoRemove(false);
+                if (error) {
+                    *error += u" 원래 파일은 %1 폴더에 남아 있습니다."_s.arg(staging.path() + u"/old"_s);
+                }
+            }
+            placement.flush();
+            return false;
+        }
+    }
+    placement.flush();
     return true;
 }
 
@@ -394,6 +606,10 @@ bool WriteArchive(const QString& folder, const QString& archivePath, const QByte
 } // namespace
 
 QString GetPackagePassword(const TSettings& settings, const QString& contentType, bool print) {
+    if (contentType == "lecture"_L1) {
+        // A lecture package has no print form.
+        return print ? QString() : settings.packagePasswords.value(contentType);
+    }
     if (contentType != "exam"_L1 && contentType != "examtext"_L1 && contentType != "concept"_L1) {
         return {};
     }
@@ -401,15 +617,20 @@ QString GetPackagePassword(const TSettings& settings, const QString& contentType
 }
 
 QString GetLecturePassword(const TSettings& settings) {
-    return settings.packagePasswords.value(u"lecture"_s);
+    return GetPackagePassword(settings, u"lecture"_s, false);
 }
 
-bool UnzipPackage(const QString& zipPath, const QString& password, bool deleteArchive, QString* error) {
+qint64 MaxUnpackedBytes(const TSettings& settings) {
+    return qint64(settings.maxUnpackedMegabytes) << 20;
+}
+
+bool UnzipPackage(const QString& zipPath, const QString& password, bool deleteArchive, QString* error,
+                  qint64 maxUnpackedBytes) {
     if (!QFileInfo(zipPath).isFile()) {
         SetError(error, u"압축 파일이 없습니다: %1"_s.arg(zipPath));
         return false;
     }
-    const bool ok = ExtractArchive(zipPath, password, error);
+    const bool ok = ExtractArchive(zipPath, password, maxUnpackedBytes, error);
     if (deleteArchive) {
         QFile::remove(zipPath);
     }

@@ -36,6 +36,7 @@ TEST(Settings, DefaultsCarryTheBuiltInValues) {
     EXPECT_EQ(s.packagePasswords.value("concept"), "stribelony_##85");
     EXPECT_EQ(s.packagePasswords.value("concept_print"), "");
     EXPECT_EQ(s.packagePasswords.value("lecture"), "Wq8#rT2m!Lk4vB9z_Hd3");
+    EXPECT_EQ(s.maxUnpackedMegabytes, 2048);
     EXPECT_GT(s.connectTimeoutSeconds, 0);
     EXPECT_GT(s.stallTimeoutSeconds, 0);
 }
@@ -51,7 +52,8 @@ TEST(Settings, FileThenEnvironmentThenCommandLine) {
                                             "[login]\n"
                                             "user_id=teacher\n"
                                             "[packages]\n"
-                                            "exam=changed\n");
+                                            "exam=changed\n"
+                                            "max_unpacked_mb=64\n");
     const TStartOptions fileOnly = LoadStartOptions({"--config", config}, Env({}));
     ASSERT_EQ(fileOnly.action, TCommandLineAction::Run) << fileOnly.problems.join('\n').toStdString();
     EXPECT_EQ(fileOnly.settings.serverUrl, "https://file.example:9000");
@@ -60,12 +62,16 @@ TEST(Settings, FileThenEnvironmentThenCommandLine) {
     EXPECT_EQ(fileOnly.settings.loginUserId, "teacher");
     EXPECT_EQ(fileOnly.settings.packagePasswords.value("exam"), "changed");
     EXPECT_EQ(fileOnly.settings.packagePasswords.value("concept"), "stribelony_##85");
+    EXPECT_EQ(fileOnly.settings.maxUnpackedMegabytes, 64);
     EXPECT_EQ(fileOnly.settings.configFile, config);
 
-    const TStartOptions withEnv = LoadStartOptions(
-        {"--config", config}, Env({{"NUMIRA_SERVER", "https://env.example"}, {"NUMIRA_DATA_ROOT", "/env/data"}}));
+    const TStartOptions withEnv =
+        LoadStartOptions({"--config", config}, Env({{"NUMIRA_SERVER", "https://env.example"},
+                                                    {"NUMIRA_DATA_ROOT", "/env/data"},
+                                                    {"NUMIRA_MAX_UNPACKED_MB", "512"}}));
     EXPECT_EQ(withEnv.settings.serverUrl, "https://env.example");
     EXPECT_EQ(withEnv.settings.dataFolder, "/env/data");
+    EXPECT_EQ(withEnv.settings.maxUnpackedMegabytes, 512);
 
     const TStartOptions withArgs =
         LoadStartOptions({"--config", config, "--server=https://cli.example", "--data-root", "/cli/data",
@@ -104,10 +110,13 @@ TEST(Settings, CommandLineActionsAndErrors) {
 
 TEST(Settings, BadValuesInTheFileAreReportedAndIgnored) {
     QTemporaryDir dir;
-    const QString config = WriteConfig(dir, "[server]\nurl=nonsense\nconnect_timeout=-3\n");
-    const TStartOptions options = LoadStartOptions({"--config", config}, Env({}));
+    const QString config =
+        WriteConfig(dir, "[server]\nurl=nonsense\nconnect_timeout=-3\n[packages]\nmax_unpacked_mb=0\n");
+    const TStartOptions options =
+        LoadStartOptions({"--config", config}, Env({{"NUMIRA_MAX_UNPACKED_MB", "lots"}}));
     EXPECT_EQ(options.action, TCommandLineAction::Run);
-    EXPECT_EQ(options.problems.size(), 2);
+    EXPECT_EQ(options.problems.size(), 4);
     EXPECT_EQ(options.settings.serverUrl, DefaultSettings().serverUrl);
     EXPECT_EQ(options.settings.connectTimeoutSeconds, DefaultSettings().connectTimeoutSeconds);
+    EXPECT_EQ(options.settings.maxUnpackedMegabytes, DefaultSettings().maxUnpackedMegabytes);
 }

@@ -13,10 +13,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
-#include <zip.h>
-
 #include <optional>
+#include <zip.h>
 
 namespace archive_kit {
 
@@ -127,6 +125,47 @@ inline bool WriteCrafted(const QString& archivePath, const QList<TCraftedEntry>&
         }
     }
     return zip_close(archive) == 0;
+}
+
+// Replaces every occurrence of a byte string by another of the same length:
+// gives two entries one stored name, which libzip refuses to write.
+inline bool PatchBytes(const QString& path, const QByteArray& from, const QByteArray& to) {
+    QByteArray data = ReadFile(path);
+    if (from.size() != to.size() || !data.contains(from)) {
+        return false;
+    }
+    data.replace(from, to);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// Rewrites the unpacked size an entry declares, in the central directory and
+// in its local header, leaving its data as it is.
+inline bool SetDeclaredSize(const QString& path, const QByteArray& name, quint32 size) {
+    QByteArray data = ReadFile(path);
+    const auto number = [&data](qsizetype at, int bytes) {
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i) {
+            value = (value << 8) | static_cast<uchar>(data.at(at + i));
+        }
+        return value;
+    };
+    const auto put = [&data](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i) {
+            data[at + i] = static_cast<char>(value >> (8 * i));
+        }
+    };
+    const QByteArray central("PK\x01\x02", 4);
+    bool found = false;
+    for (qsizetype at = data.indexOf(central); at >= 0; at = data.indexOf(central, at + 4)) {
+        if (data.mid(at + 46, number(at + 28, 2)) == name) {
+            put(at + 24, size);
+            put(number(at + 42, 4) + 22, size);
+            found = true;
+        }
+    }
+    QFile file(path);
+    return found && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
 // Runs an Info-ZIP tool; its exit code, or -1 when it could not run.

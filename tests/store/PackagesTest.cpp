@@ -1,4 +1,5 @@
 #include "ArchiveKit.h"
+#include "platform/SafeFile.h"
 #include "platform/Settings.h"
 #include "store/Packages.h"
 
@@ -7,6 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace archive_kit;
 
@@ -37,6 +43,16 @@ void Plant(const QString& folder, const QMap<QString, QByteArray>& tree) {
     }
 }
 
+// Bytes that do not compress.
+QByteArray Noise(qint64 size) {
+    std::mt19937 random(20240611);
+    QByteArray data(size, Qt::Uninitialized);
+    for (char& byte : data) {
+        byte = static_cast<char>(random());
+    }
+    return data;
+}
+
 QMap<QString, QByteArray> FilesOnly(const QMap<QString, QByteArray>& tree) {
     QMap<QString, QByteArray> files;
     for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
@@ -62,7 +78,8 @@ TEST(Packages, PasswordsByPackageKind) {
         {"examtext", true, "brolquame_##38"},
         {"concept", false, "stribelony_##85"},
         {"concept", true, ""},
-        {"lecture", false, ""},
+        {"lecture", false, "Wq8#rT2m!Lk4vB9z_Hd3"},
+        {"lecture", true, ""},
         {"", false, ""},
     };
     for (const Case& c : cases) {
@@ -204,6 +221,216 @@ TEST(Packages, UnsafeEntriesRefuseTheWholeArchive) {
         EXPECT_FALSE(QFileInfo::exists(temp.path() + "/evil.txt"));
         EXPECT_EQ(Snapshot(package).keys(), before.keys());
     }
+}
+
+// Archives refused as a whole before any file in their folder is replaced:
+// the folder holds afterwards what it held before, the archive only when it
+// was not to be deleted.
+TEST(Packages, RefusedArchivesLeaveTheFolderAsItWas) {
+    enum class TTamper { None, SecondNameLikeFirst, SmallDeclaredSize };
+    struct Case {
+        const char* name;
+        const char* errorPart;
+        QList<TCraftedEntry> entries;
+        TTamper tamper = TTamper::None;
+        bool deleteArchive = false;
+        qint64 maxUnpackedBytes = qint64(kDefaultMaxUnpackedMegabytes) << 20;
+    };
+    const TCraftedEntry good{"good.txt", "new good"};
+    // A few kilobytes packed; far more than 100 times that unpacked.
+    const QByteArray zeros(3 << 20, '\0');
+    const char* const twice = "같은 이름의 항목이 둘 이상 있어 풀지 않았습니다: ";
+    const char* const tooLarge = "압축을 푼 크기가 허용된 크기(";
+    const Case cases[] = {
+        {"one name twice",
+         twice,
+         {good, {"dup.txt", "new 1"}, {"dpp.txt", "new 2"}},
+         TTamper::SecondNameLikeFirst},
+        {"one name, once with Windows separators",
+         twice,
+         {good, {"sub/x.txt", "new 1"}, {"sub\\x.txt", "new 2"}}},
+        {"one name, once with a dot folder", twice, {good, {"x.txt", "new 1"}, {"./x.txt", "new 2"}}},
+        {"an entry named like the archive",
+         "압축 파일과 같은 이름의 항목이 있어 풀지 않았습니다: p.zip",
+         {good, {"p.zip", "inner"}},
+         TTamper::None,
+         true},
+        {"more than 100 times its own size", tooLarge, {good, {"big.bin", zeros}}},
+        {"more than the configured size",
+         "압축을 푼 크기가 허용된 크기(200 KB)를 넘어 풀지 않았습니다: ",
+         {good, {"noise.bin", Noise(300 * 1024)}},
+         TTamper::None,
+         false,
+         200 * 1024},
+        {"a directory that understates the size",
+         tooLarge,
+         {good, {"big.bin", zeros}},
+         TTamper::SmallDeclaredSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = temp.path() + "/package";
+        Plant(folder, {{"good.txt", "old good"}, {"dup.txt", "old"}, {"x.txt", "old"}, {"sub/x.txt", "old"}});
+        const QString archive = folder + "/p.zip";
+        ASSERT_TRUE(WriteCrafted(archive, c.entries));
+        if (c.tamper == TTamper::SecondNameLikeFirst) {
+            ASSERT_TRUE(PatchBytes(archive, "dpp.txt", "dup.txt"));
+        } else if (c.tamper == TTamper::SmallDeclaredSize) {
+            ASSERT_TRUE(SetDeclaredSize(archive, "big.bin", 1000));
+        }
+        const auto withoutArchive = [&folder] {
+            QMap<QString, QByteArray> files = Snapshot(folder);
+            files.remove("p.zip");
+            return files;
+        };
+        const QMap<QString, QByteArray> before = withoutArchive();
+
+        QString error;
+        EXPECT_FALSE(UnzipPackage(archive, {}, c.deleteArchive, &error, c.maxUnpackedBytes));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.errorPart))) << error.toStdString();
+        EXPECT_EQ(withoutArchive(), before);
+        EXPECT_NE(QFileInfo::exists(archive), c.deleteArchive);
+    }
+}
+
+// The configured size bounds the unpacked total, that total included.
+TEST(Packages, ConfiguredSizeLimitsTheUnpackedTotal) {
+    TSettings settings = DefaultSettings();
+    settings.maxUnpackedMegabytes = 1;
+    const qint64 limit = MaxUnpackedBytes(settings);
+    ASSERT_EQ(limit, 1 << 20);
+    const QByteArray half = Noise(limit / 2);
+    struct Case {
+        qint64 total;
+        bool unpacks;
+    } cases[] = {{limit, true}, {limit + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        QTemporaryDir temp;
+        ASSERT_TRUE(
+            WriteCrafted(temp.path() + "/p.zip", {{"a.bin", half}, {"b.bin", Noise(c.total - half.size())}}));
+        QString error;
+        EXPECT_EQ(UnzipPackage(temp.path() + "/p.zip", {}, false, &error, limit), c.unpacks)
+            << error.toStdString();
+        EXPECT_EQ(QFileInfo::exists(temp.path() + "/a.bin"), c.unpacks);
+    }
+}
+
+// A disk that fills up while the files come out, or a move into place that
+// fails after others were made: what was replaced is put back, new files and
+// folders go again, and the user reads why.
+TEST(Packages, AFailureWhileUnpackingLeavesTheFolderAsItWas) {
+    struct Case {
+        const char* name;
+        bool atRename; // else while writing
+        int error;
+        const char* text; // %1: the folder
+    } cases[] = {
+        {"disk full while writing", false, ENOSPC,
+         "디스크 공간이 부족하여 %1/a.txt 파일을 저장하지 못했습니다."},
+        {"last move refused", true, EACCES, "%1 폴더에 쓸 수 없어 z.txt 파일을 저장하지 못했습니다."},
+        {"last move fails otherwise", true, EIO, "%1/z.txt 파일을 저장하지 못했습니다: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = temp.path() + "/package";
+        Plant(folder, {{"a.txt", "old a"}, {"keep.txt", "keep"}});
+        ASSERT_TRUE(
+            WriteCrafted(folder + "/p.zip", {{"a.txt", "new a"}, {"new/b.txt", "b"}, {"z.txt", "z"}}));
+        const QMap<QString, QByteArray> before = Snapshot(folder);
+
+        TFileSystemCalls faults;
+        const int error = c.error;
+        if (c.atRename) {
+            faults.rename = [error](const char* from, const char* to) {
+                if (QByteArray(to).endsWith("/z.txt")) {
+                    errno = error;
+                    return -1;
+                }
+                return ::rename(from, to);
+            };
+        } else {
+            faults.write = [error](int, const void*, size_t) {
+                errno = error;
+                return ssize_t(-1);
+            };
+        }
+        const TFileSystemCallsOverride injected(faults);
+        QString text;
+        EXPECT_FALSE(UnzipPackage(folder + "/p.zip", {}, false, &text));
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.text).arg(folder))) << text.toStdString();
+        EXPECT_EQ(Snapshot(folder), before);
+    }
+}
+
+// The same without injected faults: a folder the user may not write into
+// (meaningless for root, who writes anywhere).
+TEST(Packages, AMoveIntoAReadOnlyFolderPutsBackWhatWasReplaced) {
+    QTemporaryDir temp;
+    const QString folder = temp.path() + "/package";
+    Plant(folder, {{"a.txt", "old a"}, {"locked/c.txt", "old c"}});
+    ASSERT_TRUE(WriteCrafted(folder + "/p.zip", {{"a.txt", "new a"}, {"locked/c.txt", "new c"}}));
+    const QMap<QString, QByteArray> before = Snapshot(folder);
+    const QByteArray locked = QFile::encodeName(folder + "/locked");
+    ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
+    struct Unlock {
+        QByteArray path;
+        ~Unlock() { ::chmod(path.constData(), 0755); }
+    } unlock{locked};
+    if (::access(locked.constData(), W_OK) == 0) {
+        GTEST_SKIP() << "this user writes into read-only folders";
+    }
+    QString text;
+    EXPECT_FALSE(UnzipPackage(folder + "/p.zip", {}, false, &text));
+    EXPECT_EQ(text, folder + "/locked 폴더에 쓸 수 없어 c.txt 파일을 저장하지 못했습니다.");
+    EXPECT_EQ(Snapshot(folder), before);
+}
+
+// Every file's data is on the disk before the first one takes its place, and
+// each folder that gained or changed a name is flushed after the last move.
+TEST(Packages, UnpackedFilesAreOnDiskBeforeTheyMoveAndTheirFoldersAfter) {
+    QTemporaryDir temp;
+    const QString folder = temp.path() + "/package";
+    Plant(folder, {{"a.txt", "old a"}});
+    ASSERT_TRUE(WriteCrafted(folder + "/p.zip", {{"a.txt", "new a"}, {"sub/b.txt", "b"}}));
+
+    const auto sameFolder = [](const struct stat& synced, const QString& path) {
+        struct stat named {};
+        return ::stat(QFile::encodeName(path).constData(), &named) == 0 && named.st_ino == synced.st_ino &&
+               named.st_dev == synced.st_dev;
+    };
+    QStringList events;
+    TFileSystemCalls watch;
+    watch.rename = [&](const char* from, const char* to) {
+        const int result = ::rename(from, to);
+        events << "move " + QDir(folder).relativeFilePath(QFile::decodeName(to));
+        return result;
+    };
+    watch.sync = [&](int fd) {
+        struct stat synced {};
+        ::fstat(fd, &synced);
+        if (!S_ISDIR(synced.st_mode)) {
+            events << "data";
+        } else if (sameFolder(synced, folder)) {
+            events << "folder .";
+        } else if (sameFolder(synced, folder + "/sub")) {
+            events << "folder sub";
+        } else {
+            events << "another folder";
+        }
+        return ::fsync(fd);
+    };
+    const TFileSystemCallsOverride watching(watch);
+    QString error;
+    ASSERT_TRUE(UnzipPackage(folder + "/p.zip", {}, false, &error)) << error.toStdString();
+
+    ASSERT_EQ(events.size(), 6) << events.join(", ").toStdString();
+    EXPECT_EQ(events.mid(0, 4), (QStringList{"data", "data", "move a.txt", "move sub/b.txt"}));
+    QStringList folders = events.mid(4);
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{"folder .", "folder sub"}));
 }
 
 TEST(Packages, ZipFilesDeletesTheListedFilesOnlyAfterSuccess) {
