@@ -1,5 +1,6 @@
 #include "Replies.h"
 
+#include "Connections.h"
 #include "platform/CodePage.h"
 
 #include <QJsonDocument>
@@ -149,14 +150,35 @@ qint32 RequestParams::requireInt(const char* name) {
     return static_cast<qint32>(*value);
 }
 
+namespace {
+
+// Answers a request whose body did not arrive in full: the handler never sees
+// it, so nothing of it is applied.
+void RefuseIncompleteBody(httplib::Response& res) {
+    const ServedRequest* served = CurrentRequest();
+    if (served && served->timedOut()) {
+        res.status = 408;
+        ReplyFail(res, QStringLiteral("요청 본문이 제시간에 도착하지 않았습니다."), "TIMEOUT");
+    } else {
+        res.status = 400;
+        ReplyFail(res, QStringLiteral("요청 본문이 도중에 끊겼습니다."), "BAD_REQUEST");
+    }
+}
+
+} // namespace
+
 void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler handler) {
     server.Post(path, [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
                                                      const httplib::ContentReader& reader) {
         std::string body;
-        reader([&body](const char* data, size_t size) {
+        const bool complete = reader([&body](const char* data, size_t size) {
             body.append(data, size);
             return true;
         });
+        if (!complete) {
+            RefuseIncompleteBody(res);
+            return;
+        }
         try {
             handler(req, body, res);
         } catch (const std::exception& e) {
@@ -167,11 +189,17 @@ void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler h
 }
 
 void InstallErrorReplies(httplib::Server& server) {
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
+                                                                      httplib::Response& res) {
+        // A route that refused with a status of its own has said why.
+        if (!res.body.empty()) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
         const QString message = res.status == 404 ? QStringLiteral("없는 주소입니다.")
                                                   : QStringLiteral("요청을 처리할 수 없습니다 (HTTP %1).").arg(res.status);
         ReplyFail(res, message, res.status == 404 ? "NOT_FOUND" : "HTTP_ERROR");
-    });
+        return httplib::Server::HandlerResponse::Handled;
+    }));
 }
 
 } // namespace devserver

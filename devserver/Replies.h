@@ -55,14 +55,14 @@ std::multimap<std::string, std::string> ParseFormText(const std::string& text);
 // A handler of one API address; body is the request's whole body.
 using ApiHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
 
-// Serves POST requests of the path. The body is read in full here (form
-// bodies of any size, up to the server's payload limit), and no exception
-// ever escapes the handler: an unexpected error is answered as a failure
-// reply naming it.
+// Serves POST requests of the path. The body is read in full here; one that
+// ends before its announced length (the client closed or stalled) is refused
+// with 400 and the handler never runs. No exception ever escapes the handler:
+// an unexpected error is answered as a failure reply naming it.
 void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler handler);
 
 // Error statuses (404 for an address that is not served, 413 for a body that
-// is too large, ...) carry a failure reply too.
+// is too large, ...) carry a failure reply too, unless the route wrote one.
 void InstallErrorReplies(httplib::Server& server);
 
 } // namespace devserver

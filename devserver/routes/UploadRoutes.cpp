@@ -61,7 +61,8 @@ void RegisterUpload(httplib::Server& server, const std::string& path, UploadHand
                 return true;
             });
         if (!complete) {
-            ReplyFail(res, QStringLiteral("업로드 본문을 읽을 수 없습니다."));
+            res.status = 400;
+            ReplyFail(res, QStringLiteral("업로드 본문을 읽을 수 없습니다."), "BAD_REQUEST");
             return;
         }
         try {

@@ -1,5 +1,6 @@
 #include "DevServerHarness.h"
 #include "PasswordHash.h"
+#include "RawConnection.h"
 #include "Seed.h"
 #include "net/HttpTransport.h"
 #include "platform/CodePage.h"
@@ -9,6 +10,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,6 +31,22 @@ THttpResponse Send(TDevServerHarness& harness, const QByteArray& method, const c
 }
 
 QJsonObject Json(const THttpResponse& response) { return QJsonDocument::fromJson(response.body).object(); }
+
+const char kCreateFolder[] =
+    "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/createCategItem.json";
+
+QByteArray FormPostHead(const char* path, qsizetype contentLength) {
+    return QByteArray("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           QByteArray::number(contentLength) + "\r\n\r\n";
+}
+
+qint64 FoldersNamedLike(TDevServerHarness& harness, const char* pattern) {
+    return devserver::AsInt(
+        harness.server().db().Query("SELECT COUNT(*) FROM categories WHERE cl_name LIKE ?", {std::string(pattern)})
+            .at(0)
+            .at(0));
+}
 
 } // namespace
 
@@ -112,4 +134,45 @@ TEST(DevServer, RestartKeepsDataAndCertificate) {
     QFile ca(QString::fromStdString(second.caFile()));
     ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
     EXPECT_EQ(ca.readAll(), firstCa);
+}
+
+// A body that ends before its announced length, because the client closed
+// its side or stopped sending: what came would still make a folder, with
+// part of its name.
+TEST(DevServer, ABodyCutShortIsRefusedAndNothingOfItApplied) {
+    TDevServerHarness harness([](devserver::DevServerOptions& options) { options.limits.requestDeadline = 1s; });
+    const QByteArray body = "pParentId=0&pDepth=1&pText=" + QUrl::toPercentEncoding(QStringLiteral("잘린 폴더 이름"));
+    const struct {
+        const char* what;
+        bool closes;
+        int status;
+    } cases[] = {
+        {"the client closes", true, 400},
+        {"the client stalls", false, 408},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRawConnection client(harness.server().port(), true);
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(client.Send(FormPostHead(kCreateFolder, body.size()) + body.left(body.size() - 9)));
+        if (c.closes) {
+            client.FinishSending();
+        }
+        const QByteArray reply = client.ReadReply(5s);
+        EXPECT_EQ(StatusOf(reply), c.status) << reply.toStdString();
+        EXPECT_FALSE(QJsonDocument::fromJson(BodyOf(reply))
+                         .object()
+                         .value("value")
+                         .toObject()
+                         .value("fail_msg")
+                         .toString()
+                         .isEmpty());
+        EXPECT_EQ(FoldersNamedLike(harness, "잘린%"), 0);
+    }
+
+    // The whole body makes the folder.
+    TRawConnection whole(harness.server().port(), true);
+    ASSERT_TRUE(whole.Send(FormPostHead(kCreateFolder, body.size()) + body));
+    EXPECT_EQ(StatusOf(whole.ReadReply(5s)), 200);
+    EXPECT_EQ(FoldersNamedLike(harness, "잘린 폴더 이름"), 1);
 }
