@@ -248,8 +248,8 @@ public:
     }
 
 protected:
-    // Pool size, and the limits of a request's address before routing, also
-    // when it waits for "100 Continue".
+    // Pool size, and the limits of a request's address checked before
+    // routing, or before "100 Continue" when the client waits for it.
     void Install(httplib::Server& server) {
         const auto workers = static_cast<size_t>(std::max(1, m_limits.workers));
         server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
@@ -333,15 +333,33 @@ private:
                            [&path](const std::regex& re) { return std::regex_match(path, re); });
     }
 
-    // Gives the request the limits of its address, before anything of the
-    // body is read.
-    bool Admit(const httplib::Request& req, httplib::Response&) const {
+    // Gives the request the limits of its address and checks its announced
+    // length against them, before anything of the body is read. A refusal
+    // sets the status; the error replies write the body.
+    bool Admit(const httplib::Request& req, httplib::Response& res) const {
         GuardedStream* stream = t_served;
         if (!stream) {
             return true;
         }
         stream->SetAddress(IsUploadAddress(req.path));
-        return true;
+        if (!req.has_header("Content-Length") ||
+            req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
+            return true; // counted while it is read
+        }
+        const std::string text = req.get_header_value("Content-Length");
+        unsigned long long length = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (error == std::errc::result_out_of_range) {
+            res.status = 413;
+        } else if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+            res.status = 400;
+        } else if (length > stream->bodyLimit()) {
+            res.status = 413;
+        } else {
+            return true;
+        }
+        stream->CloseAfterReply();
+        return false;
     }
 
     ConnectionLimits m_limits;

@@ -4,8 +4,9 @@
 // a time-out per read, so a client that sends one byte now and then keeps a
 // worker forever, and a handful of such clients stop the whole server. Here
 // every connection is served by our own loop over non-blocking sockets: each
-// request has a deadline for its line, headers and body together and a byte
-// allowance, both larger for an upload address.
+// request has a deadline for its line, headers and body together, a byte
+// allowance, and a body limit that depends on its address, checked from
+// Content-Length before the body is read; an upload address gets larger ones.
 
 #include <httplib.h>
 

@@ -150,33 +150,48 @@ qint32 RequestParams::requireInt(const char* name) {
     return static_cast<qint32>(*value);
 }
 
-namespace {
-
-// Answers a request whose body did not arrive in full: the handler never sees
-// it, so nothing of it is applied.
-void RefuseIncompleteBody(httplib::Response& res) {
+size_t BodyLimitOfRequest(size_t fallback) {
     const ServedRequest* served = CurrentRequest();
-    if (served && served->timedOut()) {
+    return served ? served->bodyLimit() : fallback;
+}
+
+void RefuseBody(httplib::Response& res, BodyRefusal why) {
+    ServedRequest* served = CurrentRequest();
+    if (why == BodyRefusal::TooLarge) {
+        res.status = 413;
+        ReplyFail(res, QStringLiteral("요청 본문이 너무 큽니다 (최대 %1바이트).").arg(BodyLimitOfRequest(0)),
+                  "TOO_LARGE");
+    } else if (served && served->timedOut()) {
         res.status = 408;
         ReplyFail(res, QStringLiteral("요청 본문이 제시간에 도착하지 않았습니다."), "TIMEOUT");
     } else {
         res.status = 400;
         ReplyFail(res, QStringLiteral("요청 본문이 도중에 끊겼습니다."), "BAD_REQUEST");
     }
+    // What is left of the body is not read: the connection cannot carry
+    // another request.
+    if (served) {
+        served->CloseAfterReply();
+    }
 }
-
-} // namespace
 
 void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler handler) {
     server.Post(path, [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
                                                      const httplib::ContentReader& reader) {
+        // A length above the limit was refused before this; a chunked body is
+        // counted as it comes.
+        const size_t limit = BodyLimitOfRequest(ConnectionLimits{}.bodyLimit);
         std::string body;
-        const bool complete = reader([&body](const char* data, size_t size) {
-            body.append(data, size);
-            return true;
+        bool tooLarge = false;
+        const bool complete = reader([&](const char* data, size_t size) {
+            tooLarge = size > limit - body.size();
+            if (!tooLarge) {
+                body.append(data, size);
+            }
+            return !tooLarge;
         });
         if (!complete) {
-            RefuseIncompleteBody(res);
+            RefuseBody(res, tooLarge ? BodyRefusal::TooLarge : BodyRefusal::Incomplete);
             return;
         }
         try {
@@ -195,9 +210,13 @@ void InstallErrorReplies(httplib::Server& server) {
         if (!res.body.empty()) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
-        const QString message = res.status == 404 ? QStringLiteral("없는 주소입니다.")
-                                                  : QStringLiteral("요청을 처리할 수 없습니다 (HTTP %1).").arg(res.status);
-        ReplyFail(res, message, res.status == 404 ? "NOT_FOUND" : "HTTP_ERROR");
+        if (res.status == 404) {
+            ReplyFail(res, QStringLiteral("없는 주소입니다."), "NOT_FOUND");
+        } else if (res.status == 413) {
+            ReplyFail(res, QStringLiteral("요청 본문이 너무 큽니다."), "TOO_LARGE");
+        } else {
+            ReplyFail(res, QStringLiteral("요청을 처리할 수 없습니다 (HTTP %1).").arg(res.status), "HTTP_ERROR");
+        }
         return httplib::Server::HandlerResponse::Handled;
     }));
 }
