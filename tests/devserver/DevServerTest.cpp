@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -92,6 +93,31 @@ TEST(DevServer, BadInputGetsAFailureReplyNeverACrash) {
     EXPECT_EQ(Send(harness, "GET", "/websvr/nothing/here.zip", "").status, 404);
     // Still serving after all of that.
     EXPECT_EQ(Json(Send(harness, "POST", kLogin, "userId=mgr&userPw=numira-demo")).value("code").toString(), "OK");
+}
+
+// An unknown user's login hashes the password as a known user's does, so that
+// the time of the answer does not tell which user ids exist.
+TEST(DevServer, LoginsOfUnknownUsersDoTheSameHashing) {
+    TDevServerHarness harness;
+    const struct {
+        QByteArray body;
+        bool ok;
+    } cases[] = {
+        {"userId=mgr&userPw=numira-demo", true},
+        {"userId=mgr&userPw=wrong", false},
+        {"userId=nobody&userPw=numira-demo", false},
+        {"userId=&userPw=", false},
+    };
+    std::optional<std::uint64_t> known;
+    for (const auto& c : cases) {
+        const std::uint64_t before = devserver::PasswordHashRounds();
+        const THttpResponse response = Send(harness, "POST", kLogin, c.body);
+        const std::uint64_t rounds = devserver::PasswordHashRounds() - before;
+        EXPECT_EQ(Json(response).value("code").toString() == "OK", c.ok) << c.body.toStdString();
+        EXPECT_GT(rounds, 0u) << c.body.toStdString();
+        known = known.value_or(rounds);
+        EXPECT_EQ(rounds, *known) << c.body.toStdString();
+    }
 }
 
 TEST(DevServer, PasswordsAreStoredHashed) {
