@@ -4,6 +4,7 @@
 #include "routes/Uploads.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstdio>
 
 namespace devserver {
@@ -123,12 +124,15 @@ bool StoreContentFile(const ServerContext& context, const std::string& folder, c
         }
         return false;
     };
+    const auto hasControl = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+    };
     if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos ||
-        fileName.find('\\') != std::string::npos || fileName.find('\0') != std::string::npos) {
+        fileName.find('\\') != std::string::npos || hasControl(fileName)) {
         return fail("not a plain file name: " + fileName);
     }
     const std::filesystem::path relative(folder);
-    if (folder.empty() || relative.is_absolute()) {
+    if (folder.empty() || relative.is_absolute() || hasControl(folder)) {
         return fail("not a relative folder: " + folder);
     }
     for (const auto& part : relative) {
