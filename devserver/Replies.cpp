@@ -155,12 +155,11 @@ size_t BodyLimitOfRequest(size_t fallback) {
     return served ? served->bodyLimit() : fallback;
 }
 
-void RefuseBody(httplib::Response& res, BodyRefusal why) {
+void RefuseBody(httplib::Response& res, BodyRefusal why, size_t limit) {
     ServedRequest* served = CurrentRequest();
     if (why == BodyRefusal::TooLarge) {
         res.status = 413;
-        ReplyFail(res, QStringLiteral("요청 본문이 너무 큽니다 (최대 %1바이트).").arg(BodyLimitOfRequest(0)),
-                  "TOO_LARGE");
+        ReplyFail(res, QStringLiteral("요청 본문이 너무 큽니다 (최대 %1바이트).").arg(limit), "TOO_LARGE");
     } else if (served && served->timedOut()) {
         res.status = 408;
         ReplyFail(res, QStringLiteral("요청 본문이 제시간에 도착하지 않았습니다."), "TIMEOUT");
@@ -191,7 +190,7 @@ void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler h
             return !tooLarge;
         });
         if (!complete) {
-            RefuseBody(res, tooLarge ? BodyRefusal::TooLarge : BodyRefusal::Incomplete);
+            RefuseBody(res, tooLarge ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
             return;
         }
         try {

@@ -62,10 +62,10 @@ enum class BodyRefusal {
 // when it is not served by our connection loop (Connections.h).
 size_t BodyLimitOfRequest(size_t fallback);
 
-// Answers a request whose body was not taken: 413, 400, or 408 when it
-// stalled past its deadline. Its handler never runs; the connection ends
-// after the reply, since the rest of the body was not read.
-void RefuseBody(httplib::Response& res, BodyRefusal why);
+// Answers a request whose body was not taken: 413 (naming the limit), 400, or
+// 408 when it stalled past its deadline. Its handler never runs; the
+// connection ends after the reply, since the rest of the body was not read.
+void RefuseBody(httplib::Response& res, BodyRefusal why, size_t limit);
 
 // A handler of one API address; body is the request's whole body.
 using ApiHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;

@@ -56,7 +56,7 @@ void RegisterUpload(httplib::Server& server, const std::string& path, UploadHand
         if (!req.is_multipart_form_data()) {
             // Read and dropped, so that the connection stays in step.
             if (!reader([&fits](const char*, size_t size) { return fits(size); })) {
-                RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete);
+                RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
                 return;
             }
             ReplyFail(res, QStringLiteral("파일 업로드 요청이 아닙니다."));
@@ -76,7 +76,7 @@ void RegisterUpload(httplib::Server& server, const std::string& path, UploadHand
                 return true;
             });
         if (!complete) {
-            RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete);
+            RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
             return;
         }
         try {

@@ -98,6 +98,15 @@ QByteArray Chunks(const QByteArray& body) {
     return out + "0\r\n\r\n";
 }
 
+// Header lines each short enough for httplib, together too many.
+QByteArray Filler(int lines, int length) {
+    QByteArray out;
+    for (int i = 0; i < lines; ++i) {
+        out += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(length, 'f') + "\r\n";
+    }
+    return out;
+}
+
 // A file part of that many bytes and a description part.
 QByteArray Upload(qsizetype fileBytes) {
     return "--b0undary\r\nContent-Disposition: form-data; name=\"pFile\"; filename=\"a.bin\"\r\n"
@@ -133,6 +142,8 @@ TEST(BodyLimits, EachAddressTakesBodiesUpToItsOwnLimit) {
          std::nullopt},
         {"a length beyond any number", Head("/form.json", kForm + "Content-Length: 99999999999999999999999\r\n"),
          false, 413, std::nullopt},
+        {"headers beyond their allowance", Head("/form.json", kForm + Length(1) + Filler(10, 7000)) + "a", false,
+         400, std::nullopt},
         {"an upload far larger than a form body", Head("/upload.json", kMultipart + Length(upload.size())) + upload,
          false, 200, 8 * 1024 + 2},
         {"an upload over its limit, announced", Head("/upload.json", kMultipart + Length(kUploadLimit + 1)), false,
