@@ -358,6 +358,7 @@ private:
         } else {
             return true;
         }
+        res.set_header("Connection", "close");
         stream->CloseAfterReply();
         return false;
     }

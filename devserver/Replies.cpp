@@ -170,6 +170,7 @@ void RefuseBody(httplib::Response& res, BodyRefusal why, size_t limit) {
     // What is left of the body is not read: the connection cannot carry
     // another request.
     if (served) {
+        res.set_header("Connection", "close");
         served->CloseAfterReply();
     }
 }
