@@ -131,7 +131,8 @@ TEST(Connections, ASlowRequestIsCutAtItsDeadline) {
     const QByteArray body = "pParentId=0&pDepth=1&pText=slow-folder-";
     const SlowKind kinds[] = {
         kSlowHead,
-        {"a body a byte at a time", true, PostHead(kCreateFolder, 200) + body.left(5), body.mid(5)},
+        // Cut off at the deadline, what came would make a folder.
+        {"a body a byte at a time", true, PostHead(kCreateFolder, 200) + body, "x"},
         {"a TLS handshake that never starts", false, QByteArray(), QByteArray()},
         {"a TLS handshake a byte at a time", false, QByteArray("\x16\x03\x01\x02\x00\x01", 6), QByteArray(1, '\0')},
     };
