@@ -56,14 +56,14 @@ bool DevServer::Start(std::string* error) {
     }
 
     if (m_options.plainHttp) {
-        m_server = std::make_unique<httplib::Server>();
+        m_server = MakeHttpServer(m_options.limits);
     } else {
         CertificatePaths certs;
         if (!EnsureCertificates(m_options.dataDir + "/tls", certs, error)) {
             return false;
         }
         m_caFile = certs.caCert;
-        auto server = std::make_unique<httplib::SSLServer>(certs.serverCert.c_str(), certs.serverKey.c_str());
+        auto server = MakeHttpsServer(m_options.limits, certs.serverCert, certs.serverKey);
         if (!server->is_valid()) {
             if (error) {
                 *error = "TLS setup failed with " + certs.serverCert;
@@ -72,7 +72,6 @@ bool DevServer::Start(std::string* error) {
         }
         m_server = std::move(server);
     }
-    m_server->set_payload_max_length(size_t{1} << 30);
     // Replies go out at once instead of waiting for the peer's delayed ACK.
     m_server->set_tcp_nodelay(true);
     // A client that fetches a page of pictures keeps its connections.

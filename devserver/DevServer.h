@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connections.h"
 #include "Database.h"
 #include "routes/Routes.h"
 
@@ -25,6 +26,8 @@ struct DevServerOptions {
     // on start (LocalStore.h), for the manager started with it as its data
     // root.
     std::string localStoreDir;
+    // Workers, deadlines and body limits of the connections.
+    ConnectionLimits limits;
 };
 
 // The stand-in content server: HTTPS on loopback with a certificate of its

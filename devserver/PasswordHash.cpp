@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <vector>
 
 namespace devserver {
@@ -13,6 +14,8 @@ namespace {
 constexpr int kIterations = 20000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
+
+std::atomic<std::uint64_t> g_rounds{0};
 
 std::string ToHex(const unsigned char* data, size_t size) {
     static const char digits[] = "0123456789abcdef";
@@ -50,6 +53,7 @@ bool FromHex(const std::string& text, std::vector<unsigned char>& out) {
 
 bool Derive(const std::string& password, const unsigned char* salt, size_t saltSize, int iterations,
             unsigned char* out, size_t outSize) {
+    g_rounds += static_cast<std::uint64_t>(iterations);
     return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(saltSize),
                              iterations, EVP_sha256(), static_cast<int>(outSize), out) == 1;
 }
@@ -90,5 +94,7 @@ bool VerifyPassword(const std::string& password, const std::string& stored) {
     }
     return CRYPTO_memcmp(actual.data(), expected.data(), expected.size()) == 0;
 }
+
+std::uint64_t PasswordHashRounds() { return g_rounds; }
 
 } // namespace devserver

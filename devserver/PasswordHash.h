@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace devserver {
@@ -8,5 +9,9 @@ namespace devserver {
 std::string HashPassword(const std::string& password);
 // Constant-time comparison against a stored hash.
 bool VerifyPassword(const std::string& password, const std::string& stored);
+
+// Hash rounds run by this process so far: what a login costs, for comparing
+// the work of logins.
+std::uint64_t PasswordHashRounds();
 
 } // namespace devserver

@@ -1,5 +1,6 @@
 #include "Replies.h"
 
+#include "Connections.h"
 #include "platform/CodePage.h"
 
 #include <QJsonDocument>
@@ -149,14 +150,50 @@ qint32 RequestParams::requireInt(const char* name) {
     return static_cast<qint32>(*value);
 }
 
+size_t BodyLimitOfRequest(size_t fallback) {
+    const ServedRequest* served = CurrentRequest();
+    return served ? served->bodyLimit() : fallback;
+}
+
+void RefuseBody(httplib::Response& res, BodyRefusal why, size_t limit) {
+    ServedRequest* served = CurrentRequest();
+    if (why == BodyRefusal::TooLarge) {
+        res.status = 413;
+        ReplyFail(res, QStringLiteral("요청 본문이 너무 큽니다 (최대 %1바이트).").arg(limit), "TOO_LARGE");
+    } else if (served && served->timedOut()) {
+        res.status = 408;
+        ReplyFail(res, QStringLiteral("요청 본문이 제시간에 도착하지 않았습니다."), "TIMEOUT");
+    } else {
+        res.status = 400;
+        ReplyFail(res, QStringLiteral("요청 본문이 도중에 끊겼습니다."), "BAD_REQUEST");
+    }
+    // What is left of the body is not read: the connection cannot carry
+    // another request.
+    if (served) {
+        res.set_header("Connection", "close");
+        served->CloseAfterReply();
+    }
+}
+
 void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler handler) {
     server.Post(path, [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
                                                      const httplib::ContentReader& reader) {
+        // A length above the limit was refused before this; a chunked body is
+        // counted as it comes.
+        const size_t limit = BodyLimitOfRequest(ConnectionLimits{}.bodyLimit);
         std::string body;
-        reader([&body](const char* data, size_t size) {
-            body.append(data, size);
-            return true;
+        bool tooLarge = false;
+        const bool complete = reader([&](const char* data, size_t size) {
+            tooLarge = size > limit - body.size();
+            if (!tooLarge) {
+                body.append(data, size);
+            }
+            return !tooLarge;
         });
+        if (!complete) {
+            RefuseBody(res, tooLarge ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
+            return;
+        }
         try {
             handler(req, body, res);
         } catch (const std::exception& e) {
@@ -167,11 +204,21 @@ void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler h
 }
 
 void InstallErrorReplies(httplib::Server& server) {
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        const QString message = res.status == 404 ? QStringLiteral("없는 주소입니다.")
-                                                  : QStringLiteral("요청을 처리할 수 없습니다 (HTTP %1).").arg(res.status);
-        ReplyFail(res, message, res.status == 404 ? "NOT_FOUND" : "HTTP_ERROR");
-    });
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
+                                                                      httplib::Response& res) {
+        // A route that refused with a status of its own has said why.
+        if (!res.body.empty()) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        if (res.status == 404) {
+            ReplyFail(res, QStringLiteral("없는 주소입니다."), "NOT_FOUND");
+        } else if (res.status == 413) {
+            ReplyFail(res, QStringLiteral("요청 본문이 너무 큽니다."), "TOO_LARGE");
+        } else {
+            ReplyFail(res, QStringLiteral("요청을 처리할 수 없습니다 (HTTP %1).").arg(res.status), "HTTP_ERROR");
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    }));
 }
 
 } // namespace devserver

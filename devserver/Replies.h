@@ -52,17 +52,33 @@ private:
 // Decodes an application/x-www-form-urlencoded text ("+" is a space).
 std::multimap<std::string, std::string> ParseFormText(const std::string& text);
 
+// Why the body of a request was not taken.
+enum class BodyRefusal {
+    TooLarge,   // above the limit of its address
+    Incomplete, // ended before its length, stalled past its deadline or broken
+};
+
+// The most body bytes the request served on this thread may carry; fallback
+// when it is not served by our connection loop (Connections.h).
+size_t BodyLimitOfRequest(size_t fallback);
+
+// Answers a request whose body was not taken: 413 (naming the limit), 400, or
+// 408 when it stalled past its deadline. Its handler never runs; the
+// connection ends after the reply, since the rest of the body was not read.
+void RefuseBody(httplib::Response& res, BodyRefusal why, size_t limit);
+
 // A handler of one API address; body is the request's whole body.
 using ApiHandler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
 
-// Serves POST requests of the path. The body is read in full here (form
-// bodies of any size, up to the server's payload limit), and no exception
-// ever escapes the handler: an unexpected error is answered as a failure
-// reply naming it.
+// Serves POST requests of the path. The body is read in full here, up to the
+// limit of JSON and form bodies; one that is larger or ends before its
+// announced length (the client closed or stalled) is refused (RefuseBody).
+// No exception ever escapes the handler: an unexpected error is answered as
+// a failure reply naming it.
 void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler handler);
 
 // Error statuses (404 for an address that is not served, 413 for a body that
-// is too large, ...) carry a failure reply too.
+// is too large, ...) carry a failure reply too, unless the route wrote one.
 void InstallErrorReplies(httplib::Server& server);
 
 } // namespace devserver

@@ -25,6 +25,18 @@ std::optional<qint32> RequireExamFolder(Database& db, RequestParams& p, httplib:
     return folder;
 }
 
+bool HasControlCharacters(const QString& text, TextLines lines) {
+    for (const QChar c : text) {
+        if (lines == TextLines::Many && (c == u'\n' || c == u'\r' || c == u'\t')) {
+            continue;
+        }
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<qint64> TypedKey(const QString& typed) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
     bool ok = digits.match(typed).hasMatch();

@@ -13,6 +13,12 @@ namespace devserver {
 std::optional<qint32> RequireExamFolder(Database& db, RequestParams& p, httplib::Response& res,
                                         const QString& wrongFamilyText);
 
+// Whether a text to be stored holds a character no name has: NUL and the
+// other control characters, and the line and paragraph separators. Line
+// breaks and tabs pass in a multi-line text.
+enum class TextLines { One, Many };
+bool HasControlCharacters(const QString& text, TextLines lines = TextLines::One);
+
 // The number the user typed into a search: digits only, 1 to 2^31 - 1.
 std::optional<qint64> TypedKey(const QString& typed);
 

@@ -5,6 +5,7 @@
 
 #include "Content.h"
 #include "Replies.h"
+#include "RouteHelpers.h"
 #include "routes/Routes.h"
 
 #include <QJsonArray>
@@ -102,12 +103,36 @@ std::optional<Folder> FolderOfFamily(Database& db, qint64 key, const char* famil
     return folder;
 }
 
+// The name as it is stored is checked: blanks around it are dropped.
 QString CheckName(const QString& name) {
-    if (name.trimmed().isEmpty()) {
+    const QString stored = name.trimmed();
+    if (stored.isEmpty()) {
         return QStringLiteral("폴더 이름을 입력하세요.");
     }
-    if (name.trimmed().toUcs4().size() > kMaxNameLength) {
+    if (stored.toUcs4().size() > kMaxNameLength) {
         return QStringLiteral("폴더 이름은 %1자까지 쓸 수 있습니다.").arg(kMaxNameLength);
+    }
+    if (HasControlCharacters(stored)) {
+        return QStringLiteral("폴더 이름에 쓸 수 없는 문자(제어 문자)가 있습니다.");
+    }
+    return {};
+}
+
+// The other texts a folder keeps: the outline and comment of a unit folder
+// may span lines; the scope selectors are single words.
+QString CheckTexts(const std::optional<QString>& outline, const std::optional<QString>& comment,
+                   const std::vector<QString>& selectors = {}) {
+    const QString refusal = QStringLiteral("%1에 쓸 수 없는 문자(제어 문자)가 있습니다.");
+    if (outline && HasControlCharacters(*outline, TextLines::Many)) {
+        return refusal.arg(QStringLiteral("개요"));
+    }
+    if (comment && HasControlCharacters(*comment, TextLines::Many)) {
+        return refusal.arg(QStringLiteral("설명"));
+    }
+    for (const QString& selector : selectors) {
+        if (HasControlCharacters(selector)) {
+            return refusal.arg(QStringLiteral("선택 항목"));
+        }
     }
     return {};
 }
@@ -220,6 +245,10 @@ QString MergeScope(const Scope& parent, Scope& given) {
 
 void CreateFolder(Database& db, httplib::Response& res, NewFolder f) {
     QString problem = CheckName(f.name);
+    if (problem.isEmpty()) {
+        problem = CheckTexts(f.outline, f.comment,
+                             {f.scope.solution, f.scope.stage, f.scope.grade, f.scope.revise, f.scope.semester});
+    }
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);
         return;
@@ -306,6 +335,9 @@ struct FolderChange {
 
 void EditFolder(Database& db, httplib::Response& res, const FolderChange& c) {
     QString problem = CheckName(c.name);
+    if (problem.isEmpty()) {
+        problem = CheckTexts(c.outline, c.comment);
+    }
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);
         return;

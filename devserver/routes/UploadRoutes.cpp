@@ -1,8 +1,10 @@
+#include "Connections.h"
 #include "Replies.h"
 #include "platform/SafeFile.h"
 #include "routes/Uploads.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstdio>
 
 namespace devserver {
@@ -40,28 +42,41 @@ std::optional<QJsonObject> UploadForm::json(const std::string& name) const {
 }
 
 void RegisterUpload(httplib::Server& server, const std::string& path, UploadHandler handler) {
+    MarkUploadAddress(server, path);
     server.Post(path, [handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
                                                      const httplib::ContentReader& reader) {
+        // A length above the limit was refused before this; a chunked body is
+        // counted as it comes.
+        const size_t limit = BodyLimitOfRequest(ConnectionLimits{}.uploadLimit);
+        size_t taken = 0;
+        const auto fits = [&taken, limit](size_t size) {
+            taken += size;
+            return taken <= limit;
+        };
         if (!req.is_multipart_form_data()) {
-            reader([](const char*, size_t) { return true; });
+            // Read and dropped, so that the connection stays in step.
+            if (!reader([&fits](const char*, size_t size) { return fits(size); })) {
+                RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
+                return;
+            }
             ReplyFail(res, QStringLiteral("파일 업로드 요청이 아닙니다."));
             return;
         }
         UploadForm form;
         const bool complete = reader(
-            [&form](const httplib::MultipartFormData& header) {
+            [&](const httplib::MultipartFormData& header) {
                 form.parts.push_back({header.name, header.filename, header.content_type, {}});
-                return true;
+                return fits(header.name.size() + header.filename.size() + header.content_type.size());
             },
-            [&form](const char* data, size_t size) {
-                if (form.parts.empty()) {
+            [&](const char* data, size_t size) {
+                if (form.parts.empty() || !fits(size)) {
                     return false;
                 }
                 form.parts.back().content.append(data, size);
                 return true;
             });
         if (!complete) {
-            ReplyFail(res, QStringLiteral("업로드 본문을 읽을 수 없습니다."));
+            RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
             return;
         }
         try {
@@ -109,12 +124,15 @@ bool StoreContentFile(const ServerContext& context, const std::string& folder, c
         }
         return false;
     };
+    const auto hasControl = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+    };
     if (fileName.empty() || fileName == "." || fileName == ".." || fileName.find('/') != std::string::npos ||
-        fileName.find('\\') != std::string::npos || fileName.find('\0') != std::string::npos) {
+        fileName.find('\\') != std::string::npos || hasControl(fileName)) {
         return fail("not a plain file name: " + fileName);
     }
     const std::filesystem::path relative(folder);
-    if (folder.empty() || relative.is_absolute()) {
+    if (folder.empty() || relative.is_absolute() || hasControl(folder)) {
         return fail("not a relative folder: " + folder);
     }
     for (const auto& part : relative) {

@@ -35,8 +35,10 @@ struct UploadForm {
 using UploadHandler = std::function<void(const httplib::Request&, const UploadForm&, httplib::Response&)>;
 
 // Serves multipart/form-data POSTs of the path: the parts are read in order
-// and handed to the handler. A body that is not multipart gets a failure
-// reply, and no exception escapes the handler.
+// and handed to the handler. The address gets the upload limits of its
+// server (Connections.h); a larger body, or one cut short, is refused
+// (RefuseBody). A body that is not multipart gets a failure reply, and no
+// exception escapes the handler.
 void RegisterUpload(httplib::Server& server, const std::string& path, UploadHandler handler);
 
 // The folder of a content item below "/websvr/contents/common/", by the

@@ -1,6 +1,7 @@
 #include "ApiCalls.h"
 #include "Seed.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -272,6 +273,75 @@ TEST(CategoryRoutes, RefusesBadRequestsOfEveryFamilyWithAMessage) {
     };
     for (const QJsonObject& reply : replies) {
         EXPECT_TRUE(IsRefused(reply)) << QJsonDocument(reply).toJson().toStdString();
+    }
+}
+
+// NUL and other control characters would be stored as they came and shown in
+// the tree of every user.
+TEST(CategoryRoutes, RefusesControlCharactersInWhatAFolderKeeps) {
+    TDevServerHarness harness;
+    TApiCaller api(harness);
+    const char16_t controls[] = {0x00, 0x01, 0x09, 0x0A, 0x1B, 0x7F, 0x85, 0x9F, 0x2028};
+    const auto named = [](char16_t c) { return u"폴더"_s + QChar(c) + u"이름"_s; };
+    for (const Family& f : Families()) {
+        SCOPED_TRACE(f.name);
+        const QJsonObject own = f.create(api, 0, 1, u"정상 폴더"_s, 0).value("value").toObject();
+        ASSERT_GT(Key(own), 0);
+        for (const char16_t c : controls) {
+            SCOPED_TRACE(static_cast<int>(c));
+            if (c > 0x7F && f.name == std::string("pat")) {
+                continue; // code page 949 has no such character for a JSON body: sent raw below
+            }
+            const QJsonObject created = f.create(api, 0, 1, named(c), 0);
+            EXPECT_TRUE(IsRefused(created)) << QJsonDocument(created).toJson().toStdString();
+            const QJsonObject renamed = f.rename(api, own, named(c), 0);
+            EXPECT_TRUE(IsRefused(renamed)) << QJsonDocument(renamed).toJson().toStdString();
+        }
+        EXPECT_TRUE(Names(f.list(api, 0)).contains(u"정상 폴더"_s));
+    }
+    // The outline and comment of a unit folder may span lines; nothing else.
+    const QJsonObject scope{{"grade_id", "m1"}, {"revise_id", "2022"}, {"semester_id", "s1"}};
+    const auto unit = [&](const QJsonObject& extra) {
+        QJsonObject body = scope;
+        body.insert("parent_id", 0);
+        body.insert("text", u"단원"_s);
+        body.insert("order", 0);
+        for (auto it = extra.begin(); it != extra.end(); ++it) {
+            body.insert(it.key(), it.value());
+        }
+        return api.Json(kPattern + "createCategItem.json", body);
+    };
+    EXPECT_TRUE(IsOk(unit({{"outline", u"첫 줄\r\n둘째 줄\t끝"_s}, {"comment", u"-"_s}})));
+    EXPECT_TRUE(IsRefused(unit({{"outline", u"개요"_s + QChar(0) + u"끝"_s}})));
+    EXPECT_TRUE(IsRefused(unit({{"comment", u"설명"_s + QChar(0x1B)}})));
+    EXPECT_TRUE(IsRefused(unit({{"grade_id", u"m1"_s + QChar(0)}})));
+    for (const char* text : {R"(a\u0085b)", R"(a\u2028b)"}) {
+        const QByteArray escaped = R"({"grade_id":"m1","revise_id":"2022","semester_id":"s1","parent_id":0,)"
+                                   R"("order":0,"text":")" +
+                                   QByteArray(text) + "\"}";
+        EXPECT_TRUE(IsRefused(api.RawJson(kPattern + "createCategItem.json", escaped))) << text;
+    }
+    EXPECT_TRUE(IsRefused(api.Form(kLinkExam + "createCategItem.json", {{"pParentId", "0"},
+                                                                        {"pText", u"폴더"_s},
+                                                                        {"pDepth", "1"},
+                                                                        {"pSolutionId", u"kovix\n"_s},
+                                                                        {"pStageId", "mid"}})));
+
+    // Nothing of that was stored: no control character anywhere, and line
+    // breaks and tabs only in the outline and the comment.
+    const auto stray = [](const QString& text, bool lines) {
+        return std::any_of(text.begin(), text.end(), [lines](QChar c) {
+            const char16_t u = c.unicode();
+            const bool lineBreak = u == u'\r' || u == u'\n' || u == u'\t';
+            return (u < 0x20 && !(lines && lineBreak)) || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+        });
+    };
+    for (const devserver::Row& row : harness.server().db().Query(
+             "SELECT cl_name, solution_id, stage_id, grade_id, outline, comment FROM categories")) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            const QString text = QString::fromStdString(devserver::AsText(row[i]));
+            EXPECT_FALSE(stray(text, i >= 4)) << text.toStdString();
+        }
     }
 }
 

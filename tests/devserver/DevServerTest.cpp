@@ -1,5 +1,6 @@
 #include "DevServerHarness.h"
 #include "PasswordHash.h"
+#include "RawConnection.h"
 #include "Seed.h"
 #include "net/HttpTransport.h"
 #include "platform/CodePage.h"
@@ -9,6 +10,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,6 +32,22 @@ THttpResponse Send(TDevServerHarness& harness, const QByteArray& method, const c
 }
 
 QJsonObject Json(const THttpResponse& response) { return QJsonDocument::fromJson(response.body).object(); }
+
+const char kCreateFolder[] =
+    "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/createCategItem.json";
+
+QByteArray FormPostHead(const char* path, qsizetype contentLength) {
+    return QByteArray("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           QByteArray::number(contentLength) + "\r\n\r\n";
+}
+
+qint64 FoldersNamedLike(TDevServerHarness& harness, const char* pattern) {
+    return devserver::AsInt(
+        harness.server().db().Query("SELECT COUNT(*) FROM categories WHERE cl_name LIKE ?", {std::string(pattern)})
+            .at(0)
+            .at(0));
+}
 
 } // namespace
 
@@ -72,6 +95,31 @@ TEST(DevServer, BadInputGetsAFailureReplyNeverACrash) {
     EXPECT_EQ(Json(Send(harness, "POST", kLogin, "userId=mgr&userPw=numira-demo")).value("code").toString(), "OK");
 }
 
+// An unknown user's login hashes the password as a known user's does, so that
+// the time of the answer does not tell which user ids exist.
+TEST(DevServer, LoginsOfUnknownUsersDoTheSameHashing) {
+    TDevServerHarness harness;
+    const struct {
+        QByteArray body;
+        bool ok;
+    } cases[] = {
+        {"userId=mgr&userPw=numira-demo", true},
+        {"userId=mgr&userPw=wrong", false},
+        {"userId=nobody&userPw=numira-demo", false},
+        {"userId=&userPw=", false},
+    };
+    std::optional<std::uint64_t> known;
+    for (const auto& c : cases) {
+        const std::uint64_t before = devserver::PasswordHashRounds();
+        const THttpResponse response = Send(harness, "POST", kLogin, c.body);
+        const std::uint64_t rounds = devserver::PasswordHashRounds() - before;
+        EXPECT_EQ(Json(response).value("code").toString() == "OK", c.ok) << c.body.toStdString();
+        EXPECT_GT(rounds, 0u) << c.body.toStdString();
+        known = known.value_or(rounds);
+        EXPECT_EQ(rounds, *known) << c.body.toStdString();
+    }
+}
+
 TEST(DevServer, PasswordsAreStoredHashed) {
     TDevServerHarness harness;
     const auto rows = harness.server().db().Query("SELECT password FROM users WHERE user_id = 'mgr'");
@@ -112,4 +160,45 @@ TEST(DevServer, RestartKeepsDataAndCertificate) {
     QFile ca(QString::fromStdString(second.caFile()));
     ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
     EXPECT_EQ(ca.readAll(), firstCa);
+}
+
+// A body that ends before its announced length, because the client closed
+// its side or stopped sending: what came would still make a folder, with
+// part of its name.
+TEST(DevServer, ABodyCutShortIsRefusedAndNothingOfItApplied) {
+    TDevServerHarness harness([](devserver::DevServerOptions& options) { options.limits.requestDeadline = 1s; });
+    const QByteArray body = "pParentId=0&pDepth=1&pText=" + QUrl::toPercentEncoding(QStringLiteral("잘린 폴더 이름"));
+    const struct {
+        const char* what;
+        bool closes;
+        int status;
+    } cases[] = {
+        {"the client closes", true, 400},
+        {"the client stalls", false, 408},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRawConnection client(harness.server().port(), true);
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(client.Send(FormPostHead(kCreateFolder, body.size()) + body.left(body.size() - 9)));
+        if (c.closes) {
+            client.FinishSending();
+        }
+        const QByteArray reply = client.ReadReply(5s);
+        EXPECT_EQ(StatusOf(reply), c.status) << reply.toStdString();
+        EXPECT_FALSE(QJsonDocument::fromJson(BodyOf(reply))
+                         .object()
+                         .value("value")
+                         .toObject()
+                         .value("fail_msg")
+                         .toString()
+                         .isEmpty());
+        EXPECT_EQ(FoldersNamedLike(harness, "잘린%"), 0);
+    }
+
+    // The whole body makes the folder.
+    TRawConnection whole(harness.server().port(), true);
+    ASSERT_TRUE(whole.Send(FormPostHead(kCreateFolder, body.size()) + body));
+    EXPECT_EQ(StatusOf(whole.ReadReply(5s)), 200);
+    EXPECT_EQ(FoldersNamedLike(harness, "잘린 폴더 이름"), 1);
 }

@@ -165,6 +165,7 @@ TEST(FileArea, StoresOnlyPlainNamesInsideTheArea) {
     const std::pair<const char*, const char*> refused[] = {
         {"exam", "../escape.zip"}, {"exam", "a/b.zip"},    {"exam", ".."},     {"exam", ""},
         {"../..", "escape.zip"},   {"/tmp", "escape.zip"}, {"", "escape.zip"},
+        {"exam", "line\nbreak.zip"}, {"exam\x01", "a.zip"},
     };
     for (const auto& [folder, name] : refused) {
         std::string error;

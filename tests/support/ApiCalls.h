@@ -36,6 +36,11 @@ public:
                     "application/json");
     }
 
+    // A JSON body written by hand, as no encoder writes it.
+    QJsonObject RawJson(const QString& path, const QByteArray& body) const {
+        return Post(path, body, "application/json");
+    }
+
     THttpResponse Get(const QString& path, const QByteArray& method = "GET") const {
         THttpRequest request;
         request.method = method;

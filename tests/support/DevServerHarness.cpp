@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
-TDevServerHarness::TDevServerHarness() {
+TDevServerHarness::TDevServerHarness(const std::function<void(devserver::DevServerOptions&)>& adjust) {
     devserver::DevServerOptions options;
     options.port = 0;
     options.dataDir = (m_temp.path() + QStringLiteral("/server")).toStdString();
     options.seedDemo = true;
     options.logRequests = false;
+    if (adjust) {
+        adjust(options);
+    }
     m_server = std::make_unique<devserver::DevServer>(options);
     std::string error;
     if (!m_server->Start(&error)) {

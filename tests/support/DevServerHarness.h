@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // The stand-in content server started in-process on a free loopback port,
@@ -12,7 +13,8 @@
 // program at it and keep its files in a temporary folder.
 class TDevServerHarness {
 public:
-    TDevServerHarness();
+    // adjust may change the options before the server starts.
+    explicit TDevServerHarness(const std::function<void(devserver::DevServerOptions&)>& adjust = {});
     ~TDevServerHarness();
 
     devserver::DevServer& server() { return *m_server; }
