@@ -1,5 +1,6 @@
 #include "net/HttpTransport.h"
 
+#include <QHash>
 #include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
@@ -51,8 +52,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         state->response->headers.clear();
         const QList<QByteArray> parts = line.split(' ');
         state->currentStatus = parts.value(1).toInt();
-        state->response->statusText =
-            parts.size() >= 3 ? line.mid(parts[0].size() + parts[1].size() + 2) : QByteArray();
+        const QByteArray reason =
+            parts.size() >= 3 ? line.mid(parts[0].size() + parts[1].size() + 2).trimmed() : QByteArray();
+        state->response->statusText = reason.isEmpty() ? StandardReasonPhrase(state->currentStatus) : reason;
         return bytes;
     }
     const qsizetype colon = line.indexOf(':');
@@ -166,6 +168,38 @@ QByteArray THttpResponse::header(const QByteArray& lowerCaseName) const {
         }
     }
     return {};
+}
+
+QByteArray StandardReasonPhrase(int status) {
+    static const QHash<int, QByteArray> phrases = {
+        {200, "OK"},
+        {201, "Created"},
+        {204, "No Content"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {413, "Payload Too Large"},
+        {414, "URI Too Long"},
+        {415, "Unsupported Media Type"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    return phrases.value(status, "HTTP " + QByteArray::number(status));
 }
 
 THttpConnection::THttpConnection() {

@@ -65,7 +65,9 @@ struct THttpResponse {
     THttpFailure failure = THttpFailure::Other;
     QString errorText;     // what went wrong when failure is not None
     int status = 0;        // HTTP status of the final response
-    QByteArray statusText; // its reason phrase ("Not Found")
+    // Its reason phrase ("Not Found"); the usual phrase of the status when
+    // the server sent none ("HTTP/1.1 500").
+    QByteArray statusText;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
     qint64 contentLength = -1;
@@ -77,6 +79,10 @@ struct THttpResponse {
 
 // One exchange on a fresh connection.
 THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& options);
+
+// The usual reason phrase of a status ("Internal Server Error" for 500), or
+// "HTTP <status>" for one without.
+QByteArray StandardReasonPhrase(int status);
 
 // A client that keeps its connection open between exchanges with the same
 // server (a HEAD followed by its GET, a run of picture fetches), saving the

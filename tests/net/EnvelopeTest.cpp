@@ -69,6 +69,7 @@ TEST(Envelope, JsonOutcomes) {
     const EnvelopeCase cases[] = {
         {"refused connection", {}, false, false, "", kEmpty},
         {"error status", TScriptedServer::Response(500, "Internal Server Error", R"({"code":"OK"})"), false, false, "", kBad},
+        {"error status without a reason phrase", "HTTP/1.1 500\r\nContent-Length: 0\r\n\r\n", false, false, "", kBad},
         {"empty body", TScriptedServer::Response(200, "OK", ""), false, false, "", kEmpty},
         {"not JSON", TScriptedServer::Response(200, "OK", "<html>oops</html>"), false, false, "", kBad},
         {"JSON array", TScriptedServer::Response(200, "OK", "[1,2]"), false, false, "", kBad},
@@ -86,6 +87,7 @@ TEST(Envelope, LegacyOutcomes) {
     const EnvelopeCase cases[] = {
         {"refused connection", {}, false, false, "", kEmpty},
         {"error status", TScriptedServer::Response(404, "Not Found", "SERVER_RET = OK<BR>1.0<END_DATA>"), true, false, "", ""},
+        {"error status without a reason phrase", "HTTP/1.1 404\r\nContent-Length: 0\r\n\r\n", true, false, "", ""},
         {"empty body", TScriptedServer::Response(200, "OK", ""), false, false, "", kEmpty},
         {"OK marker", TScriptedServer::Response(200, "OK", "<p>SERVER_RET = OK<BR>1.0.7<END_DATA></p>"), true, false, "1.0.7", ""},
         {"FAIL marker", TScriptedServer::Response(200, "OK", "SERVER_RET = FAIL<BR>no such tool<END_DATA>"), true, false, "no such tool", ""},
