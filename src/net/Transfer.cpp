@@ -44,6 +44,13 @@ QString TransferFailureText(const THttpResponse& response) {
         return u"서버가 응답하지 않아 파일 전송을 중단했습니다."_s;
     case THttpFailure::Cancelled:
         return u"파일 전송이 취소되었습니다."_s;
+    case THttpFailure::Deadline:
+        return u"서버가 제시간에 응답을 마치지 않아 파일 전송을 중단했습니다."_s;
+    case THttpFailure::TooLarge:
+        return u"서버의 응답이 너무 커서 받지 않았습니다."_s;
+    case THttpFailure::Redirect:
+        return u"서버가 요청을 허용되지 않은 곳으로 넘기려 하여 파일 전송을 중단했습니다.\r\n"_s +
+               response.errorText;
     case THttpFailure::None:
     case THttpFailure::Other:
         break;

@@ -64,7 +64,50 @@ bool ReadRequest(int fd, TScriptedServer::Request& request) {
 
 } // namespace
 
-TScriptedServer::TScriptedServer(Script script) : m_script(std::move(script)) {
+bool TScriptedServer::Reply::Send(const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        if (m_stop) {
+            return false;
+        }
+        const ssize_t n =
+            ::send(m_fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        done += n;
+        m_sent += n;
+    }
+    return true;
+}
+
+bool TScriptedServer::Reply::Pause(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (!m_stop) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) {
+            return true;
+        }
+        // A client that has gone shows as readable with nothing to read.
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, 20))) > 0) {
+            char byte = 0;
+            if (::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+TScriptedServer::TScriptedServer(Script script)
+    : TScriptedServer(StreamScript([script = std::move(script)](const Request& request, Reply& reply) {
+          reply.Send(script(request));
+      })) {}
+
+TScriptedServer::TScriptedServer(StreamScript script) : m_script(std::move(script)) {
     m_listenFd = ListenOnLoopback(m_port);
     ::listen(m_listenFd, 16);
     m_thread = std::thread([this] { Serve(); });
@@ -100,16 +143,8 @@ void TScriptedServer::Serve() {
                 std::lock_guard lock(m_mutex);
                 m_requests.append(request);
             }
-            const QByteArray reply = m_script(request);
-            qsizetype sent = 0;
-            while (sent < reply.size()) {
-                const ssize_t n = ::send(client, reply.constData() + sent, static_cast<size_t>(reply.size() - sent),
-                                         MSG_NOSIGNAL);
-                if (n <= 0) {
-                    break;
-                }
-                sent += n;
-            }
+            Reply reply(client, m_stop);
+            m_script(request, reply);
         }
         ::shutdown(client, SHUT_WR);
         ::close(client);
