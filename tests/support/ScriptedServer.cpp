@@ -167,3 +167,89 @@ QString ClosedUrl() {
     ::close(fd);
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
+
+TRelay::TRelay(int targetPort) : m_targetPort(targetPort) {
+    m_listenFd = ListenOnLoopback(m_port);
+    ::listen(m_listenFd, 16);
+    m_acceptThread = std::thread([this] { Accept(); });
+}
+
+TRelay::~TRelay() {
+    m_stop = true;
+    ::shutdown(m_listenFd, SHUT_RDWR);
+    m_acceptThread.join();
+    ::close(m_listenFd);
+    for (std::thread& pump : m_pumps) {
+        pump.join();
+    }
+}
+
+void TRelay::Accept() {
+    while (!m_stop) {
+        pollfd p{m_listenFd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) {
+            continue;
+        }
+        const int client = ::accept(m_listenFd, nullptr, nullptr);
+        if (client < 0) {
+            continue;
+        }
+        ++m_connections;
+        std::lock_guard lock(m_mutex);
+        m_pumps.emplace_back([this, client] { Pump(client); });
+    }
+}
+
+void TRelay::Pump(int client) {
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(m_targetPort));
+    if (::connect(server, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(server);
+        ::close(client);
+        return;
+    }
+    char buffer[16384];
+    bool clientOpen = true;
+    bool serverOpen = true;
+    while (!m_stop && (clientOpen || serverOpen)) {
+        // While held, the server's side is not read: its answer waits.
+        const bool readServer = serverOpen && !m_held;
+        pollfd p[2] = {{client, static_cast<short>(clientOpen ? POLLIN : 0), 0},
+                       {server, static_cast<short>(readServer ? POLLIN : 0), 0}};
+        if (::poll(p, 2, 20) <= 0) {
+            continue;
+        }
+        // Passes on what one side sent; the number of bytes passed.
+        const auto relay = [&](int from, int to, bool& open) -> qint64 {
+            const ssize_t n = ::recv(from, buffer, sizeof(buffer), 0);
+            if (n <= 0) {
+                open = false;
+                ::shutdown(to, SHUT_WR);
+                return 0;
+            }
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t sent = ::send(to, buffer + done, static_cast<size_t>(n - done), MSG_NOSIGNAL);
+                if (sent <= 0) {
+                    open = false;
+                    return done;
+                }
+                done += sent;
+            }
+            return n;
+        };
+        if (clientOpen && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            m_clientBytes += relay(client, server, clientOpen);
+        }
+        if (readServer && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            relay(server, client, serverOpen);
+        }
+        if (!serverOpen) {
+            break;
+        }
+    }
+    ::close(server);
+    ::close(client);
+}

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // A tiny HTTP server on a loopback port for transport edge cases: each
 // connection gets one request, read whole, and the raw bytes the script
@@ -70,3 +71,37 @@ private:
 
 // The base URL of a loopback port on which nothing listens.
 QString ClosedUrl();
+
+// A TCP relay from a loopback port to another one, which can hold back what
+// the server sends: while held, the client's bytes still reach the server,
+// but nothing of its answer reaches the client. For making a real server
+// (TLS included) slow on demand. Each connection is relayed on a thread of
+// its own.
+class TRelay {
+public:
+    explicit TRelay(int targetPort);
+    ~TRelay();
+    TRelay(const TRelay&) = delete;
+    TRelay& operator=(const TRelay&) = delete;
+
+    int port() const { return m_port; }
+    void Hold(bool held) { m_held = held; }
+    int connections() const { return m_connections; }
+    // Bytes relayed from clients to the server so far.
+    qint64 clientBytes() const { return m_clientBytes; }
+
+private:
+    void Accept();
+    void Pump(int client);
+
+    int m_targetPort;
+    int m_listenFd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_held{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<qint64> m_clientBytes{0};
+    std::thread m_acceptThread;
+    std::mutex m_mutex;
+    std::vector<std::thread> m_pumps;
+};
