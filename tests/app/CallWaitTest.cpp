@@ -144,7 +144,9 @@ TEST(CallWait, WindowsPaintWhileTheUsersInputIsSwallowed) {
 
 TEST(CallWait, ABusyCursorAfterHalfASecondThenThePanelAfterThree) {
     TTestWindow ui;
-    TWaitKit wait(3700ms);
+    // Timers due earlier fire first, however late the loop runs: each look
+    // sees the wait's own timers that are due before it and none after.
+    TWaitKit wait(4500ms);
     struct Look {
         int at;
         bool busy = false;
@@ -152,7 +154,7 @@ TEST(CallWait, ABusyCursorAfterHalfASecondThenThePanelAfterThree) {
         QString text = {};
         QWidget* parent = nullptr;
     };
-    std::vector<Look> looks = {{250}, {800}, {2500}, {3450}};
+    std::vector<Look> looks = {{100}, {800}, {2500}, {3500}};
     for (Look& look : looks) {
         At(look.at, [&look] {
             look.busy = QGuiApplication::overrideCursor() &&
