@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CallWait.h"
 #include "model/UserInfo.h"
 #include "net/ApiClient.h"
 #include "net/Session.h"
@@ -9,7 +10,8 @@
 
 // What the windows of the program share: the settings, the signed-in user,
 // the folder layout, the API client and the prompter. Built once in main (or
-// in a test) and handed down; nothing reaches for it globally.
+// in a test) and handed down; nothing reaches for it globally. Its API
+// client waits for its calls the program's way: the windows keep painting.
 class TAppContext {
 public:
     TAppContext(TSettings settings, IPrompter& prompter, TUserInfo& user = CurrentUser());
@@ -20,6 +22,7 @@ public:
     TUserInfo& user;
     const TFolderLayout layout;
     IPrompter& prompter;
+    TWindowCallWaiter callWaiter;
     TApiClient api;
     // The same objects, as the lower layers take them.
     TSession session{settings, user, layout, prompter, api};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/CallWaiter.h"
 #include "net/Envelope.h"
 #include "net/HttpTransport.h"
 #include "platform/Prompter.h"
@@ -7,6 +8,7 @@
 #include "store/FolderLayout.h"
 
 #include <QString>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -14,10 +16,27 @@ inline constexpr char kUntrustedServerText[] =
     "서버의 보안 인증서를 확인할 수 없어 연결하지 않았습니다.\r\n"
     "신뢰하는 인증서(CA 파일) 설정을 확인하세요.";
 
+inline constexpr char kCallCancelledText[] =
+    "서버 요청을 취소했습니다.\r\n"
+    "서버가 이미 처리했을 수도 있으니 목록을 다시 불러와 확인하세요.";
+
 // Every call to the server's API goes through here: a POST of a parameter
-// text on a fresh connection, then the reply read with the JSON or the legacy
-// envelope. Synchronous; failures end in the returned outcome and the
-// envelope's message boxes, never in an exception.
+// text, then the reply read with the JSON or the legacy envelope.
+// Failures end in the returned outcome and the envelope's message boxes,
+// never in an exception.
+//
+// A call is synchronous for its caller, but the exchange itself runs on the
+// client's worker thread while the calling thread waits through the
+// installed waiter (the program's keeps the windows painting and offers to
+// cancel). Besides the stall time-out each call has an overall deadline.
+// A cancelled call, one past its deadline, one whose reply is larger than
+// the limit and one that a redirect would take elsewhere end like a failed
+// transport (ret false, no object) with one message that says why.
+//
+// One call at a time: a call made while another one waits (by a timer or
+// queued work that the wait lets run) is not sent at all. It ends at once
+// like a failed transport, without a message, and leaves the waiting call
+// and its connection untouched.
 class TApiClient {
 public:
     TApiClient(const TSettings& settings, const TFolderLayout& layout, IPrompter& prompter);
@@ -36,20 +55,41 @@ public:
     // The content server's base URL followed by the path.
     QString Url(const QString& path) const;
 
+    // The options of the program's transfers (files, pictures): trust,
+    // time-outs, reply limit and redirect hosts; no overall deadline.
     THttpOptions httpOptions() const;
     IPrompter& prompter() const { return m_prompter; }
 
+    // How the calling thread waits while an exchange runs; nullptr: it
+    // blocks. The waiter must outlive every call made through it.
+    void SetWaiter(ICallWaiter* waiter) { m_waiter = waiter ? waiter : &m_plainWaiter; }
+    // True while a call waits for its exchange.
+    bool isCalling() const { return m_calling; }
+
 private:
     // The reply text (UTF-8) by the envelope's rules: the body, the status
-    // text of an HTTP error status, or empty after a transport failure. Shows
-    // the certificate message itself and reports it through untrusted.
-    QByteArray Exchange(THttpRequest& request, bool& untrusted);
+    // text of an HTTP error status, or empty after a transport failure.
+    // settled is set when the call failed in a way that has been told to
+    // the user already (or that is not to be told): the envelope is not
+    // read then.
+    QByteArray Exchange(THttpRequest& request, bool& settled);
 
     const TSettings& m_settings;
     const TFolderLayout& m_layout;
     IPrompter& m_prompter;
     std::unique_ptr<THttpConnection> m_connection;
+    TPlainCallWaiter m_plainWaiter;
+    ICallWaiter* m_waiter = &m_plainWaiter;
+    bool m_calling = false;
+    // Runs the exchanges; declared last, so that it is gone (its thread
+    // joined) before the connection it uses.
+    QThreadPool m_worker;
 };
+
+// The messages of calls that ended without a reply to read.
+QString CallDeadlineText(int seconds);
+QString ReplyTooLargeText(qint64 limitBytes);
+QString RedirectRefusedText(const QString& detail);
 
 // The request headers every API call sends.
 QList<QPair<QByteArray, QByteArray>> ApiRequestHeaders(const QString& mode);

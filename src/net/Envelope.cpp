@@ -4,7 +4,31 @@
 #include "platform/CodePage.h"
 #include "platform/SafeFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The reply log holds the reply's own bytes and a line break, written from
+// the reply itself (no joined copy of a reply that may be large). It is
+// replaced on every reply and can always be had again, so it is not forced
+// to disk.
+void WriteReplyLog(const QString& path, const QByteArray& text) {
+    TReplacingFile file(path);
+    if (!file.open()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!file.open()) {
+            return;
+        }
+    }
+    if (file.write(text.constData(), text.size()) && file.write(kAnsiLineBreak, qstrlen(kAnsiLineBreak))) {
+        file.commit();
+    }
+}
+
+} // namespace
 
 TJsonRef TPostResult::value() const { return json ? json->root()["value"] : TJsonRef(); }
 
@@ -18,7 +42,7 @@ TPostResult ParseJsonEnvelope(const QByteArray& reply, IPrompter& prompter, cons
     // characters, as any text decoder would.
     const QByteArray text = IsValidUtf8(reply) ? reply : QString::fromUtf8(reply).toUtf8();
     if (!logPath.isEmpty()) {
-        WriteFileAtomically(logPath, text + kAnsiLineBreak);
+        WriteReplyLog(logPath, text);
     }
     std::optional<TJsonDoc> document = TJsonDoc::Parse(text);
     if (!document || !document->root().isObject()) {

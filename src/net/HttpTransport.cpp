@@ -1,5 +1,7 @@
 #include "net/HttpTransport.h"
 
+#include <QHash>
+#include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
@@ -14,6 +16,7 @@ void GlobalInit() {
 
 struct TransferState {
     const THttpRequest* request = nullptr;
+    const THttpOptions* options = nullptr;
     THttpResponse* response = nullptr;
     // Status of the response being received; its body goes to the sink only
     // when it is not an error.
@@ -24,7 +27,78 @@ struct TransferState {
     curl_off_t lastBytes = -1;
     std::chrono::seconds stallLimit{60};
     bool stalled = false;
+    // Redirects: the address the current response answers, whether the
+    // request still carries a body, and why a redirect was refused.
+    QUrl currentUrl;
+    bool hasBody = false;
+    QString redirectRefused;
+    bool tooLarge = false;
 };
+
+bool Cancelled(const THttpRequest& request) {
+    return request.cancel && request.cancel->load();
+}
+
+// The port of a URL, its scheme's default when none is written.
+int PortOf(const QUrl& url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QString OriginOf(const QUrl& url) {
+    return QStringLiteral("%1://%2:%3").arg(url.scheme(), url.host()).arg(PortOf(url));
+}
+
+bool HostAllowed(const QUrl& target, const QStringList& hosts) {
+    for (const QString& entry : hosts) {
+        const QUrl allowed(QStringLiteral("https://") + entry.trimmed());
+        if (!allowed.isValid() || allowed.host().isEmpty() ||
+            allowed.host().compare(target.host(), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        if (allowed.port() < 0 || allowed.port() == PortOf(target)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The header block of a response is complete: a redirect is checked before
+// it is followed, and a body announced as too long is refused before it
+// comes. False ends the exchange.
+bool HeadersComplete(TransferState& state) {
+    const int status = state.currentStatus;
+    if (status < 200) {
+        return true; // an interim response; the real one follows
+    }
+    const QByteArray location = state.response->header("location");
+    if (state.request->followRedirects && status >= 300 && status < 400 && !location.isEmpty()) {
+        const QUrl target = state.currentUrl.resolved(QUrl::fromEncoded(location));
+        state.redirectRefused =
+            RedirectRefusal(state.currentUrl, target, status, state.hasBody, state.options->redirectHosts);
+        if (!state.redirectRefused.isEmpty()) {
+            return false;
+        }
+        state.currentUrl = target;
+        if (status != 307 && status != 308) {
+            state.hasBody = false; // the request goes on as a GET
+        }
+        return true;
+    }
+    const qint64 limit = state.options->maxBodyBytes;
+    const bool kept = !state.request->sink || status >= 400;
+    if (limit > 0 && kept && state.request->method != "HEAD") {
+        bool known = false;
+        const qint64 announced = state.response->header("content-length").toLongLong(&known);
+        if (known && announced > limit) {
+            state.tooLarge = true;
+            return false;
+        }
+        if (known && announced > 0) {
+            state.response->body.reserve(announced);
+        }
+    }
+    return true;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
@@ -36,7 +110,21 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         }
         return bytes;
     }
-    state->response->body.append(data, static_cast<qsizetype>(bytes));
+    QByteArray& body = state->response->body;
+    const qint64 limit = state->options->maxBodyBytes;
+    if (limit > 0) {
+        const qint64 needed = body.size() + static_cast<qint64>(bytes);
+        if (needed > limit) {
+            state->tooLarge = true;
+            return 0;
+        }
+        // Grown here rather than by append, so that the buffer never holds
+        // more room than the limit.
+        if (needed > body.capacity()) {
+            body.reserve(std::min(limit, std::max(needed, 2 * body.capacity())));
+        }
+    }
+    body.append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }
 
@@ -51,9 +139,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         state->response->headers.clear();
         const QList<QByteArray> parts = line.split(' ');
         state->currentStatus = parts.value(1).toInt();
-        state->response->statusText =
-            parts.size() >= 3 ? line.mid(parts[0].size() + parts[1].size() + 2) : QByteArray();
+        const QByteArray reason =
+            parts.size() >= 3 ? line.mid(parts[0].size() + parts[1].size() + 2).trimmed() : QByteArray();
+        state->response->statusText = reason.isEmpty() ? StandardReasonPhrase(state->currentStatus) : reason;
         return bytes;
+    }
+    if (line.isEmpty()) {
+        return HeadersComplete(*state) ? bytes : 0;
     }
     const qsizetype colon = line.indexOf(':');
     if (colon > 0) {
@@ -65,6 +157,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 int OnProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow) {
     auto* state = static_cast<TransferState*>(user);
+    if (Cancelled(*state->request)) {
+        return 1;
+    }
     // curl calls this about once a second even when nothing moves.
     const auto now = std::chrono::steady_clock::now();
     if (downNow + upNow != state->lastBytes) {
@@ -107,6 +202,8 @@ THttpFailure Classify(CURLcode code) {
         return THttpFailure::Timeout;
     case CURLE_ABORTED_BY_CALLBACK:
         return THttpFailure::Cancelled;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return THttpFailure::Redirect;
     default:
         return THttpFailure::Other;
     }
@@ -168,14 +265,77 @@ QByteArray THttpResponse::header(const QByteArray& lowerCaseName) const {
     return {};
 }
 
+QByteArray StandardReasonPhrase(int status) {
+    static const QHash<int, QByteArray> phrases = {
+        {200, "OK"},
+        {201, "Created"},
+        {204, "No Content"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {413, "Payload Too Large"},
+        {414, "URI Too Long"},
+        {415, "Unsupported Media Type"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    return phrases.value(status, "HTTP " + QByteArray::number(status));
+}
+
+QString RedirectRefusal(const QUrl& current, const QUrl& target, int status, bool hasBody,
+                        const QStringList& hosts) {
+    const QString scheme = target.scheme();
+    if (!target.isValid() || target.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        return QStringLiteral("허용되지 않는 주소로 이동하라는 응답입니다: %1").arg(target.toString());
+    }
+    if (current.scheme() == QLatin1String("https") && scheme != QLatin1String("https")) {
+        return QStringLiteral("암호화되지 않은 주소로 이동하라는 응답을 따르지 않았습니다: %1")
+            .arg(OriginOf(target));
+    }
+    const bool sameOrigin = scheme == current.scheme() &&
+                            target.host().compare(current.host(), Qt::CaseInsensitive) == 0 &&
+                            PortOf(target) == PortOf(current);
+    if (sameOrigin) {
+        return {};
+    }
+    if (!HostAllowed(target, hosts)) {
+        return QStringLiteral("다른 서버로 이동하라는 응답을 따르지 않았습니다: %1").arg(OriginOf(target));
+    }
+    if (hasBody && (status == 307 || status == 308)) {
+        return QStringLiteral("요청 내용을 다른 서버로 다시 보내라는 응답을 따르지 않았습니다: %1")
+            .arg(OriginOf(target));
+    }
+    return {};
+}
+
 THttpConnection::THttpConnection() {
     GlobalInit();
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
 }
 
 THttpConnection::~THttpConnection() {
     if (m_curl) {
         curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    }
+    if (m_multi) {
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
     }
 }
 
@@ -184,31 +344,94 @@ THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& optio
     return connection.Perform(request, options);
 }
 
+namespace {
+
+// How often a running transfer looks at its cancel flag and its deadline
+// while nothing happens on its sockets.
+constexpr int kPollMs = 25;
+
+enum class TLoopEnd { Done, Cancelled, Deadline, Failed };
+
+// Runs the transfer of the easy handle on the multi handle until it ends,
+// is cancelled or passes its deadline. code is the transfer's result when it
+// ended by itself.
+TLoopEnd RunTransfer(CURLM* multi, CURL* curl, const THttpRequest& request,
+                     std::chrono::steady_clock::time_point deadline, CURLcode& code) {
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        return TLoopEnd::Failed;
+    }
+    TLoopEnd end = TLoopEnd::Failed;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            break;
+        }
+        int left = 0;
+        bool finished = false;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                code = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished) {
+            end = TLoopEnd::Done;
+            break;
+        }
+        if (Cancelled(request)) {
+            end = TLoopEnd::Cancelled;
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            end = TLoopEnd::Deadline;
+            break;
+        }
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        const int wait = static_cast<int>(std::clamp<long long>(remaining, 1, kPollMs));
+        if (curl_multi_poll(multi, nullptr, 0, wait, nullptr) != CURLM_OK) {
+            break;
+        }
+    }
+    // A transfer removed before it ended is abandoned and its connection
+    // closed; a finished one leaves its connection open for the next.
+    curl_multi_remove_handle(multi, curl);
+    return end;
+}
+
+} // namespace
+
 THttpResponse THttpConnection::Perform(const THttpRequest& request, const THttpOptions& options) {
     THttpResponse response;
     auto* curl = static_cast<CURL*>(m_curl);
-    if (!curl) {
+    auto* multi = static_cast<CURLM*>(m_multi);
+    if (!curl || !multi) {
         response.errorText = QStringLiteral("HTTP client could not be created");
         return response;
     }
     // Every request starts from clean options; the open connection stays.
     curl_easy_reset(curl);
+    const auto start = std::chrono::steady_clock::now();
     TransferState state;
     state.request = &request;
+    state.options = &options;
     state.response = &response;
-    state.lastActivity = std::chrono::steady_clock::now();
+    state.lastActivity = start;
     state.stallLimit = std::chrono::seconds(std::max(1, options.stallTimeoutSeconds));
+    state.currentUrl = QUrl(request.url);
+    state.hasBody = !request.parts.isEmpty() || request.method == "POST";
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     const QByteArray url = request.url.toUtf8();
+    const bool secure = state.currentUrl.scheme() == QLatin1String("https");
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
 
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -256,12 +479,33 @@ THttpResponse THttpConnection::Perform(const THttpRequest& request, const THttpO
         curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
     }
 
-    const CURLcode code = curl_easy_perform(curl);
-    response.failure = state.stalled      ? THttpFailure::Timeout
-                       : state.sinkFailed ? THttpFailure::Cancelled
-                                          : Classify(code);
-    if (code != CURLE_OK) {
-        response.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    const auto deadline = options.deadlineSeconds > 0 ? start + std::chrono::seconds(options.deadlineSeconds)
+                                                      : std::chrono::steady_clock::time_point::max();
+    CURLcode code = CURLE_FAILED_INIT;
+    const TLoopEnd end = RunTransfer(multi, curl, request, deadline, code);
+    if (end == TLoopEnd::Cancelled || (code == CURLE_ABORTED_BY_CALLBACK && Cancelled(request))) {
+        response.failure = THttpFailure::Cancelled;
+        response.errorText = QStringLiteral("요청이 취소되었습니다.");
+    } else if (end == TLoopEnd::Deadline) {
+        response.failure = THttpFailure::Deadline;
+        response.errorText = QStringLiteral("%1초 안에 끝나지 않았습니다.").arg(options.deadlineSeconds);
+    } else if (state.tooLarge) {
+        response.failure = THttpFailure::TooLarge;
+        response.errorText = QStringLiteral("응답이 %1바이트를 넘습니다.").arg(options.maxBodyBytes);
+    } else if (!state.redirectRefused.isEmpty()) {
+        response.failure = THttpFailure::Redirect;
+        response.errorText = state.redirectRefused;
+    } else {
+        response.failure = state.stalled      ? THttpFailure::Timeout
+                           : state.sinkFailed ? THttpFailure::Cancelled
+                                              : Classify(code);
+        if (code != CURLE_OK) {
+            response.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        }
+    }
+    if (!response.transported()) {
+        // Nothing of a failed exchange is kept.
+        response.body = QByteArray();
     }
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -4,17 +4,38 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <atomic>
 #include <functional>
 
 // One HTTP exchange over libcurl. TLS certificates are always verified:
 // against caFile when one is set, else against the system's trust store.
-// Only http and https are spoken, on redirects too.
+// Only http and https are spoken.
+//
+// Redirects (at most kMaxRedirects) are followed only to the origin of the
+// address they come from (scheme, host and port), or to a host named in
+// redirectHosts; never from https to http, and a request body is never sent
+// again to another origin (307, 308). A refused redirect ends the exchange
+// with THttpFailure::Redirect before anything is sent to its target.
+
+inline constexpr int kMaxRedirects = 5;
 
 struct THttpOptions {
     QString caFile;
     int connectTimeoutSeconds = 10;
     // The exchange is given up when no byte moves for this long.
     int stallTimeoutSeconds = 60;
+    // The whole exchange, redirects included, is given up after this long,
+    // however the bytes move; 0: no such limit.
+    int deadlineSeconds = 0;
+    // A response body kept in memory (every body not handed to a sink) may
+    // hold at most this many bytes; a longer one ends the exchange with
+    // THttpFailure::TooLarge and the memory kept never exceeds the limit.
+    // 0: no limit.
+    qint64 maxBodyBytes = 0;
+    // Further hosts redirects may lead to: "host" (any port) or "host:port".
+    QStringList redirectHosts = {};
 };
 
 // One part of a multipart/form-data body: a file sent under its own file
@@ -50,6 +71,9 @@ struct THttpRequest {
     // Bytes received and expected (0 when unknown); returning false aborts.
     std::function<bool(qint64 done, qint64 total)> downloadProgress;
     std::function<bool(qint64 done, qint64 total)> uploadProgress;
+    // When set and true, the exchange stops within a few milliseconds with
+    // THttpFailure::Cancelled. Read from the thread that runs the exchange.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 enum class THttpFailure {
@@ -57,7 +81,10 @@ enum class THttpFailure {
     Connect,   // no connection (refused, unreachable, name not resolved)
     Tls,       // the TLS handshake failed or the certificate is not trusted
     Timeout,   // connect time-out or stalled transfer
-    Cancelled, // a callback asked to stop
+    Cancelled, // a callback or the cancel flag asked to stop
+    Deadline,  // the whole exchange took longer than deadlineSeconds
+    TooLarge,  // the body kept in memory would exceed maxBodyBytes
+    Redirect,  // a redirect that the rules above do not allow, or too many
     Other,
 };
 
@@ -65,7 +92,9 @@ struct THttpResponse {
     THttpFailure failure = THttpFailure::Other;
     QString errorText;     // what went wrong when failure is not None
     int status = 0;        // HTTP status of the final response
-    QByteArray statusText; // its reason phrase ("Not Found")
+    // Its reason phrase ("Not Found"); the usual phrase of the status when
+    // the server sent none ("HTTP/1.1 500").
+    QByteArray statusText;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
     qint64 contentLength = -1;
@@ -77,6 +106,16 @@ struct THttpResponse {
 
 // One exchange on a fresh connection.
 THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& options);
+
+// Why a redirect with the status from the address current to target may not
+// be followed by the rules above (hasBody: the request carries a body);
+// empty when it may.
+QString RedirectRefusal(const QUrl& current, const QUrl& target, int status, bool hasBody,
+                        const QStringList& redirectHosts);
+
+// The usual reason phrase of a status ("Internal Server Error" for 500), or
+// "HTTP <status>" for one without.
+QByteArray StandardReasonPhrase(int status);
 
 // A client that keeps its connection open between exchanges with the same
 // server (a HEAD followed by its GET, a run of picture fetches), saving the
@@ -93,4 +132,6 @@ public:
 
 private:
     void* m_curl = nullptr;
+    // Runs the transfers and keeps the open connections between them.
+    void* m_multi = nullptr;
 };

@@ -44,6 +44,13 @@ QString TransferFailureText(const THttpResponse& response) {
         return u"서버가 응답하지 않아 파일 전송을 중단했습니다."_s;
     case THttpFailure::Cancelled:
         return u"파일 전송이 취소되었습니다."_s;
+    case THttpFailure::Deadline:
+        return u"서버가 제시간에 응답을 마치지 않아 파일 전송을 중단했습니다."_s;
+    case THttpFailure::TooLarge:
+        return u"서버의 응답이 너무 커서 받지 않았습니다."_s;
+    case THttpFailure::Redirect:
+        return u"서버가 요청을 허용되지 않은 곳으로 넘기려 하여 파일 전송을 중단했습니다.\r\n"_s +
+               response.errorText;
     case THttpFailure::None:
     case THttpFailure::Other:
         break;
@@ -62,15 +69,18 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
     // The HEAD and the GET share one connection.
     THttpConnection connection;
 
-    qint64 announced = 0;
+    // The size the HEAD request announced; -1 when unknown.
+    qint64 announced = -1;
     if (announceSize) {
         THttpRequest head;
         head.method = "HEAD";
         head.url = url;
         head.headers = TransferRequestHeaders();
         head.downloadProgress = keepGoing;
+        head.cancel = listener.cancel;
         const THttpResponse response = connection.Perform(head, options);
         if (!response.transported()) {
+            result.cancelled = response.failure == THttpFailure::Cancelled;
             result.errorText = TransferFailureText(response);
             return result;
         }
@@ -79,10 +89,10 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
             result.errorText = HttpErrorText(response);
             return result;
         }
-        announced = std::max<qint64>(0, response.contentLength);
+        announced = response.contentLength;
     }
     if (listener.fileStarted) {
-        listener.fileStarted(announced);
+        listener.fileStarted(std::max<qint64>(0, announced));
     }
 
     const QString folder = QFileInfo(localPath).absolutePath();
@@ -94,21 +104,28 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
         return result;
     }
     bool writeFailed = false;
+    bool overLong = false;
     qint64 written = 0;
     // The size the GET response announces, once it is known.
-    qint64 expected = announced;
+    qint64 expected = std::max<qint64>(0, announced);
     THttpRequest get;
     get.method = "GET";
     get.url = url;
     get.headers = TransferRequestHeaders();
+    get.cancel = listener.cancel;
     // Progress is reported per piece written, which follows the bytes more
     // closely than the transport's own progress calls.
     get.sink = [&](const char* data, size_t size) {
+        written += static_cast<qint64>(size);
+        // More than the HEAD request announced: nothing more is written.
+        if (announced >= 0 && written > announced) {
+            overLong = true;
+            return false;
+        }
         if (!file.write(data, static_cast<qint64>(size))) {
             writeFailed = true;
             return false;
         }
-        written += static_cast<qint64>(size);
         if (listener.bytesMoved) {
             listener.bytesMoved(written, expected);
         }
@@ -126,8 +143,18 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
         result.errorText = u"파일을 저장할 수 없습니다: %1"_s.arg(localPath);
         return result;
     }
+    const auto sizeMismatch = [&](qint64 size) {
+        file.cancel();
+        result.errorText =
+            u"받은 파일의 크기가 서버가 알린 크기와 다릅니다 (%1 / %2바이트)."_s.arg(written).arg(size);
+        return result;
+    };
+    if (overLong) {
+        return sizeMismatch(announced);
+    }
     if (!response.transported()) {
         file.cancel();
+        result.cancelled = response.failure == THttpFailure::Cancelled;
         result.errorText = TransferFailureText(response);
         return result;
     }
@@ -136,6 +163,14 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
         result.status = response.status;
         result.errorText = HttpErrorText(response);
         return result;
+    }
+    // A body cut short is complete only in appearance: its size must be the
+    // one the GET response and the HEAD request announced, when they did.
+    if (response.contentLength >= 0 && written != response.contentLength) {
+        return sizeMismatch(response.contentLength);
+    }
+    if (announced >= 0 && written != announced) {
+        return sizeMismatch(announced);
     }
     result.bytes = file.size();
     if (!file.commit()) {
@@ -211,6 +246,7 @@ void TDownloadBatch::Plan(const TDownloadList& items, bool print, const QString&
         step.localPath = layout.GetLocalPackagePath(key, contentType, print);
         step.unpack = true;
         step.password = GetPackagePassword(settings, contentType, print);
+        step.maxUnpackedBytes = MaxUnpackedBytes(settings);
         step.failureText = failureText;
         m_steps.push_back(step);
     };
@@ -252,6 +288,7 @@ void TDownloadBatch::Plan(const TDownloadList& items, bool print, const QString&
                 step.url = file->url;
                 step.localPath = file->localPath;
                 step.unpack = true;
+                step.maxUnpackedBytes = MaxUnpackedBytes(settings);
                 step.failureText = u"%1 파일은 없는 파일입니다."_s.arg(QFileInfo(file->localPath).fileName());
                 m_steps.push_back(step);
             }
@@ -275,15 +312,24 @@ bool TDownloadBatch::Run(const THttpOptions& options, const TTransferListener& l
             const TFetchResult fetched = FetchFile(step.url, step.localPath, options, listener);
             if (!fetched.ok) {
                 detail = fetched.errorText;
+                // A stopped transfer says so rather than that the item is missing.
+                if (fetched.cancelled) {
+                    m_errorText = detail;
+                }
             } else if (step.unpack) {
                 QString unzipError;
-                if (!UnzipPackage(step.localPath, step.password, true, &unzipError)) {
-                    detail = u"압축을 풀 수 없습니다: %1"_s.arg(unzipError);
+                if (!UnzipPackage(step.localPath, step.password, true, &unzipError, step.maxUnpackedBytes)) {
+                    // The file is there but cannot be unpacked: its own reason is shown.
+                    detail = unzipError.isEmpty() ? u"압축을 풀 수 없습니다: %1"_s.arg(step.localPath)
+                                                  : unzipError;
+                    m_errorText = detail;
                 }
             }
         }
         if (!detail.isEmpty()) {
-            m_errorText = step.failureText;
+            if (m_errorText.isEmpty()) {
+                m_errorText = step.failureText;
+            }
             m_detailText = detail;
             return false;
         }
@@ -368,11 +414,13 @@ TUploadResult UploadMultipart(const QString& url, TFileType kind, const QByteArr
         return !Cancelled(listener);
     };
     request.downloadProgress = [&listener](qint64, qint64) { return !Cancelled(listener); };
+    request.cancel = listener.cancel;
     if (listener.fileStarted) {
         listener.fileStarted(0);
     }
     const THttpResponse response = PerformHttp(request, options);
     if (!response.transported()) {
+        result.cancelled = response.failure == THttpFailure::Cancelled;
         result.errorText = TransferFailureText(response);
         return result;
     }

@@ -48,6 +48,8 @@ struct TFetchResult {
     // Why it failed: the protocol-error text for an HTTP error status, a
     // transport or local write failure otherwise.
     QString errorText;
+    // The listener's cancel flag stopped it.
+    bool cancelled = false;
     qint64 bytes = 0;
 };
 
@@ -56,7 +58,9 @@ struct TFetchResult {
 // streamed into a temporary file beside the target, which takes the
 // target's name only once it is complete: a failed or interrupted download
 // never leaves a partial file under that name, and an existing file stays as
-// it was.
+// it was. Complete means as long as the GET response's Content-Length and
+// the size the HEAD request announced, when they are given: a body cut short
+// or running longer fails.
 TFetchResult FetchFile(const QString& url, const QString& localPath, const THttpOptions& options,
                        const TTransferListener& listener = {}, bool announceSize = true);
 
@@ -82,6 +86,8 @@ struct TDownloadStep {
     // Unpacked into its own folder after the fetch, then deleted.
     bool unpack = false;
     QString password;
+    // The most bytes the package may unpack to (the settings' limit).
+    qint64 maxUnpackedBytes = 0;
     // What the user is told when this file cannot be had.
     QString failureText;
 };
@@ -113,8 +119,10 @@ public:
     // the number of files done after each one.
     bool Run(const THttpOptions& options, const TTransferListener& listener);
 
-    // After a failed run: the text for the user (the failed item's), and
-    // what exactly went wrong.
+    // After a failed run: the text for the user (the failed item's when its
+    // file could not be had; the reason itself when the file arrived but
+    // could not be unpacked, or the transfer was stopped), and what exactly
+    // went wrong.
     const QString& errorText() const { return m_errorText; }
     const QString& detailText() const { return m_detailText; }
     int completed() const { return m_completed; }
@@ -144,6 +152,8 @@ QString UploadTotalText(int position, int total);
 
 struct TUploadResult {
     bool ok = false;
+    // The listener's cancel flag stopped it.
+    bool cancelled = false;
     // The HTTP status when the server answered with an error status.
     int status = 0;
     // The reply body (UTF-8) when ok.

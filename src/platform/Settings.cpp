@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+#include <functional>
 
 namespace {
 
@@ -48,6 +49,26 @@ void SetMegabytes(int& target, const QString& value, const QString& source, QStr
         return;
     }
     target = megabytes;
+}
+
+void SetMebibytes(qint64& target, const QString& value, const QString& source, QStringList& problems) {
+    bool ok = false;
+    const qint64 mebibytes = value.trimmed().toLongLong(&ok);
+    if (!ok || mebibytes <= 0 || mebibytes > 1024 * 1024) {
+        problems << QStringLiteral("%1: MiB 단위의 양의 정수가 필요합니다: %2").arg(source, value);
+        return;
+    }
+    target = mebibytes * 1024 * 1024;
+}
+
+QStringList HostList(const QString& text) {
+    QStringList hosts;
+    for (const QString& host : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!host.trimmed().isEmpty()) {
+            hosts << host.trimmed();
+        }
+    }
+    return hosts;
 }
 
 const char* const kPasswordKinds[] = {"exam",    "exam_print",    "examtext", "examtext_print",
@@ -112,6 +133,18 @@ void ReadSettingsFile(const QString& path, TSettings& s, QStringList& problems) 
         SetSeconds(s.stallTimeoutSeconds, text("server/stall_timeout"), source("server/stall_timeout"),
                    problems);
     }
+    if (has("server/call_deadline")) {
+        SetSeconds(s.callDeadlineSeconds, text("server/call_deadline"), source("server/call_deadline"),
+                   problems);
+    }
+    if (has("server/max_reply_mib")) {
+        SetMebibytes(s.maxReplyBytes, text("server/max_reply_mib"), source("server/max_reply_mib"), problems);
+    }
+    if (has("server/redirect_hosts")) {
+        // An unquoted list with commas reads as a list; a single host as a text.
+        s.redirectHosts =
+            HostList(ini.value(QStringLiteral("server/redirect_hosts")).toStringList().join(u','));
+    }
     if (has("paths/data_root")) {
         s.dataFolder = text("paths/data_root");
     }
@@ -152,10 +185,19 @@ void ApplyEnvironment(const QProcessEnvironment& env, TSettings& s, QStringList&
     if (env.contains(QStringLiteral("NUMIRA_INSTALL_ROOT"))) {
         s.installFolder = env.value(QStringLiteral("NUMIRA_INSTALL_ROOT"));
     }
-    if (env.contains(QStringLiteral("NUMIRA_MAX_UNPACKED_MB"))) {
-        SetMegabytes(s.maxUnpackedMegabytes, env.value(QStringLiteral("NUMIRA_MAX_UNPACKED_MB")),
-                     QStringLiteral("NUMIRA_MAX_UNPACKED_MB"), problems);
-    }
+    const auto set = [&](const char* name, const std::function<void(const QString&, const QString&)>& apply) {
+        const QString key = QLatin1String(name);
+        if (env.contains(key)) {
+            apply(env.value(key), key);
+        }
+    };
+    set("NUMIRA_CALL_DEADLINE",
+        [&](const QString& v, const QString& k) { SetSeconds(s.callDeadlineSeconds, v, k, problems); });
+    set("NUMIRA_MAX_REPLY_MIB",
+        [&](const QString& v, const QString& k) { SetMebibytes(s.maxReplyBytes, v, k, problems); });
+    set("NUMIRA_REDIRECT_HOSTS", [&](const QString& v, const QString&) { s.redirectHosts = HostList(v); });
+    set("NUMIRA_MAX_UNPACKED_MB",
+        [&](const QString& v, const QString& k) { SetMegabytes(s.maxUnpackedMegabytes, v, k, problems); });
     if (env.contains(QStringLiteral("NUMIRA_TOOL_WAIT_LIMIT"))) {
         SetSeconds(s.toolWaitLimitSeconds, env.value(QStringLiteral("NUMIRA_TOOL_WAIT_LIMIT")),
                    QStringLiteral("NUMIRA_TOOL_WAIT_LIMIT"), problems);
@@ -170,11 +212,15 @@ QString CommandLineHelp() {
         "  --ca-file PATH       신뢰할 인증서(PEM) 파일\n"
         "  --data-root DIR      사용자 데이터 폴더 (그 아래 quillfen/<서비스>에 저장)\n"
         "  --install-root DIR   프로그램 파일 폴더 (그 아래 quillfen/<서비스>에서 읽음)\n"
+        "  --call-deadline SEC  서버 요청 하나를 기다리는 최대 시간 (기본 120초)\n"
+        "  --max-reply-mib N    받아 둘 응답의 최대 크기 (기본 64 MiB)\n"
+        "  --redirect-hosts L   요청을 넘겨도 되는 다른 호스트 (쉼표로 구분)\n"
         "  --config FILE        설정 파일 (기본: %1)\n"
         "  --help               이 도움말을 보여 줍니다\n"
         "  --version            버전을 보여 줍니다\n"
         "\n"
         "환경 변수 NUMIRA_SERVER, NUMIRA_CA_FILE, NUMIRA_DATA_ROOT, NUMIRA_INSTALL_ROOT,\n"
+        "NUMIRA_CALL_DEADLINE, NUMIRA_MAX_REPLY_MIB, NUMIRA_REDIRECT_HOSTS,\n"
         "NUMIRA_CONFIG 도 같은 값을 정합니다 (명령줄이 우선합니다).\n")
         .arg(DefaultSettingsFilePath());
 }
@@ -210,7 +256,8 @@ TStartOptions LoadStartOptions(const QStringList& args, const QProcessEnvironmen
         }
         static const QStringList valued = {QStringLiteral("--server"), QStringLiteral("--ca-file"),
                                            QStringLiteral("--data-root"), QStringLiteral("--install-root"),
-                                           QStringLiteral("--config")};
+                                           QStringLiteral("--config"), QStringLiteral("--call-deadline"),
+                                           QStringLiteral("--max-reply-mib"), QStringLiteral("--redirect-hosts")};
         if (!valued.contains(arg)) {
             out.action = TCommandLineAction::Error;
             out.problems << QStringLiteral("알 수 없는 옵션입니다: %1").arg(args[i]);
@@ -244,6 +291,12 @@ TStartOptions LoadStartOptions(const QStringList& args, const QProcessEnvironmen
             out.settings.dataFolder = o.value;
         } else if (o.name == QLatin1String("--install-root")) {
             out.settings.installFolder = o.value;
+        } else if (o.name == QLatin1String("--call-deadline")) {
+            SetSeconds(out.settings.callDeadlineSeconds, o.value, o.name, commandLineProblems);
+        } else if (o.name == QLatin1String("--max-reply-mib")) {
+            SetMebibytes(out.settings.maxReplyBytes, o.value, o.name, commandLineProblems);
+        } else if (o.name == QLatin1String("--redirect-hosts")) {
+            out.settings.redirectHosts = HostList(o.value);
         }
     }
     if (!out.settings.caFile.isEmpty() && !QFileInfo(out.settings.caFile).isReadable()) {

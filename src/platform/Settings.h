@@ -25,6 +25,14 @@ struct TSettings {
     int connectTimeoutSeconds = 10;
     // A transfer that moves no byte for this long is given up.
     int stallTimeoutSeconds = 60;
+    // An API call that has not ended after this long is given up, however
+    // its bytes move.
+    int callDeadlineSeconds = 120;
+    // Replies held in memory (API replies, pictures) may not be larger.
+    qint64 maxReplyBytes = qint64{64} * 1024 * 1024;
+    // Hosts besides the server's own that redirects may lead to: "host" or
+    // "host:port". Never from https to http.
+    QStringList redirectHosts;
 
     // Replaces the per-user application-data folder (the local content
     // store, logs and payload files live below it in quillfen/<service>).

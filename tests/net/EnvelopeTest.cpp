@@ -68,14 +68,18 @@ void Check(const EnvelopeCase& c, bool jsonReply) {
 TEST(Envelope, JsonOutcomes) {
     const EnvelopeCase cases[] = {
         {"refused connection", {}, false, false, "", kEmpty},
-        {"error status", TScriptedServer::Response(500, "Internal Server Error", R"({"code":"OK"})"), false, false, "", kBad},
+        {"error status", TScriptedServer::Response(500, "Internal Server Error", R"({"code":"OK"})"), false,
+         false, "", kBad},
+        {"error status without a reason phrase", "HTTP/1.1 500\r\nContent-Length: 0\r\n\r\n", false, false,
+         "", kBad},
         {"empty body", TScriptedServer::Response(200, "OK", ""), false, false, "", kEmpty},
         {"not JSON", TScriptedServer::Response(200, "OK", "<html>oops</html>"), false, false, "", kBad},
         {"JSON array", TScriptedServer::Response(200, "OK", "[1,2]"), false, false, "", kBad},
         {"no code", TScriptedServer::Response(200, "OK", R"({"value":{}})"), false, true, "", ""},
         {"OK", TScriptedServer::Response(200, "OK", R"({"code":"OK","value":{"n":1}})"), true, true, "", ""},
         {"ok in lower case", TScriptedServer::Response(200, "OK", R"({"code":"ok"})"), false, true, "", ""},
-        {"FAIL", TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":{"fail_msg":"x"}})"), false, true, "", ""},
+        {"FAIL", TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":{"fail_msg":"x"}})"), false,
+         true, "", ""},
     };
     for (const EnvelopeCase& c : cases) {
         Check(c, true);
@@ -85,13 +89,21 @@ TEST(Envelope, JsonOutcomes) {
 TEST(Envelope, LegacyOutcomes) {
     const EnvelopeCase cases[] = {
         {"refused connection", {}, false, false, "", kEmpty},
-        {"error status", TScriptedServer::Response(404, "Not Found", "SERVER_RET = OK<BR>1.0<END_DATA>"), true, false, "", ""},
+        {"error status", TScriptedServer::Response(404, "Not Found", "SERVER_RET = OK<BR>1.0<END_DATA>"),
+         true, false, "", ""},
+        {"error status without a reason phrase", "HTTP/1.1 404\r\nContent-Length: 0\r\n\r\n", true, false, "",
+         ""},
         {"empty body", TScriptedServer::Response(200, "OK", ""), false, false, "", kEmpty},
-        {"OK marker", TScriptedServer::Response(200, "OK", "<p>SERVER_RET = OK<BR>1.0.7<END_DATA></p>"), true, false, "1.0.7", ""},
-        {"FAIL marker", TScriptedServer::Response(200, "OK", "SERVER_RET = FAIL<BR>no such tool<END_DATA>"), true, false, "no such tool", ""},
-        {"missing end marker", TScriptedServer::Response(200, "OK", "SERVER_RET = OK<BR>1.0.7"), true, false, "", ""},
+        {"OK marker", TScriptedServer::Response(200, "OK", "<p>SERVER_RET = OK<BR>1.0.7<END_DATA></p>"), true,
+         false, "1.0.7", ""},
+        {"FAIL marker", TScriptedServer::Response(200, "OK", "SERVER_RET = FAIL<BR>no such tool<END_DATA>"),
+         true, false, "no such tool", ""},
+        {"missing end marker", TScriptedServer::Response(200, "OK", "SERVER_RET = OK<BR>1.0.7"), true, false,
+         "", ""},
         {"no marker", TScriptedServer::Response(200, "OK", "hello"), true, false, "", ""},
-        {"end marker before the marker", TScriptedServer::Response(200, "OK", "<END_DATA>SERVER_RET = OK<BR>2<END_DATA>"), true, false, "2", ""},
+        {"end marker before the marker",
+         TScriptedServer::Response(200, "OK", "<END_DATA>SERVER_RET = OK<BR>2<END_DATA>"), true, false, "2",
+         ""},
     };
     for (const EnvelopeCase& c : cases) {
         Check(c, false);
@@ -145,15 +157,4 @@ TEST(Envelope, RequestHeadersAndBodies) {
     EXPECT_EQ(requests[1].headers.value("content-type"), "application/json; charset=utf-8");
     // Korean text in a JSON body travels as code page 949, not UTF-8.
     EXPECT_EQ(requests[1].body, QByteArray("{\"exam_name\":\"\xC7\xD1\xB1\xDB\"}"));
-}
-
-TEST(Envelope, RedirectsAreFollowed) {
-    TScriptedServer target(TScriptedServer::Always(TScriptedServer::Response(200, "OK", R"({"code":"OK"})")));
-    const QByteArray location = (target.url() + "/moved.json").toUtf8();
-    TScriptedServer redirect(TScriptedServer::Always(
-        "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
-    Client client(redirect.url());
-    EXPECT_TRUE(client.Post(redirect.url() + "/old.json", true).ret);
-    ASSERT_EQ(target.requests().size(), 1);
-    EXPECT_EQ(target.requests()[0].path, "/moved.json");
 }

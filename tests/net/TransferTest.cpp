@@ -295,6 +295,92 @@ TEST(FetchFile, AFailedDownloadLeavesThePreviousFileAndNoPartialOne) {
     }
 }
 
+TEST(FetchFile, ABodyOfAnotherSizeThanAnnouncedKeepsThePreviousFile) {
+    struct Case {
+        const char* name;
+        QByteArray head; // the HEAD reply
+        QByteArray get;  // the GET reply; the connection closes after it
+    };
+    const QByteArray head1000 = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n";
+    const QList<Case> cases = {
+        {"no Content-Length, closed early", head1000,
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(400, 'n')},
+        {"no Content-Length, longer than announced", head1000,
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + QByteArray(1200, 'n')},
+        {"a Content-Length that is not the HEAD's", head1000,
+         "HTTP/1.1 200 OK\r\nContent-Length: 800\r\nConnection: close\r\n\r\n" + QByteArray(800, 'n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedServer server([&](const TScriptedServer::Request& request) {
+            return request.method == "HEAD" ? c.head : c.get;
+        });
+        QTemporaryDir temp;
+        const QString target = temp.filePath(u"file.zip"_s);
+        ASSERT_TRUE(WriteBytes(target, "previous"));
+        const TFetchResult result = FetchFile(server.url() + u"/file.zip"_s, target, THttpOptions{{}, 5, 5});
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.errorText.startsWith(u"받은 파일의 크기가 서버가 알린 크기와 다릅니다"_s))
+            << result.errorText.toStdString();
+        EXPECT_EQ(FilesBelow(temp.path()), QStringList{"file.zip"});
+        EXPECT_EQ(ReadBytes(target), "previous");
+    }
+}
+
+TEST(DownloadBatch, APackageThatArrivesButCannotBeUnpackedSaysWhy) {
+    QTemporaryDir work;
+    const TSettings defaults = TestSettings(work.path(), {});
+    // A real package locked with another password, and bytes that are no
+    // package at all.
+    const QString entry = u"exam-1201.txt"_s;
+    ASSERT_TRUE(WriteBytes(work.filePath(entry), "exam 1201"));
+    ASSERT_TRUE(ZipFiles(work.path(), u"locked.zip"_s, u"not-the-password"_s, false, {entry}));
+    struct Case {
+        const char* name;
+        QByteArray package;
+    };
+    const QList<Case> cases = {
+        {"another password", ReadBytes(work.filePath(u"locked.zip"_s))},
+        {"not an archive", "this is not a zip archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedServer server(
+            TScriptedServer::Always(TScriptedServer::Response(200, "OK", c.package, "application/zip")));
+        QTemporaryDir temp;
+        TSessionKit kit(TestSettings(temp.path(), server.url()));
+        TDownloadBatch batch(TFileType::alExam, {Exam(1201, 0)}, false, kit.settings.serverUrl, kit.layout,
+                             kit.settings);
+        EXPECT_FALSE(batch.Run(kit.api.httpOptions(), {}));
+        // Not "1201 문항은 없는 문항입니다.": the file was there.
+        EXPECT_FALSE(batch.errorText().contains(u"없는 문항"_s)) << batch.errorText().toStdString();
+        EXPECT_TRUE(batch.errorText().contains(u"압축"_s)) << batch.errorText().toStdString();
+        EXPECT_EQ(batch.errorText(), batch.detailText());
+        EXPECT_EQ(batch.completed(), 0);
+    }
+}
+
+TEST(DownloadBatch, ThePackageSizeLimitComesFromTheSettings) {
+    // A package that unpacks to 1.5 MB, well within 100 times its own size.
+    QTemporaryDir work;
+    const QString entry = u"exam-1202.dat"_s;
+    ASSERT_TRUE(WriteBytes(work.filePath(entry), RandomBytes(1536 * 1024)));
+    const TSettings defaults = TestSettings(work.path(), {});
+    ASSERT_TRUE(ZipFiles(work.path(), u"big.zip"_s, GetPackagePassword(defaults, u"exam"_s, false), false, {entry}));
+    const QByteArray package = ReadBytes(work.filePath(u"big.zip"_s));
+    for (const int limitMb : {1, 2}) {
+        SCOPED_TRACE(limitMb);
+        TScriptedServer server(TScriptedServer::Always(TScriptedServer::Response(200, "OK", package, "application/zip")));
+        QTemporaryDir temp;
+        TSettings settings = TestSettings(temp.path(), server.url());
+        settings.maxUnpackedMegabytes = limitMb;
+        TSessionKit kit(settings);
+        TDownloadBatch batch(TFileType::alExam, {Exam(1202, 0)}, false, kit.settings.serverUrl, kit.layout,
+                             kit.settings);
+        EXPECT_EQ(batch.Run(kit.api.httpOptions(), {}), limitMb == 2) << batch.errorText().toStdString();
+    }
+}
+
 TEST(FetchFile, AnErrorStatusOnTheHeadRequestFetchesNothing) {
     TScriptedServer server(TScriptedServer::Always(TScriptedServer::Response(404, "Not Found", "")));
     QTemporaryDir temp;

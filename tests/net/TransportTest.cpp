@@ -53,6 +53,7 @@ TEST(Transport, TlsIsVerifiedAgainstTheConfiguredCa) {
 TEST(Transport, GetRequest) {
     TScriptedServer ok(TScriptedServer::Always(TScriptedServer::Response(200, "OK", "본문", "text/plain")));
     TScriptedServer missing(TScriptedServer::Always(TScriptedServer::Response(404, "Not Found", "gone")));
+    TScriptedServer bare(TScriptedServer::Always("HTTP/1.1 503\r\nContent-Length: 4\r\n\r\nbusy"));
     QTemporaryDir temp;
     const TSettings settings = TestSettings(temp.path(), ok.url());
     TUserInfo user;
@@ -62,6 +63,8 @@ TEST(Transport, GetRequest) {
     EXPECT_EQ(api.GetRequest(ok.url() + "/page"), "본문");
     EXPECT_EQ(ok.requests().value(0).method, "GET");
     EXPECT_EQ(api.GetRequest(missing.url() + "/page"), "Not Found");
+    // A status line without its phrase still reads as an error status.
+    EXPECT_EQ(api.GetRequest(bare.url() + "/page"), "Service Unavailable");
     EXPECT_EQ(api.GetRequest(ClosedUrl() + u"/page"_s), "");
     EXPECT_TRUE(prompter.messages.isEmpty());
 }

@@ -1,10 +1,10 @@
-#include "SessionKit.h"
 #include "net/dialogs/TransferDialogs.h"
 
 #include "DevServerHarness.h"
 #include "ModalDriver.h"
 #include "RecordingPrompter.h"
 #include "ScriptedServer.h"
+#include "SessionKit.h"
 #include "net/Params.h"
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
@@ -12,6 +12,7 @@
 #include "store/Packages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <thread>
@@ -115,7 +117,7 @@ private:
 
 } // namespace
 
-TEST(DownloadDialog, BarsMoveWhileBytesFlowAndTheUserCannotCloseIt) {
+TEST(DownloadDialog, BarsMoveWhileBytesFlow) {
     QTemporaryDir temp;
     const TSettings defaults = TestSettings(temp.path(), {});
     const QByteArray big = RandomBytes(4 * 1024 * 1024);
@@ -138,27 +140,72 @@ TEST(DownloadDialog, BarsMoveWhileBytesFlowAndTheUserCannotCloseIt) {
 
     TBarLog bars;
     bars.Watch(form);
-    bool triedToClose = false;
+    bool sawHalf = false;
     QObject::connect(form.gaugeCurrent, &QProgressBar::valueChanged, [&](int value) {
         // Half of the exam package has arrived and the rest is held back:
-        // the window is painting its bars while the transfer runs. Closing
-        // it now must not end the transfer.
-        if (value >= 40 && value < 100 && !triedToClose && form.gaugeTotal->value() == 1) {
-            triedToClose = true;
-            form.reject();
-            form.close();
-            QTest::keyClick(&form, Qt::Key_Escape);
+        // the window is painting its bars while the transfer runs.
+        if (value >= 40 && value < 100 && !sawHalf && form.gaugeTotal->value() == 1) {
+            sawHalf = true;
             server.released = true;
         }
     });
     EXPECT_EQ(form.exec(), QDialog::Accepted) << form.errorText().toStdString();
-    EXPECT_TRUE(triedToClose);
+    EXPECT_TRUE(sawHalf);
     EXPECT_GE(bars.Intermediate(), 10);
     EXPECT_EQ(bars.current.last(), 100);
     EXPECT_EQ(bars.totals, (QStringList{"총 1 / 2 파일 다운로드중..", "총 2 / 2 파일 다운로드중.."}));
-    EXPECT_EQ(ReadBytes(kit.layout.GetLocalContentFolder(1201, u"exam"_s) + u"/exam-1201.bin"_s), big);
+    EXPECT_TRUE(ReadBytes(kit.layout.GetLocalContentFolder(1201, u"exam"_s) + u"/exam-1201.bin"_s) == big);
     EXPECT_EQ(ReadBytes(kit.layout.GetLocalContentFolder(55, u"examtext"_s) + u"/examtext-55.bin"_s),
               "passage");
+}
+
+TEST(DownloadDialog, CloseAndEscapeStopTheFileOnItsWay) {
+    QTemporaryDir temp;
+    const TSettings defaults = TestSettings(temp.path(), {});
+    const QByteArray passagePackage = MakePackage(defaults, 55, u"examtext"_s, "passage");
+    const QByteArray examPackage = MakePackage(defaults, 1201, u"exam"_s, RandomBytes(4 * 1024 * 1024));
+    const QString examPath = GetPackageUrl({}, 1201, u"exam"_s);
+    struct Case {
+        const char* name;
+        std::function<void(TFormHttpDownload&)> stop;
+    };
+    const QList<Case> cases = {
+        {"Escape", [](TFormHttpDownload& form) { QTest::keyClick(&form, Qt::Key_Escape); }},
+        {"the close button", [](TFormHttpDownload& form) { form.close(); }},
+        {"reject", [](TFormHttpDownload& form) { form.reject(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The second half of the exam package is held back for five seconds.
+        THeldFileServer server(
+            {{GetPackageUrl({}, 55, u"examtext"_s), passagePackage}, {examPath, examPackage}}, examPath);
+        TSettings settings = defaults;
+        settings.serverUrl = server.url();
+        settings.dataFolder = temp.filePath(QString::fromLatin1(c.name));
+        TSessionKit kit(settings);
+
+        QElapsedTimer sinceStop;
+        bool stopped = false;
+        WhenModal<TFormHttpDownload>([&](TFormHttpDownload* form) {
+            QObject::connect(form->gaugeCurrent, &QProgressBar::valueChanged, form, [&, form](int value) {
+                if (value >= 40 && !stopped && form->gaugeTotal->value() == 1) {
+                    stopped = true;
+                    sinceStop.start();
+                    c.stop(*form);
+                }
+            });
+        });
+        EXPECT_FALSE(DownloadFiles(kit.session, TFileType::alExam, {Exam(1201, 55)}));
+        ASSERT_TRUE(stopped);
+        EXPECT_LT(sinceStop.elapsed(), 2000);
+        EXPECT_EQ(kit.prompter.messages, QStringList{u"파일 전송이 취소되었습니다."_s});
+        // The passage that arrived before stays; nothing of the exam package
+        // is left, not even a part of it.
+        EXPECT_EQ(ReadBytes(kit.layout.GetLocalContentFolder(55, u"examtext"_s) + u"/examtext-55.bin"_s),
+                  "passage");
+        const QString examFolder = kit.layout.GetLocalContentFolder(1201, u"exam"_s);
+        EXPECT_EQ(QDir(examFolder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
 }
 
 TEST(DownloadDialog, DownloadFilesShowsTheFailedItemsText) {
@@ -270,6 +317,36 @@ TEST(UploadDialog, ReplyGoesThroughTheEnvelopeAndFailuresShowTheirText) {
             }
         }
     }
+}
+
+TEST(UploadDialog, EscapeStopsTheUploadWithOneMessage) {
+    QTemporaryDir files;
+    const QString file = files.filePath(u"1-exam.zip"_s);
+    ASSERT_TRUE(WriteBytes(file, RandomBytes(300000)));
+    // The server takes the files, then keeps the reply back.
+    TScriptedServer server([](const TScriptedServer::Request&, TScriptedServer::Reply& reply) {
+        if (reply.Pause(std::chrono::seconds(5))) {
+            reply.Send(TScriptedServer::Response(200, "OK", R"({"code":"OK"})"));
+        }
+    });
+    QTemporaryDir temp;
+    TSessionKit kit(TestSettings(temp.path(), server.url()));
+    QElapsedTimer sinceStop;
+    WhenModal<TFormHttpUpload>([&](TFormHttpUpload* form) {
+        QTimer::singleShot(300, form, [&, form] {
+            sinceStop.start();
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+    });
+    TPostResult result;
+    UploadFiles(kit.session, TFileType::alExam, QJsonObject{{"exam_key", 1}}, {file}, result,
+                u"/application/upload.json"_s);
+    EXPECT_TRUE(sinceStop.isValid());
+    EXPECT_LT(sinceStop.elapsed(), 2000);
+    EXPECT_FALSE(result.ret);
+    EXPECT_FALSE(result.json.has_value());
+    // The stop, and not the empty reply that follows a failed upload as well.
+    EXPECT_EQ(kit.prompter.messages, QStringList{u"파일 전송이 취소되었습니다."_s});
 }
 
 TEST(TransferDialogs, CentredOnTheScreenAndClampedToTheWorkArea) {

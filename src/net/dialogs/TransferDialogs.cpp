@@ -28,6 +28,11 @@ void UploadFiles(TSession& session, TFileType kind, const QJsonObject& descripti
         reply = form.replyText();
     } else {
         session.prompter.Inform(form.errorText());
+        if (form.stoppedByUser()) {
+            // The user stopped it and has been told so; there is no reply to read.
+            result = TPostResult();
+            return;
+        }
     }
     result = ParseJsonEnvelope(reply, session.prompter, session.layout.GetReplyLogPath());
 }

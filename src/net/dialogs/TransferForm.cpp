@@ -17,7 +17,7 @@ TTransferForm::TTransferForm(const QString& caption, const QString& timerName,
     : QDialog(parent), m_totalText(std::move(totalText)) {
     setWindowTitle(caption);
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     labelTitle = new QLabel(this);
     labelTitle->setObjectName(QStringLiteral("labelTitle"));
@@ -87,19 +87,40 @@ void TTransferForm::showEvent(QShowEvent* event) {
 void TTransferForm::closeEvent(QCloseEvent* event) {
     if (m_finished) {
         QDialog::closeEvent(event);
-    } else {
-        event->ignore();
+        return;
     }
+    // The window goes once the worker has stopped.
+    event->ignore();
+    RequestStop();
 }
 
 void TTransferForm::keyPressEvent(QKeyEvent* event) {
-    // No key ends the transfer.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        RequestStop();
+    }
+    // No other key does anything here.
     event->accept();
 }
 
 void TTransferForm::reject() {
     if (m_finished) {
         QDialog::reject();
+    } else {
+        RequestStop();
+    }
+}
+
+void TTransferForm::RequestStop() {
+    if (m_finished || m_stopRequested) {
+        return;
+    }
+    m_stopRequested = true;
+    m_cancel = true;
+    labelTitle->setText(QStringLiteral("전송을 멈추는 중입니다..."));
+    if (!m_worker.joinable()) {
+        // Stopped before the work began: nothing to wait for.
+        m_timer->stop();
+        Finish(false, QStringLiteral("파일 전송이 취소되었습니다."));
     }
 }
 
@@ -140,6 +161,10 @@ void TTransferForm::Finish(bool ok, const QString& errorText) {
     }
     m_finished = true;
     m_errorText = errorText;
+    // A stop asked for while the last bytes arrived does not undo the work.
+    if (ok) {
+        m_stopRequested = false;
+    }
     done(ok ? QDialog::Accepted : QDialog::Rejected);
 }
 

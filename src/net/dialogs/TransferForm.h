@@ -16,15 +16,20 @@ class QTimer;
 // current file (percentage) and the bar of the batch (with a text), a
 // one-shot timer that starts the work 100 ms after the window is shown, and
 // a worker thread that moves the bytes while this window keeps painting.
-// Progress reaches the bars through queued calls. The window has no buttons
-// and cannot be closed by the user; it closes itself with Accepted when the
-// work finished and Rejected when it failed (errorText says why).
+// Progress reaches the bars through queued calls. The window has no buttons;
+// it closes itself with Accepted when the work finished and Rejected when it
+// failed (errorText says why). Closing it or pressing Escape stops the work:
+// the file on its way is abandoned (nothing of it is kept), files completed
+// before stay, and the window closes with Rejected once the worker has let
+// go.
 class TTransferForm : public QDialog {
     Q_OBJECT
 public:
     ~TTransferForm() override;
 
     const QString& errorText() const { return m_errorText; }
+    // The user stopped the work (close or Escape) before it ended.
+    bool stoppedByUser() const { return m_stopRequested; }
 
     QLabel* labelTitle = nullptr;
     QProgressBar* gaugeCurrent = nullptr;
@@ -56,6 +61,9 @@ public Q_SLOTS:
 
 private:
     void StartWork();
+    // Close and Escape: asks the worker to stop (or ends a work that never
+    // started).
+    void RequestStop();
     void Finish(bool ok, const QString& errorText);
     // Runs fn on this window's thread, after the calls posted before it.
     void Post(std::function<void()> fn);
@@ -66,6 +74,7 @@ private:
     std::atomic<bool> m_cancel{false};
     bool m_started = false;
     bool m_finished = false;
+    bool m_stopRequested = false;
     // Worker side only: the last percentage posted to the current bar.
     int m_postedPercent = -1;
     QString m_errorText;
