@@ -83,7 +83,9 @@ void TCardPager::SetScrollPos(int pos) { m_area->verticalScrollBar()->setValue(p
 void TCardPager::ScrollToTop() { m_area->ScrollToTop(); }
 
 void TCardPager::Clear() {
+    // A build in progress ends here; the list it built from is going.
     m_loader->Stop();
+    Finish();
     for (TCardBase* card : m_cards) {
         if (card) {
             card->Unload();
