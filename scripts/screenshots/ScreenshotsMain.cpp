@@ -7,6 +7,7 @@
 #include "DevServer.h"
 #include "Seed.h"
 #include "app/AppContext.h"
+#include "app/CallWait.h"
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "app/Skin.h"
@@ -112,9 +113,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "numira-screenshots: the login did not succeed\n");
         return 1;
     }
-    window.setGeometry(0, 0, 1600, 1000);
     window.show();
+    // The window fits itself to the (small) offscreen work area once shown;
+    // the pictures are taken at a desktop's size.
+    QApplication::processEvents();
+    window.setGeometry(0, 0, 1600, 1000);
     ok = Save(&window, out, QStringLiteral("main")) && ok;
+    {
+        // The panel a call shows after waiting three seconds.
+        TCallWaitPanel panel(&window);
+        panel.show();
+        panel.raise();
+        ok = Save(&window, out, QStringLiteral("main-waiting")) && ok;
+    }
 
     // The exam screen on the demo folder with the most exams.
     if (auto* exams = window.findChild<TFrameExamManage*>()) {

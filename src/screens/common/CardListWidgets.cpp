@@ -25,14 +25,17 @@ TFilterPanel::TFilterPanel(const QString& name, QWidget* parent) : QFrame(parent
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground, true);
+    // A panel keeps the room its icon and count need; a narrow window gives
+    // up room elsewhere rather than squeeze them.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 4, 10, 4);
-    layout->setSpacing(6);
+    layout->setContentsMargins(6, 3, 8, 3);
+    layout->setSpacing(4);
     icon = new QLabel(this);
     icon->setObjectName(name + u"Icon"_s);
     count = new QLabel(u"0"_s, this);
     count->setObjectName(name + u"Count"_s);
-    count->setMinimumWidth(22);
+    count->setMinimumWidth(20);
     layout->addWidget(icon);
     layout->addWidget(count);
 }

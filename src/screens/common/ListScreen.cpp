@@ -34,7 +34,7 @@ void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     root->setSpacing(10);
     if (layout.tree) {
         m_tree = new TCategoryTree(m_context.session, m_context.shell, m_context.icons, *layout.tree, *this, this);
-        m_tree->setFixedWidth(290);
+        m_tree->setFixedWidth(TreeWidthFor(width()));
         root->addWidget(m_tree);
     }
     auto* right = new QVBoxLayout();
@@ -110,6 +110,18 @@ void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     m_cardsLayout = new QHBoxLayout();
     m_cardsLayout->setSpacing(10);
     right->addLayout(m_cardsLayout, 1);
+}
+
+int TCardListScreen::TreeWidthFor(int screenWidth) {
+    // 290 pixels; on a narrow screen the tree gives up room first, down to 220.
+    return std::clamp(screenWidth / 5, 220, 290);
+}
+
+void TCardListScreen::resizeEvent(QResizeEvent* event) {
+    TScreenFrame::resizeEvent(event);
+    if (m_tree) {
+        m_tree->setFixedWidth(TreeWidthFor(width()));
+    }
 }
 
 void TCardListScreen::AddFilterRow(QWidget* row) { m_filterLayout->addWidget(row); }

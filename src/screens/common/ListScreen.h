@@ -139,8 +139,10 @@ protected:
     void btnSearchKeywordClick();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static int TreeWidthFor(int screenWidth);
     std::vector<TCardPager*> m_pagers;
     ICardListPart* m_mainPart = nullptr;
     TPictureFetcher* m_pictures = nullptr;
