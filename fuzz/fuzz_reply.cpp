@@ -411,10 +411,23 @@ void CheckLegacyEnvelope(const QByteArray& bytes) {
     }
 }
 
+// The document alone, from any bytes, and from an empty text that has no
+// data at all (a null byte array, as reading an empty file gives).
+void CheckDocument(const QByteArray& text) {
+    QString error;
+    const std::optional<TJsonDoc> document = TJsonDoc::Parse(text.isEmpty() ? QByteArray() : text, &error);
+    FUZZ_CHECK(document.has_value() == error.isEmpty(), u"a parse result and its error disagree: "_s + error);
+    if (document) {
+        FUZZ_CHECK(IsValidUtf8(text), u"text that is not UTF-8 parsed"_s);
+        CheckCompactText(document->root());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray reply = FuzzBytes(data, size);
+    CheckDocument(reply);
     CheckJsonEnvelope(reply);
     CheckLegacyEnvelope(reply);
     return 0;
