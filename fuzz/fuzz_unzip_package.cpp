@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <cstdlib>
 #include <memory>
 #include <zip.h>
@@ -146,7 +147,9 @@ void Prepare(const QString& base, const QString& folder) {
 // without frame pointers, so the quick stacks end inside it and the
 // suppression names the library, not the function (full stacks cost eight
 // times the time).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libzip.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libzip.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = FuzzBytes(data, size);
@@ -181,10 +184,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(unpacked || !error.isEmpty(), u"a refusal without a reason"_s);
 
     // Every file is as it was or holds one whole entry.
-    QHash<QByteArray, int> contents;
+    QSet<QByteArray> contents;
+    qint64 filesSize = 0;
     for (const TArchiveEntry& entry : archive.entries) {
         if (!entry.folder && entry.readable) {
-            contents.insert(entry.bytes, 1);
+            contents.insert(entry.bytes);
+            filesSize += entry.bytes.size();
         }
     }
     for (auto it = after.begin(); it != after.end(); ++it) {
@@ -211,8 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         nameCount[entry.rawName] += 1;
     }
     if (AllOrNothing()) {
-        FUZZ_CHECK(archive.unpackedSize <= 100 * qint64(size),
-                   u"a package of %1 bytes unpacked to %2"_s.arg(size).arg(archive.unpackedSize));
+        FUZZ_CHECK(filesSize <= 100 * qint64(size),
+                   u"a package of %1 bytes unpacked to %2"_s.arg(size).arg(filesSize));
     }
     for (const TArchiveEntry& entry : archive.entries) {
         if (entry.folder || !IsOrdinaryName(entry.rawName) || nameCount.value(entry.rawName) > 1) {
