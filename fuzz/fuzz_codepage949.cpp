@@ -45,10 +45,13 @@ void CheckDecoding(const QByteArray& bytes) {
 }
 
 // Encoding: one character in, one character out (itself or '?'); ASCII and
-// every modern Hangul syllable are kept.
+// every modern Hangul syllable are kept. The exception: the C library's
+// converter leaves out the invisible tag characters U+E0000 to U+E007F (as
+// in the flag emoji of England) instead of marking them.
 void CheckEncoding(const QString& input) {
     // One code point per character; a broken surrogate counts as one.
-    const QList<uint> in = input.toUcs4();
+    QList<uint> in = input.toUcs4();
+    in.removeIf([](uint c) { return c >= 0xE0000 && c <= 0xE007F; });
     const QByteArray encoded = ToCodePage949(input);
     const QList<uint> out = FromCodePage949(encoded).toUcs4();
     const QString shown = input.left(40);
