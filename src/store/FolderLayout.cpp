@@ -132,8 +132,11 @@ TSyncItem ReadSyncItem(const TJsonRef& o, const TFolderLayout& layout) {
         auto lecture = std::make_unique<TLectureDownInfo>();
         lecture->lecture_key = lectureKey;
         lecture->content_type = JsonText(o, "content_type");
-        lecture->download_path = layout.GetLocalLectureFolder(lectureKey) + u'/' +
-                                 GetLectureServerFileName(lectureKey, lecture->content_type, u"ryx"_s);
+        // The content type comes from the reply: it must not lead the file
+        // out of the lecture's folder.
+        lecture->download_path =
+            layout.GetLocalLectureFolder(lectureKey) + u'/' +
+            GetLectureServerFileName(lectureKey, SafePathComponent(lecture->content_type), u"ryx"_s);
         item.lecture = std::move(lecture);
     }
     item.linkexam_key = JsonInt(o, "linkexam_key");

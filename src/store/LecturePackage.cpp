@@ -180,8 +180,14 @@ QString LectureDatPath(const QString& lectureFilePath) {
 
 bool WriteLectureDat(const QString& lectureFilePath, const QString& lectureName, const QString& contentType,
                      qint32 playSeconds) {
+    // One item per line: a line break inside the name would shift the play
+    // seconds to another line, so the name is kept on its line.
+    QString name = lectureName;
+    name.replace(u"\r\n"_s, u" "_s);
+    name.replace(u'\r', u' ');
+    name.replace(u'\n', u' ');
     const QStringList lines = {
-        lectureName,
+        name,
         contentType == "concept"_L1 ? u"2"_s : u"1"_s,
         QString::number(playSeconds),
         u"2"_s,

@@ -32,8 +32,9 @@ QString MakeLecturePackage(const TFolderLayout& layout, const TSettings& setting
 // The lecture's description file beside the lecture file: the file name with
 // "ryx" replaced by "dat" ("A000000042.ryx" -> "A000000042.dat").
 QString LectureDatPath(const QString& lectureFilePath);
-// Replaces the description file with four lines: the lecture name, "2" for a
-// concept and "1" for anything else, the play seconds, and "2".
+// Replaces the description file with four lines: the lecture name (line
+// breaks in it written as spaces), "2" for a concept and "1" for anything
+// else, the play seconds, and "2".
 bool WriteLectureDat(const QString& lectureFilePath, const QString& lectureName, const QString& contentType,
                      qint32 playSeconds);
 // "lecture_name" gives the first line, "play_seconds" the third; empty text
