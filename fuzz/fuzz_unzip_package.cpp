@@ -4,11 +4,10 @@
 // Always: nothing is written outside the folder, no staging folder is left
 // behind, the archive is gone afterwards, every file in the folder is either
 // as it was or holds exactly one entry's bytes (nothing half-written), and a
-// package that unpacks has every ordinary entry in place with its bytes.
-//
-// With NUMIRA_FUZZ_UNZIP_ALL_OR_NOTHING=1 also: a refused package leaves the
-// folder exactly as it was, an entry named like the archive is refused, and
-// so is a package that unpacks to more than 100 times its size.
+// package that unpacks has every ordinary entry in place with its bytes; a
+// refused package leaves the folder exactly as it was, an entry named like
+// the archive is refused, and so is a package that unpacks to more than 100
+// times its size.
 
 #include "FuzzSupport.h"
 #include "store/Packages.h"
@@ -34,10 +33,9 @@ const QString kArchiveName = u"package.zip"_s;
 // is shared with the rest of the machine).
 constexpr qint64 kLargestUnpacked = 64ll << 20;
 
-bool AllOrNothing() {
-    static const bool strict = qEnvironmentVariableIntValue("NUMIRA_FUZZ_UNZIP_ALL_OR_NOTHING") == 1;
-    return strict;
-}
+// Unpacking is all or nothing: a refused package leaves the folder as it was,
+// and nothing unpacks to more than 100 times its archive.
+constexpr bool AllOrNothing() { return true; }
 
 struct TArchiveEntry {
     QByteArray rawName;

@@ -10,8 +10,6 @@
 # build-fuzz/fuzz-crashes/<target>/ and the script fails.
 # NUMIRA_FUZZ_KEEP=DIR keeps the grown corpora in DIR/<target> (and starts
 # from what is there). NUMIRA_FUZZ_JOBS sets the build's parallelism.
-# NUMIRA_FUZZ_UNZIP_ALL_OR_NOTHING=1 adds the all-or-nothing checks to
-# fuzz_unzip_package (see fuzz/fuzz_unzip_package.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

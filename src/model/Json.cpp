@@ -121,11 +121,7 @@ std::optional<TJsonDoc> TJsonDoc::Parse(QByteArrayView utf8, QString* error) {
         return std::nullopt;
     }
     auto impl = std::make_shared<Impl>();
-    // An empty text (a null byte array) may come without any data pointer;
-    // the parser copies from the pointer it is given, so it gets a real one.
-    static const char kNoText = '\0';
-    const char* text = utf8.data() ? utf8.data() : &kNoText;
-    const auto result = impl->parser->parse(reinterpret_cast<const uint8_t*>(text),
+    const auto result = impl->parser->parse(reinterpret_cast<const uint8_t*>(utf8.data()),
                                            static_cast<size_t>(utf8.size()), true);
     if (result.error() != simdjson::SUCCESS) {
         if (error) {
