@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
     options.dataDir = (temp.path() + QStringLiteral("/server")).toStdString();
     options.seedDemo = true;
     options.logRequests = false;
+    // The demo user's local passages and exams, as the demo has them.
+    options.localStoreDir = (temp.path() + QStringLiteral("/roaming")).toStdString();
     devserver::DevServer server(options);
     std::string error;
     if (!server.Start(&error)) {
@@ -159,6 +161,9 @@ int main(int argc, char** argv) {
         driver.ClickSelect(4);
         ok = Save(&window, out, QStringLiteral("passages-folder")) && ok;
         driver.Key(Qt::Key_Escape);
+        driver.ClickNode(driver.tree()->localRootNode());
+        WaitPictures(driver);
+        ok = Save(&window, out, QStringLiteral("passages-local")) && ok;
     }
     {
         TFormAddCateg dialog(context.session);
