@@ -197,7 +197,7 @@ void CheckRecords(const TJsonRef& o, const TFolderLayout& layout) {
     // An exam set item written by the program reads back as the same item.
     {
         const std::unique_ptr<TExamSetExamInfo> item = ReadExamSetExamInfo(o, 7);
-        const QByteArray written = QJsonDocument(ExamSetExamToJson(*item)).toJson(QJsonDocument::Compact);
+        const QByteArray written = ExamSetExamToJson(*item).ToJson();
         const std::optional<TJsonDoc> document = TJsonDoc::Parse(written);
         FUZZ_CHECK(document && document->root().isObject(), u"a written exam set item does not parse"_s);
         const std::unique_ptr<TExamSetExamInfo> again = ReadExamSetExamInfo(document->root(), 7);
