@@ -20,6 +20,7 @@
 //   page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 
 #include "DelayingProxy.h"
+#include "BenchServer.h"
 #include "DevServer.h"
 #include "Seed.h"
 #include "app/Skin.h"
@@ -346,17 +347,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ApplySkin(app);
     QTemporaryDir temp;
-    devserver::DevServerOptions options;
-    options.port = 0;
-    options.dataDir = (temp.path() + u"/server"_s).toStdString();
-    options.seedDemo = true;
-    options.logRequests = false;
-    devserver::DevServer server(options);
-    std::string error;
-    if (!server.Start(&error)) {
-        std::fprintf(stderr, "the stand-in server did not start: %s\n", error.c_str());
+    const std::unique_ptr<devserver::DevServer> started = StartBenchServer(temp.path() + u"/server"_s);
+    if (!started) {
         return 1;
     }
+    devserver::DevServer& server = *started;
 
     TSettings settings = DefaultSettings();
     settings.serverUrl = QString::fromStdString(server.url());

@@ -20,6 +20,7 @@
 // (e.g. xcb under xvfb-run). Medians of the rounds; the last line:
 //   login_dialog_ms=<ms> main_window_ms=<ms>
 
+#include "BenchServer.h"
 #include "DevServer.h"
 #include "Seed.h"
 
@@ -66,17 +67,11 @@ bool ReadProbeLine(const QByteArray& output, long long& loginShown, long long& c
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
-    devserver::DevServerOptions options;
-    options.port = 0;
-    options.dataDir = (temp.path() + u"/server"_s).toStdString();
-    options.seedDemo = true;
-    options.logRequests = false;
-    devserver::DevServer server(options);
-    std::string error;
-    if (!server.Start(&error)) {
-        std::fprintf(stderr, "the stand-in server did not start: %s\n", error.c_str());
+    const std::unique_ptr<devserver::DevServer> started = StartBenchServer(temp.path() + u"/server"_s);
+    if (!started) {
         return 1;
     }
+    devserver::DevServer& server = *started;
 
     // The settings file of a user who has logged in before: the login dialog
     // comes up filled in.

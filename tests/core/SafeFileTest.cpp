@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "platform/SafeFile.h"
 
 #include <gtest/gtest.h>
@@ -51,20 +52,7 @@ TEST(SafeFile, FullDiskOrUnwritableFolderIsSaidInKorean) {
         const QString path = folder + "/목록.txt";
         ASSERT_TRUE(WriteFileAtomically(path, "old"));
 
-        TFileSystemCalls faults;
-        const int error = c.error;
-        if (c.atRename) {
-            faults.rename = [error](const char*, const char*) {
-                errno = error;
-                return -1;
-            };
-        } else {
-            faults.write = [error](int, const void*, size_t) {
-                errno = error;
-                return ssize_t(-1);
-            };
-        }
-        const TFileSystemCallsOverride injected(faults);
+        const TFileSystemCallsOverride injected(FailingCalls(c.error, c.atRename));
         QString text;
         EXPECT_FALSE(WriteFileAtomically(path, "new", &text));
         EXPECT_EQ(text, QString::fromUtf8(c.text).arg(folder, "목록.txt"));

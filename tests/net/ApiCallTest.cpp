@@ -1,3 +1,4 @@
+#include "SessionKit.h"
 #include "DevServerHarness.h"
 #include "RecordingPrompter.h"
 #include "ScriptedServer.h"
@@ -19,14 +20,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // A client pointed at one server, with its own waiter.
-struct TCallKit {
-    explicit TCallKit(const QString& url) : settings(TestSettings(temp.path(), url)) {}
-    QTemporaryDir temp;
-    TSettings settings;
-    TUserInfo user;
-    TFolderLayout layout{settings.dataFolder, settings.installFolder, user};
-    TRecordingPrompter prompter;
-    TApiClient api{settings, layout, prompter};
+struct TCallKit : TClientKit {
+    using TClientKit::TClientKit;
 
     TPostResult Post(const QString& path, const QString& params = u"a=1"_s) {
         TPostResult result;

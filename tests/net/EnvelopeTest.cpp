@@ -1,3 +1,4 @@
+#include "SessionKit.h"
 #include "RecordingPrompter.h"
 #include "ScriptedServer.h"
 #include "DevServerHarness.h"
@@ -20,14 +21,8 @@ const QString kBad = QString::fromUtf8(kBadReplyText);
 
 // An API client pointed at a scripted server, with its reply log in a
 // temporary folder.
-struct Client {
-    explicit Client(const QString& url) : settings(TestSettings(temp.path(), url)) {}
-    QTemporaryDir temp;
-    TSettings settings;
-    TUserInfo user;
-    TFolderLayout layout{settings.dataFolder, settings.installFolder, user};
-    TRecordingPrompter prompter;
-    TApiClient api{settings, layout, prompter};
+struct Client : TClientKit {
+    using TClientKit::TClientKit;
 
     TPostResult Post(const QString& url, bool json, const QString& params = "a=1") {
         TPostResult result;

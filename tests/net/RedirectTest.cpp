@@ -1,3 +1,4 @@
+#include "SessionKit.h"
 #include "DevServerHarness.h"
 #include "RecordingPrompter.h"
 #include "ScriptedServer.h"
@@ -29,15 +30,7 @@ TScriptedServer::Script Chain(int hops) {
     };
 }
 
-struct TRedirectKit {
-    explicit TRedirectKit(const QString& url) : settings(TestSettings(temp.path(), url)) {}
-    QTemporaryDir temp;
-    TSettings settings;
-    TUserInfo user;
-    TFolderLayout layout{settings.dataFolder, settings.installFolder, user};
-    TRecordingPrompter prompter;
-    TApiClient api{settings, layout, prompter};
-};
+using TRedirectKit = TClientKit;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "ArchiveKit.h"
 #include "platform/SafeFile.h"
 #include "platform/Settings.h"
@@ -341,23 +342,8 @@ TEST(Packages, AFailureWhileUnpackingLeavesTheFolderAsItWas) {
             WriteCrafted(folder + "/p.zip", {{"a.txt", "new a"}, {"new/b.txt", "b"}, {"z.txt", "z"}}));
         const QMap<QString, QByteArray> before = Snapshot(folder);
 
-        TFileSystemCalls faults;
-        const int error = c.error;
-        if (c.atRename) {
-            faults.rename = [error](const char* from, const char* to) {
-                if (QByteArray(to).endsWith("/z.txt")) {
-                    errno = error;
-                    return -1;
-                }
-                return ::rename(from, to);
-            };
-        } else {
-            faults.write = [error](int, const void*, size_t) {
-                errno = error;
-                return ssize_t(-1);
-            };
-        }
-        const TFileSystemCallsOverride injected(faults);
+        const TFileSystemCallsOverride injected(
+            FailingCalls(c.error, c.atRename, [](const char* to) { return QByteArray(to).endsWith("/z.txt"); }));
         QString text;
         EXPECT_FALSE(UnzipPackage(folder + "/p.zip", {}, false, &text));
         EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.text).arg(folder))) << text.toStdString();

@@ -3,12 +3,26 @@
 // Small pieces shared by the transfer and file tests: a whole session pointed
 // at one server, and plain file helpers.
 
+#include "DevServerHarness.h"
 #include "RecordingPrompter.h"
 #include "net/Session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+// An API client pointed at one server, with its settings and its reply log
+// in a temporary folder of its own.
+struct TClientKit {
+    explicit TClientKit(const QString& url) : settings(TestSettings(temp.path(), url)) {}
+    QTemporaryDir temp;
+    TSettings settings;
+    TUserInfo user;
+    TFolderLayout layout{settings.dataFolder, settings.installFolder, user};
+    TRecordingPrompter prompter;
+    TApiClient api{settings, layout, prompter};
+};
 
 // Everything a transfer or a screen needs, pointed at one server.
 struct TSessionKit {
