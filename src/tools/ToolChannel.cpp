@@ -154,7 +154,9 @@ bool RunToolAndWait(TToolChannel& channel, const QString& programPath, std::chro
 }
 
 QString GetAnswerText(const TToolChannel& channel) {
-    if (channel.size() <= kToolAnswerOffset) {
+    // Only the 4096-byte blocks have an answer area; the viewers' blocks
+    // carry their job text there.
+    if (channel.size() != kToolBlockSize) {
         return {};
     }
     const char* answer = channel.view() + kToolAnswerOffset;

@@ -12,6 +12,7 @@
 //   NUMIRA_STANDIN_JOB_OUT    file that receives the job text as read
 //   NUMIRA_STANDIN_WRITE      <path>=<content>[;<path>=<content>...] files to
 //                             leave behind
+//   NUMIRA_STANDIN_START_DELAY_MS  pause before opening the channel
 //   NUMIRA_STANDIN_DELAY_MS   pause before answering
 //   NUMIRA_STANDIN_ANSWER     text written to the answer area
 //   NUMIRA_STANDIN_CRASH=1    abort() instead of answering
@@ -123,6 +124,9 @@ int main(int argc, char** argv) {
         if (!WriteFile(QString::fromLocal8Bit(out), lines)) {
             return Fail(QStringLiteral("cannot write the arguments"));
         }
+    }
+    if (const int delay = Env("NUMIRA_STANDIN_START_DELAY_MS").toInt(); delay > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     }
     QString mappingName;
     QString eventName;

@@ -102,10 +102,14 @@ TEST(Channel, AnswerAreaIsReadOnItsOwn) {
 }
 
 TEST(Channel, BlocksWithoutAnswerAreaAnswerNothing) {
-    auto channel = OpenTestChannel(4);
-    ASSERT_TRUE(channel);
-    std::memset(channel->view(), 'z', 4);
-    EXPECT_TRUE(GetAnswerText(*channel).isEmpty());
+    // The installer's tiny block, and a viewer's block whose job text runs
+    // past byte 2048.
+    for (const qsizetype size : {qsizetype{4}, kViewerBlockSize}) {
+        auto channel = OpenTestChannel(size);
+        ASSERT_TRUE(channel);
+        std::memset(channel->view(), 'z', static_cast<size_t>(size));
+        EXPECT_TRUE(GetAnswerText(*channel).isEmpty()) << size;
+    }
 }
 
 TEST(Channel, NamesAreGoneAfterClose) {
