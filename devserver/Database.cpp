@@ -149,6 +149,49 @@ const char* const kMigrations[] = {
         SELECT RAISE(ABORT, 'exam key out of range');
     END;
     )sql",
+    // 5: lectures and the items they are matched to, and the exams' tags
+    R"sql(
+    CREATE TABLE lectures (
+        lecture_key      INTEGER PRIMARY KEY AUTOINCREMENT,
+        lecture_code     TEXT NOT NULL DEFAULT '',
+        lecture_type     TEXT NOT NULL CHECK (lecture_type IN ('c-mp4', 'e-mp4', 'c-ryx', 'e-ryx', 'c-img', 'e-img')),
+        lecture_name     TEXT NOT NULL DEFAULT '',
+        play_seconds     INTEGER NOT NULL DEFAULT 0,
+        status           TEXT NOT NULL DEFAULT 'created'
+                         CHECK (status IN ('active', 'created', 'request', 'inactive', '-')),
+        lecture_level    TEXT NOT NULL DEFAULT '',
+        content_key      INTEGER NOT NULL DEFAULT 0,
+        content_type     TEXT NOT NULL CHECK (content_type IN ('exam', 'concept')),
+        manager_name     TEXT NOT NULL DEFAULT '',
+        make_user_key    INTEGER NOT NULL DEFAULT 0,
+        client_user_key  INTEGER NOT NULL DEFAULT 0,
+        request_datetime TEXT NOT NULL DEFAULT '',
+        update_datetime  TEXT NOT NULL DEFAULT '',
+        order_no         INTEGER NOT NULL DEFAULT 0,
+        block_order      INTEGER NOT NULL DEFAULT 0,
+        cl_key           INTEGER NOT NULL DEFAULT 0
+    );
+    CREATE INDEX lectures_folder ON lectures (cl_key, lecture_key);
+    CREATE INDEX lectures_content ON lectures (content_type, content_key);
+
+    -- which lecture an exam or a concept shows at which level
+    CREATE TABLE lecture_matches (
+        content_key   INTEGER NOT NULL,
+        content_type  TEXT NOT NULL CHECK (content_type IN ('exam', 'concept')),
+        lecture_level TEXT NOT NULL,
+        lecture_key   INTEGER NOT NULL REFERENCES lectures (lecture_key) ON DELETE CASCADE,
+        block_order   INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (content_type, content_key, lecture_level, lecture_key)
+    );
+    CREATE INDEX lecture_matches_lecture ON lecture_matches (lecture_key);
+
+    -- the exams' tags ("F1" ... "F14")
+    CREATE TABLE exam_parts (
+        exam_key INTEGER NOT NULL REFERENCES exams (exam_key) ON DELETE CASCADE,
+        part_id  TEXT NOT NULL CHECK (part_id GLOB 'F[0-9]*'),
+        PRIMARY KEY (exam_key, part_id)
+    );
+    )sql",
 };
 
 } // namespace
