@@ -1,4 +1,5 @@
 #include "DemoContent.h"
+#include "DemoLectures.h"
 
 #include "Content.h"
 #include "DemoProblems.h"
@@ -437,6 +438,7 @@ void SeedDemoContent(Database& db) {
         AddPassageCollection(db);
         db.Exec("INSERT INTO seed_marks (name) VALUES ('demo-passage-folder')");
     });
+    SeedDemoLectures(db);
 }
 
 } // namespace devserver

@@ -2,6 +2,7 @@
 #include "DemoFiles.h"
 
 #include "Content.h"
+#include "DemoLectures.h"
 #include "DemoPictures.h"
 #include "platform/SafeFile.h"
 #include "platform/Settings.h"
@@ -276,7 +277,12 @@ bool Store(const ServerContext& context, const Request& r, const QByteArray& con
 } // namespace
 
 bool MakeDemoFile(const ServerContext& context, const fs::path& relative) {
-    const std::optional<Request> request = ParsePath(relative);
+    std::optional<Request> request = ParsePath(relative);
+    const bool lecture = !request && IsLectureFilePath(relative);
+    if (lecture) {
+        request = Request{"lecture", 0, relative.parent_path().lexically_relative("websvr/contents/common").string(),
+                          relative.filename().string()};
+    }
     if (!request) {
         return false;
     }
@@ -287,7 +293,8 @@ bool MakeDemoFile(const ServerContext& context, const fs::path& relative) {
     }
     bool made = false;
     try {
-        const std::optional<QByteArray> content = request->contentType == "exam"       ? MakeExamFile(context, *request)
+        const std::optional<QByteArray> content = lecture                               ? MakeLectureFile(context, relative)
+                                                  : request->contentType == "exam"       ? MakeExamFile(context, *request)
                                                   : request->contentType == "concept" ? MakeConceptFile(context, *request)
                                                                                       : MakePassageFile(context, *request);
         made = content && Store(context, *request, *content);

@@ -11,7 +11,8 @@ namespace devserver {
 // for every answer kind the exam has; "<key>-card-text.png",
 // "<key>-zoom-text.png", "<key>-web-text.png" of passages) and the packages
 // ("<key>-exam.zip", "<key>-print.zip" of exams; "<key>-text.zip",
-// "<key>-print.zip" of passages, with the program's package passwords).
+// "<key>-print.zip" of passages, with the program's package passwords) and
+// the demo lectures' files (DemoLectures.h).
 // relative is the path below the file area's root ("websvr/contents/common/
 // exam/d6-001/.../1204001-examcard-obj.png"). The file is written in one
 // step, so later requests find a plain file. False for anything else: other

@@ -268,4 +268,34 @@ QByteArray DrawPassagePicture(qint32 key, const QStringList& paragraphs, const Q
     return page.Png();
 }
 
+QByteArray DrawLecturePage(const LecturePage& lecture) {
+    Page page(kLecturePageSize, 1.0);
+    const QColor board(38, 70, 56);
+    const QColor chalk(240, 244, 236);
+    if (lecture.board) {
+        page.painter().fillRect(QRectF(0, 0, page.width(), page.height()), board);
+        page.painter().fillRect(QRectF(0, page.height() - 14, page.width(), 14), QColor(120, 86, 52));
+    } else {
+        DrawHeader(page, QStringLiteral("강의 %1").arg(lecture.key),
+                   QStringLiteral("%1 / %2").arg(lecture.page).arg(lecture.pages));
+    }
+    const QColor ink = lecture.board ? chalk : kInk;
+    qreal y = lecture.board ? 18 : kHeaderHeight + 14;
+    if (lecture.board) {
+        y += page.Text(QRectF(kMargin * 2, y, page.width() - 4 * kMargin, 30),
+                       QStringLiteral("강의 %1 · %2 / %3").arg(lecture.key).arg(lecture.page).arg(lecture.pages),
+                       PageFont(13), ink) + 8;
+    }
+    y += page.Text(QRectF(kMargin * 2, y, page.width() - 4 * kMargin, 60), lecture.title, PageFont(20, true),
+                   ink) + 12;
+    for (const QString& line : lecture.lines) {
+        y += page.Text(QRectF(kMargin * 2, y, page.width() - 4 * kMargin, page.height() - y), line,
+                       PageFont(15), ink) + 6;
+    }
+    if (!lecture.board) {
+        DrawFrame(page);
+    }
+    return page.Png();
+}
+
 } // namespace devserver

@@ -36,4 +36,17 @@ QByteArray DrawExamPicture(const ExamPicture& exam, bool zoom);
 // size.
 QByteArray DrawPassagePicture(qint32 key, const QStringList& paragraphs, const QString& imageKind);
 
+// One page of a demo lecture: a chalkboard (board lectures) or a white page
+// with a header (picture lectures), with the lecture's title and lines.
+inline constexpr QSize kLecturePageSize{640, 400};
+struct LecturePage {
+    qint32 key = 0;
+    int page = 1;
+    int pages = 1;
+    bool board = true;
+    QString title;
+    QStringList lines;
+};
+QByteArray DrawLecturePage(const LecturePage& lecture);
+
 } // namespace devserver

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Database.h"
+#include "routes/Routes.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+
+#include <filesystem>
+#include <optional>
+
+namespace devserver {
+
+// The demo lectures: every demo exam's lecture slots point at real lectures.
+// The base lecture of an exam has the key the exam's "base_lecture" names
+// (board lectures, picture lectures and a few videos); the detailed and
+// summary lectures that the exam counts are added with keys of their own.
+// Every lecture is matched to its exam in lecture_matches. Added once.
+void SeedDemoLectures(Database& db);
+
+// The columns of a lecture row, in the order LectureObject reads them.
+extern const char kLectureColumns[];
+// A lecture as the API hands it out.
+QJsonObject LectureObject(const Row& row);
+
+// Whether the path (below the file area's root) lies in the lecture folders:
+// "websvr/contents/common/lecture/...".
+bool IsLectureFilePath(const std::filesystem::path& relative);
+// The file of a demo lecture the path names, made on request: the board
+// lecture's package "<key>-<content type>.ryx" (encrypted with the lecture
+// password, holding "lectureinfo.xml" and the page folders with their
+// "pageinfo.xml", "bgimg.png" and data files) and the picture lecture's
+// "<key>-<content type>.png". nullopt for anything else.
+std::optional<QByteArray> MakeLectureFile(const ServerContext& context, const std::filesystem::path& relative);
+
+} // namespace devserver
