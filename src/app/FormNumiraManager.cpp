@@ -2,10 +2,13 @@
 
 #include "app/FormLogin.h"
 #include "app/ModalOverlay.h"
+#include "app/SelfUpdate.h"
 #include "app/WindowEffects.h"
 #include "screens/common/FormAddCateg.h"
 #include "screens/common/Placement.h"
 #include "screens/exams/FormExamPreview.h"
+#include "screens/lectures/FormImageLecture.h"
+#include "net/dialogs/TransferDialogs.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -59,6 +62,17 @@ TFormNumiraManager::TFormNumiraManager(TAppContext& context, TScreenRegistry scr
     clientLayout->addWidget(m_emptyNote);
     body->addWidget(panelClient, 1);
     root->addLayout(body, 1);
+
+    m_lecturePlaySeams.checkViewerUpdate = [this] {
+        TInstaller installer(m_context.session);
+        return CheckToolUpdate(m_context.session, installer, UpdateTargets::Ryxv);
+    };
+    m_lecturePlaySeams.download = [this](const TLectureDownInfo& lecture) {
+        return DownloadSingle(m_context.session, lecture, TFileType::alLecture);
+    };
+    m_lecturePlaySeams.showPictureLecture = [this](const TLectureInfo& lecture) {
+        return ExecuteImageLecture(lecture) + 1;
+    };
 }
 
 TFormNumiraManager::~TFormNumiraManager() {
@@ -360,6 +374,31 @@ void TFormNumiraManager::ShowFormExamPreview(qint32 examKey, qint32 examtextKey,
     TFormExamPreview dialog(m_context.session, m_icons, this);
     dialog.LoadForm(examKey, examtextKey, examType, difficulty, contentType, examName);
     ExecPreview(dialog, pt, examtextKey < 1, true);
+}
+
+bool TFormNumiraManager::ExecuteLecturePlay(const TLectureInfo* lecture) {
+    return TLecturePlayer(m_context.session, m_lecturePlaySeams).ExecuteLecturePlay(lecture);
+}
+
+int TFormNumiraManager::GetLectureInfoAfterPlay(qint32 lectureKey, qint32 contentKey, const QString& lectureLevel,
+                                                const QString& contentType) {
+    return TLecturePlayer(m_context.session, m_lecturePlaySeams)
+        .GetLectureInfoAfterPlay(lectureKey, contentKey, lectureLevel, contentType);
+}
+
+int TFormNumiraManager::ExecuteImageLecture(const TLectureInfo& lecture) {
+    TFormImageLecture dialog(m_context.session, this);
+    const QScreen* shown = QWidget::screen() ? QWidget::screen() : QGuiApplication::primaryScreen();
+    if (shown) {
+        const QSize room = shown->size() - dialog.size();
+        dialog.move(shown->geometry().topLeft() +
+                    QPoint(qRound(room.width() / 2.0), qRound(room.height() / 2.0)));
+    }
+    dialog.LoadForm(lecture);
+    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
+    const int result = dialog.exec();
+    SlideWindowUp(&dialog, 200);
+    return result - 1;
 }
 
 void TFormNumiraManager::ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) {

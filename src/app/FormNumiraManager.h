@@ -4,6 +4,7 @@
 #include "app/ScreenRegistry.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
+#include "tools/LecturePlayback.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -55,6 +56,15 @@ public:
     void ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,
                              const QString& difficulty, const QString& contentType,
                              const QString& examName) override;
+    // Lecture playback: board lectures go to the viewer, picture lectures to
+    // the picture dialog (centred on the screen, modal).
+    bool ExecuteLecturePlay(const TLectureInfo* lecture) override;
+    int GetLectureInfoAfterPlay(qint32 lectureKey, qint32 contentKey, const QString& lectureLevel,
+                                const QString& contentType) override;
+    int ExecuteImageLecture(const TLectureInfo& lecture);
+    // The outside parts playback uses (update check, download, dialog, viewer).
+    TLecturePlaySeams& lecturePlaySeams() { return m_lecturePlaySeams; }
+
     void ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) override;
     void ClearStydyBookMakeFrame() override;
     TStudyBookMakeScreen* studyBookMakeScreen() const { return m_studyBookMake; }
@@ -102,6 +112,7 @@ private:
     TModalOverlay* m_modalOverlay = nullptr;
     QLabel* m_emptyNote = nullptr;
     std::function<bool()> m_updateCheck;
+    TLecturePlaySeams m_lecturePlaySeams;
     TStudyBookMakeFactory m_studyBookMakeFactory = ProgramStudyBookMakeScreen();
     QPointer<TStudyBookMakeScreen> m_studyBookMake;
     bool m_closing = false;
