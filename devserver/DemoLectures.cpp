@@ -281,8 +281,9 @@ std::optional<QByteArray> MakeLectureFile(const ServerContext& context, const fs
         folder != QStringLiteral("websvr/contents/common/") + LectureFolderPath(static_cast<qint32>(key))) {
         return std::nullopt;
     }
+    // A requested lecture has not been made yet: it has no file.
     const auto rows = context.db.Query("SELECT lecture_type, lecture_name FROM lectures WHERE lecture_key = ? "
-                                       "AND content_type = ?",
+                                       "AND content_type = ? AND status <> 'request'",
                                        {key, match.captured(2).toStdString()});
     if (rows.empty()) {
         return std::nullopt;

@@ -30,7 +30,8 @@ bool IsLectureFilePath(const std::filesystem::path& relative);
 // lecture's package "<key>-<content type>.ryx" (encrypted with the lecture
 // password, holding "lectureinfo.xml" and the page folders with their
 // "pageinfo.xml", "bgimg.png" and data files) and the picture lecture's
-// "<key>-<content type>.png". nullopt for anything else.
+// "<key>-<content type>.png". nullopt for anything else, and for a lecture
+// whose status is "request" (not made yet).
 std::optional<QByteArray> MakeLectureFile(const ServerContext& context, const std::filesystem::path& relative);
 
 } // namespace devserver

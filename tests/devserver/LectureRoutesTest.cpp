@@ -120,8 +120,10 @@ TEST_F(LectureRoutes, RefusesWhatItCannotFind) {
 }
 
 TEST_F(LectureRoutes, ServesTheBoardPackageAndThePicturesOfTheirLectures) {
-    const qint64 board = Scalar("SELECT lecture_key FROM lectures WHERE lecture_type = 'e-ryx' LIMIT 1");
-    const qint64 picture = Scalar("SELECT lecture_key FROM lectures WHERE lecture_type = 'e-img' LIMIT 1");
+    const qint64 board =
+        Scalar("SELECT lecture_key FROM lectures WHERE lecture_type = 'e-ryx' AND status = 'active' LIMIT 1");
+    const qint64 picture =
+        Scalar("SELECT lecture_key FROM lectures WHERE lecture_type = 'e-img' AND status = 'active' LIMIT 1");
     const qint64 video = Scalar("SELECT lecture_key FROM lectures WHERE lecture_type = 'e-mp4' LIMIT 1");
 
     const THttpResponse package = api.Get(FilePath(board, "ryx"));
@@ -156,4 +158,8 @@ TEST_F(LectureRoutes, ServesTheBoardPackageAndThePicturesOfTheirLectures) {
     EXPECT_EQ(api.Get(FilePath(video, "ryx")).status, 404);
     EXPECT_EQ(api.Get(u"/websvr/contents/common/lecture/d6-000/d4-00/d2-00/lk-%1/%1-exam.ryx"_s.arg(board)).status,
               404);
+    // A lecture that is only requested has no file yet.
+    const qint64 requested = Scalar("SELECT lecture_key FROM lectures WHERE lecture_type = 'e-ryx' AND "
+                                    "status = 'request' LIMIT 1");
+    EXPECT_EQ(api.Get(FilePath(requested, "ryx")).status, 404);
 }

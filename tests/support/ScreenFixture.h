@@ -48,6 +48,15 @@ public:
         return examInfoResult;
     }
 
+    int GetLectureInfoAfterPlay(qint32 lectureKey, qint32 contentKey, const QString& lectureLevel,
+                                const QString& contentType) override {
+        calls << u"GetLectureInfoAfterPlay %1 %2 %3 %4"_s.arg(lectureKey).arg(contentKey).arg(lectureLevel,
+                                                                                              contentType);
+        return playLecture ? playLecture(lectureKey, contentKey, lectureLevel, contentType) : 1;
+    }
+
+    // Plays the lecture the screen asked for, when a test wants it played.
+    std::function<int(qint32, qint32, const QString&, const QString&)> playLecture;
     // Each answer makes the dialog's result from the record it was given;
     // an empty function stands for Cancel.
     std::deque<std::function<std::unique_ptr<TCategoryInfo>(const TCategoryInfo&)>> addCategAnswers;

@@ -291,35 +291,30 @@ void TFrameExamManage::LectureContextPopup(TFrameExam* card, TCardImage* icon, c
         return;
     }
     const int level = card->LectureLevelOf(icon);
-    const bool basePresent = icon->imageIndex == 0;
     const bool present = icon->imageIndex >= 0 && icon->imageIndex < 3;
     QMenu menu(this);
     menu.setObjectName(u"menuLecture"_s);
-    QAction* addNew = menu.addAction(u"신규강의 추가"_s, this, [this, card, level] {
-        const QString result =
-            m_context.shell.ShowFormAddNewLecture(card->examInfo, u"exam"_s, card->HintLecturePosition(), level);
-        if (!result.isEmpty()) {
-            card->SetLecture(result, level);
+    menu.setToolTipsVisible(true);
+    // Adding, changing and removing lectures belong to the lecture dialogs,
+    // which this program does not have yet: their items are there, greyed.
+    const auto unavailable = [&menu](const QString& text, const QString& name) {
+        QAction* action = menu.addAction(text);
+        action->setObjectName(name);
+        action->setEnabled(false);
+        action->setToolTip(QString::fromUtf8(kNotAvailableText));
+        return action;
+    };
+    unavailable(u"신규강의 추가"_s, u"menuItemAddNewLecture"_s);
+    unavailable(u"기존강의 추가"_s, u"menuItemSelectLecture"_s);
+    QAction* view = menu.addAction(u"강의 보기"_s, this, [this, card, level] {
+        if (TExamInfo* exam = card->examInfo) {
+            m_context.shell.GetLectureInfoAfterPlay(exam->base_lecture, exam->exam_key,
+                                                    LectureKindCode(u"exam"_s, level), u"exam"_s);
         }
     });
-    addNew->setObjectName(u"menuItemAddNewLecture"_s);
-    QAction* select = menu.addAction(u"기존강의 추가"_s, this, [this, card, level] {
-        const QString result = m_context.shell.ShowFormSelectLecture(card->examInfo, u"exam"_s, level);
-        if (!result.isEmpty()) {
-            card->SetLecture(result, level);
-        }
-    });
-    select->setObjectName(u"menuItemSelectLecture"_s);
-    QAction* view = menu.addAction(u"강의 보기"_s);
     view->setObjectName(u"menuItemExecuteLecture"_s);
-    QAction* change = menu.addAction(u"다른 강의로 변경"_s);
-    change->setObjectName(u"menuItemChangeLecture"_s);
-    QAction* remove = menu.addAction(u"강의 삭제"_s);
-    remove->setObjectName(u"menuItemDeleteLecture"_s);
-    addNew->setEnabled(!basePresent);
-    select->setEnabled(!basePresent);
-    for (QAction* action : {view, change, remove}) {
-        action->setEnabled(present);
-    }
+    view->setEnabled(present);
+    unavailable(u"다른 강의로 변경"_s, u"menuItemChangeLecture"_s);
+    unavailable(u"강의 삭제"_s, u"menuItemDeleteLecture"_s);
     menu.exec(pos);
 }
