@@ -15,6 +15,7 @@
 #include "screens/exams/FormExamPreview.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
+#include "screens/lectures/FormImageLecture.h"
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
 #include "platform/PrintingPrompter.h"
@@ -205,6 +206,24 @@ int main(int argc, char** argv) {
             dialog.LoadForm(exam(where.c_str()), QString());
             (void)QTest::qWaitFor([&] { return !dialog.isLoadingPictures(); }, 8000);
             ok = Save(&dialog, out, QString::fromLatin1(name)) && ok;
+        }
+    }
+
+    // The picture-lecture dialog with a demo picture lecture.
+    {
+        const auto rows = server.db().Query(
+            "SELECT lecture_key, lecture_name FROM lectures WHERE lecture_type = 'e-img' AND status = 'active' "
+            "ORDER BY lecture_key LIMIT 1");
+        if (!rows.empty()) {
+            TLectureInfo lecture;
+            lecture.lecture_key = static_cast<qint32>(devserver::AsInt(rows[0][0]));
+            lecture.lecture_name = QString::fromStdString(devserver::AsText(rows[0][1]));
+            lecture.lecture_type = QStringLiteral("e-img");
+            lecture.content_type = QStringLiteral("exam");
+            TFormImageLecture dialog(context.session, &window);
+            dialog.LoadForm(lecture);
+            (void)QTest::qWaitFor([&] { return !dialog.isLoading(); }, 8000);
+            ok = Save(&dialog, out, QStringLiteral("dialog-imagelecture")) && ok;
         }
     }
 
