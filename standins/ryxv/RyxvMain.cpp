@@ -10,7 +10,8 @@
 //
 // For tests: NUMIRA_RYXV_RECORD=<file> writes what the viewer got into the
 // file (one "name=value" a line: command, dat, folder, pages, then one
-// "page=" line per page picture) and ends at once.
+// "page=" line per page picture) and ends at once. NUMIRA_RYXV_GRAB=<png>
+// shows the window, saves a picture of it into the file and ends.
 
 #include "platform/CodePage.h"
 #include "platform/NamedEvent.h"
@@ -212,6 +213,12 @@ int main(int argc, char** argv) {
     }
     TViewerWindow window(*job, pages);
     window.show();
+    if (const QByteArray grab = qgetenv("NUMIRA_RYXV_GRAB"); !grab.isEmpty()) {
+        QApplication::processEvents();
+        const bool saved = window.grab().save(QString::fromLocal8Bit(grab), "PNG");
+        SignalDone();
+        return saved ? 0 : 1;
+    }
     const int result = app.exec();
     SignalDone();
     return result;
