@@ -58,11 +58,11 @@ protected:
 
     // A demo exam whose base lecture is of the type, on the first page of
     // its folder.
-    std::pair<qint64, qint64> ExamWithBase(const char* type) {
+    std::pair<qint64, qint64> ExamWithBase(const char* type, const std::string& more = {}) {
         const auto rows = harness.server().db().Query(
             "SELECT e.exam_key, e.base_lecture FROM exams e JOIN lectures l ON l.lecture_key = e.base_lecture "
             "WHERE l.lecture_type = ? AND l.status = 'active' AND (SELECT COUNT(*) FROM exams x WHERE x.cl_key = "
-            "e.cl_key AND x.exam_key < e.exam_key) < 30 ORDER BY e.exam_key LIMIT 1",
+            "e.cl_key AND x.exam_key < e.exam_key) < 30 " + more + " ORDER BY e.exam_key LIMIT 1",
             {std::string(type)});
         EXPECT_FALSE(rows.empty()) << type;
         return rows.empty() ? std::pair<qint64, qint64>{0, 0}
@@ -99,7 +99,7 @@ protected:
 } // namespace
 
 TEST_F(ExamLecture, TheMenuPlaysAPresentLectureTheOtherItemsAreGreyed) {
-    const auto [exam, base] = ExamWithBase("e-mp4");
+    const auto [exam, base] = ExamWithBase("e-mp4", "AND e.hint_lecture = 0");
     TFrameExam* card = CardOf(exam);
     ASSERT_NE(card, nullptr);
     const auto menuOn = [&](const char* icon, const QString& choose) {
@@ -119,9 +119,7 @@ TEST_F(ExamLecture, TheMenuPlaysAPresentLectureTheOtherItemsAreGreyed) {
 
     // Without a lecture nothing of the menu can be chosen; every item is
     // shown, greyed.
-    if (card->examInfo->hint_lecture == 0) {
-        EXPECT_EQ(menuOn("imageHintLecture", QString()), QStringList{});
-    }
+    EXPECT_EQ(menuOn("imageHintLecture", QString()), QStringList{});
     QStringList items;
     QTimer::singleShot(0, [&items] {
         QMenu* menu = nullptr;

@@ -39,6 +39,9 @@ protected:
         seams.download = [this](const TLectureDownInfo& item) {
             calls << u"download %1 %2"_s.arg(item.lecture_key).arg(QFileInfo(item.download_path).fileName());
             downloadPath = item.download_path;
+            if (packageBroken) {
+                return WriteBytes(item.download_path, "not a package");
+            }
             return downloadArrives && WritePackage(item.download_path);
         };
         seams.showPictureLecture = [this](const TLectureInfo& lecture) {
@@ -69,6 +72,7 @@ protected:
     TSessionKit kit;
     bool updateGoesOn = true;
     bool downloadArrives = true;
+    bool packageBroken = false;
     QByteArray packageBytes = "<root/>";
     QString downloadPath;
     std::function<THandOffResult(const THandOff&)> handOff;
@@ -153,33 +157,21 @@ TEST_F(LecturePlayback, NothingIsPlayedWhenAStepBeforeTheViewerFails) {
     const TLectureInfo lecture = Lecture(42, u"e-ryx"_s);
     struct Case {
         const char* what;
-        bool update, download;
-        QByteArray package;
+        bool update, download, broken;
         bool message;
     } cases[] = {
-        {"update check stops", false, true, "<root/>", false},
+        {"update check stops", false, true, false, false},
         // The download dialog has shown its own error.
-        {"download fails", true, false, "<root/>", false},
-        {"package cannot be unpacked", true, true, {}, true},
+        {"download fails", true, false, false, false},
+        {"what arrived is not a package", true, true, true, true},
     };
     for (const Case& c : cases) {
         jobs.clear();
         kit.prompter.messages.clear();
         updateGoesOn = c.update;
         downloadArrives = c.download;
-        if (c.package.isEmpty()) {
-            // Something that is not a package arrives.
-            downloadArrives = false;
-            TLecturePlaySeams seams;
-            seams.download = [](const TLectureDownInfo& item) { return WriteBytes(item.download_path, "broken"); };
-            seams.handOff = [this](const THandOff& job) {
-                jobs.push_back(job);
-                return THandOffResult{true, {}, {}};
-            };
-            TLecturePlayer(kit.session, seams).ExecuteLecturePlay(&lecture);
-        } else {
-            Player().ExecuteLecturePlay(&lecture);
-        }
+        packageBroken = c.broken;
+        Player().ExecuteLecturePlay(&lecture);
         EXPECT_TRUE(jobs.empty()) << c.what;
         EXPECT_EQ(!kit.prompter.messages.isEmpty(), c.message) << c.what;
     }
