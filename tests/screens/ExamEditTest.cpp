@@ -215,9 +215,15 @@ TEST_F(ExamEditing, ASavedServerExamWithALocalPassageUploadsThePassageThenTheExa
 
 TEST_F(ExamEditing, AnEditedExamsCardShowsTheServersNewPicture) {
     const qint32 key = devserver::kDemoFirstExamKey + 1;
-    TFrameExam* card = ShowServerExam(key, "D", "N", "N");
+    TFrameExam* card = ShowServerExam(key, "D", "Y", "N");
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->hasPicture(); }, 5000));
+    // The subjective picture has been seen before the edit.
+    const QColor before = CentreOf(card);
+    TScreenDriver::ClickIn(card, u"imageSbj"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CentreOf(card).isValid() && card->examType == "sbj"_L1; }, 5000));
+    TScreenDriver::ClickIn(card, u"imageObj"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CentreOf(card) == before; }, 5000));
     const QString exam = ExamStore(key, u"exam"_s);
     editor.editor = [&](const TExamInfo*) {
         WriteTextFile(u"%1/%2.dat"_s.arg(exam).arg(key),
@@ -230,7 +236,7 @@ TEST_F(ExamEditing, AnEditedExamsCardShowsTheServersNewPicture) {
     TScreenDriver::ClickIn(card, u"linkImageEdit"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return CentreOf(card) == QColor(Qt::red); }, 5000));
     EXPECT_EQ(ServerOptions(key), "DYN");
-    // The new type's picture is on the server too.
+    // The other type's new picture is on the server too, and shown.
     ASSERT_EQ(IconIndex(card, "imageSbj"), 4);
     TScreenDriver::ClickIn(card, u"imageSbj"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return CentreOf(card) == QColor(Qt::blue); }, 5000));

@@ -403,7 +403,15 @@ void TFrameExamManage::onClickEditExam(TFrameExam* card) {
         return;
     }
     if (UploadEditedExam(*exam)) {
+        ForgetCardPictures(key);
         card->RefreshFrame();
+    }
+}
+
+void TFrameExamManage::ForgetCardPictures(qint32 examKey) {
+    for (const QString& type : kAnswerKinds) {
+        pictures().Forget(
+            GetPreviewUrl(m_context.session.settings.serverUrl, examKey, u"exam"_s, u"card"_s, type));
     }
 }
 
@@ -573,6 +581,7 @@ void TFrameExamManage::menuItemExamTypeAddClick(TFrameExam* card) {
     store.AddExamUploadFile(saved, files);
     if (!files.isEmpty() && UploadExamFiles(description.object, files, ExamApi("editExamFile.json"))) {
         TakeOptions(description.object, *exam);
+        ForgetCardPictures(key);
         card->RefreshFrame();
     }
 }
