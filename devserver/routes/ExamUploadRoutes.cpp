@@ -13,7 +13,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-
 #include <stdexcept>
 
 namespace devserver {
@@ -140,7 +139,8 @@ bool ReadOptions(const QJsonObject& description, QStringList& current, QString& 
 
 // The description's text member, or fallback when it has none; problem is
 // set for a text with control characters.
-QString TextMember(const QJsonObject& description, const char* name, const QString& fallback, QString& problem) {
+QString TextMember(const QJsonObject& description, const char* name, const QString& fallback,
+                   QString& problem) {
     const QJsonValue value = description.value(QLatin1String(name));
     if (!value.isString()) {
         return fallback;
@@ -197,8 +197,9 @@ void CreateExamText(ServerContext& context, const UploadForm& form, httplib::Res
         problem = QStringLiteral("문항 폴더가 아닙니다: %1").arg(folder);
     }
     const std::vector<NamedFile> files =
-        problem.isEmpty() ? CheckFiles(form.files("pExamTextFileList"), PassageFileSuffixes(), localKey, problem)
-                          : std::vector<NamedFile>{};
+        problem.isEmpty()
+            ? CheckFiles(form.files("pExamTextFileList"), PassageFileSuffixes(), localKey, problem)
+            : std::vector<NamedFile>{};
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);
         return;
@@ -212,9 +213,10 @@ void CreateExamText(ServerContext& context, const UploadForm& form, httplib::Res
         }
         // The exam it came with, when that is an exam of this server.
         const qint64 linked = FindExam(db, examKey) ? examKey : 0;
-        db.Exec("INSERT INTO passages (examtext_key, cl_key, exam_key, make_user_key, create_datetime) "
-                "VALUES (?, ?, ?, ?, ?)",
-                {std::int64_t{key}, std::int64_t{folder}, std::int64_t{linked}, std::int64_t{maker}, NowText()});
+        db.Exec(
+            "INSERT INTO passages (examtext_key, cl_key, exam_key, make_user_key, create_datetime) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {std::int64_t{key}, std::int64_t{folder}, std::int64_t{linked}, std::int64_t{maker}, NowText()});
         StoreFiles(context, key, "examtext", files);
     });
     if (!problem.isEmpty()) {
@@ -287,13 +289,15 @@ void CreateExam(ServerContext& context, const UploadForm& form, httplib::Respons
     qint64 key = 0;
     db.Transaction([&] {
         key = NextKey(db, "SELECT MAX(exam_key) FROM exams", kDemoFirstExamKey);
-        db.Exec("INSERT INTO exams (exam_key, examtext_key, examtext_local, exam_name, difficulty, obj_option, "
-                "sbj_option, des_option, obj_answer, sbj_answer, create_datetime, stage_id, cl_key, make_user_key) "
-                "VALUES (?, ?, 'examtext', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {std::int64_t{key}, std::int64_t{passage}, name.toStdString(), difficulty.toStdString(),
-                 options[0].toStdString(), options[1].toStdString(), options[2].toStdString(),
-                 objAnswer.toStdString(), sbjAnswer.toStdString(), NowText(), stage.toStdString(),
-                 std::int64_t{folder}, std::int64_t{*maker}});
+        db.Exec(
+            "INSERT INTO exams (exam_key, examtext_key, examtext_local, exam_name, difficulty, obj_option, "
+            "sbj_option, des_option, obj_answer, sbj_answer, create_datetime, stage_id, cl_key, "
+            "make_user_key) "
+            "VALUES (?, ?, 'examtext', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {std::int64_t{key}, std::int64_t{passage}, name.toStdString(), difficulty.toStdString(),
+             options[0].toStdString(), options[1].toStdString(), options[2].toStdString(),
+             objAnswer.toStdString(), sbjAnswer.toStdString(), NowText(), stage.toStdString(),
+             std::int64_t{folder}, std::int64_t{*maker}});
         StoreFiles(context, key, "exam", files);
     });
     ReplyOk(res, QJsonObject{{"exam_key", key}});
@@ -320,7 +324,8 @@ void EditExamFile(ServerContext& context, const UploadForm& form, httplib::Respo
             options << current.value(member).toString();
         }
         passage = current.value(QLatin1String("examtext_key")).toInteger();
-        stage = TextMember(*description, "stage_id", current.value(QLatin1String("stage_id")).toString(), problem);
+        stage = TextMember(*description, "stage_id", current.value(QLatin1String("stage_id")).toString(),
+                           problem);
     }
     if (problem.isEmpty()) {
         ReadOptions(*description, options, problem);
@@ -336,10 +341,11 @@ void EditExamFile(ServerContext& context, const UploadForm& form, httplib::Respo
         return;
     }
     db.Transaction([&] {
-        db.Exec("UPDATE exams SET obj_option = ?, sbj_option = ?, des_option = ?, stage_id = ?, examtext_key = ?, "
+        db.Exec("UPDATE exams SET obj_option = ?, sbj_option = ?, des_option = ?, stage_id = ?, examtext_key "
+                "= ?, "
                 "examtext_local = 'examtext' WHERE exam_key = ?",
-                {options[0].toStdString(), options[1].toStdString(), options[2].toStdString(), stage.toStdString(),
-                 std::int64_t{passage}, std::int64_t{key}});
+                {options[0].toStdString(), options[1].toStdString(), options[2].toStdString(),
+                 stage.toStdString(), std::int64_t{passage}, std::int64_t{key}});
         StoreFiles(context, key, "exam", files);
     });
     ReplyOk(res);
@@ -373,8 +379,9 @@ void EditExamType(Database& db, RequestParams& p, httplib::Response& res) {
         ReplyFail(res, problem);
         return;
     }
-    db.Exec("UPDATE exams SET obj_option = ?, sbj_option = ?, des_option = ? WHERE exam_key = ?",
-            {options[0].toStdString(), options[1].toStdString(), options[2].toStdString(), std::int64_t{key}});
+    db.Exec(
+        "UPDATE exams SET obj_option = ?, sbj_option = ?, des_option = ? WHERE exam_key = ?",
+        {options[0].toStdString(), options[1].toStdString(), options[2].toStdString(), std::int64_t{key}});
     ReplyOk(res);
 }
 
@@ -383,16 +390,18 @@ void EditExamType(Database& db, RequestParams& p, httplib::Response& res) {
 void RegisterExamUploadRoutes(httplib::Server& server, ServerContext& context) {
     const std::string exams = std::string(kApiRoot) + "/contents_manage/exam_manage/exam_manage/";
     const std::string passages = std::string(kApiRoot) + "/contents_manage/exam_manage/examtext_manage/";
-    const std::pair<std::string, void (*)(ServerContext&, const UploadForm&, httplib::Response&)> uploads[] = {
-        {passages + "createExamText.json", CreateExamText},
-        {passages + "editExamText.json", EditExamText},
-        {exams + "createExam.json", CreateExam},
-        {exams + "editExamFile.json", EditExamFile},
-    };
+    const std::pair<std::string, void (*)(ServerContext&, const UploadForm&, httplib::Response&)> uploads[] =
+        {
+            {passages + "createExamText.json", CreateExamText},
+            {passages + "editExamText.json", EditExamText},
+            {exams + "createExam.json", CreateExam},
+            {exams + "editExamFile.json", EditExamFile},
+        };
     for (const auto& [path, handler] : uploads) {
-        RegisterUpload(server, path,
-                       [&context, handler = handler](const httplib::Request&, const UploadForm& form,
-                                                     httplib::Response& res) { handler(context, form, res); });
+        RegisterUpload(
+            server, path,
+            [&context, handler = handler](const httplib::Request&, const UploadForm& form,
+                                          httplib::Response& res) { handler(context, form, res); });
     }
     RegisterPost(server, exams + "editExamType.json",
                  [&context](const httplib::Request& req, const std::string& body, httplib::Response& res) {

@@ -3,9 +3,8 @@
 #include "SessionKit.h"
 #include "net/Transfer.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,9 +24,9 @@ protected:
             EXPECT_TRUE(WriteBytes(folder.path() + u'/' + name, content));
             paths << folder.path() + u'/' + name;
         }
-        const TUploadResult result =
-            UploadMultipart(api.base() + path, kind, QJsonDocument(description).toJson(QJsonDocument::Compact), paths,
-                            THttpOptions{QString::fromStdString(harness.server().caFile()), 5, 10}, {});
+        const TUploadResult result = UploadMultipart(
+            api.base() + path, kind, QJsonDocument(description).toJson(QJsonDocument::Compact), paths,
+            THttpOptions{QString::fromStdString(harness.server().caFile()), 5, 10}, {});
         EXPECT_TRUE(result.ok) << result.errorText.toStdString();
         return QJsonDocument::fromJson(result.reply).object();
     }
@@ -35,9 +34,13 @@ protected:
         const THttpResponse response = api.Get(u"/websvr/contents/common/"_s + relative);
         return response.status == 200 ? response.body : QByteArray("(missing)");
     }
-    qint64 Count(const std::string& sql) { return devserver::AsInt(harness.server().db().Query(sql).at(0).at(0)); }
+    qint64 Count(const std::string& sql) {
+        return devserver::AsInt(harness.server().db().Query(sql).at(0).at(0));
+    }
     QJsonObject Exam(qint64 key) {
-        return api.Form(kExams + u"searchExam.json"_s, {{u"pExamKey"_s, QString::number(key)}}).value("value").toObject();
+        return api.Form(kExams + u"searchExam.json"_s, {{u"pExamKey"_s, QString::number(key)}})
+            .value("value")
+            .toObject();
     }
 
     TDevServerHarness harness;
@@ -61,28 +64,30 @@ QString PassageFolder(qint64 key) {
 } // namespace
 
 TEST_F(ExamUploadRoutes, LocalItemsBecomeServerItemsWithTheirFilesUnderNewKeys) {
-    const QJsonObject passage = Upload(kPassages + u"createExamText.json"_s, TFileType::alExamText,
-                                       {{"examtext_key", 900001}, {"examtext_local", "local_examtext"}, {"cl_key", folder}},
-                                       {{u"900001-zoom-text.png"_s, "passage zoom"}, {u"900001-text.zip"_s, "package"}});
+    const QJsonObject passage =
+        Upload(kPassages + u"createExamText.json"_s, TFileType::alExamText,
+               {{"examtext_key", 900001}, {"examtext_local", "local_examtext"}, {"cl_key", folder}},
+               {{u"900001-zoom-text.png"_s, "passage zoom"}, {u"900001-text.zip"_s, "package"}});
     ASSERT_TRUE(IsOk(passage)) << QJsonDocument(passage).toJson().toStdString();
     const qint64 passageKey = passage.value("value").toObject().value("examTextKey").toInteger();
     ASSERT_TRUE(passageKey > 0 && passageKey < 1000000);
     EXPECT_EQ(FileOf(PassageFolder(passageKey) + u"/%1-zoom-text.png"_s.arg(passageKey)), "passage zoom");
     EXPECT_EQ(FileOf(PassageFolder(passageKey) + u"/%1-text.zip"_s.arg(passageKey)), "package");
 
-    const QJsonObject created = Upload(kExams + u"createExam.json"_s, TFileType::alExam,
-                                       {{"exam_key", 17},
-                                        {"exam_name", u"새 문항"_s},
-                                        {"difficulty", "d3"},
-                                        {"examtext_key", passageKey},
-                                        {"examtext_local", "local_examtext"},
-                                        {"obj_option", "Y"},
-                                        {"sbj_option", "D"},
-                                        {"des_option", "N"},
-                                        {"stage_id", "mid"},
-                                        {"cl_key", folder},
-                                        {"make_user_key", 12}},
-                                       {{u"17-examcard-sbj.png"_s, "card sbj"}, {u"17-web-obj-answer.png"_s, "web"}});
+    const QJsonObject created =
+        Upload(kExams + u"createExam.json"_s, TFileType::alExam,
+               {{"exam_key", 17},
+                {"exam_name", u"새 문항"_s},
+                {"difficulty", "d3"},
+                {"examtext_key", passageKey},
+                {"examtext_local", "local_examtext"},
+                {"obj_option", "Y"},
+                {"sbj_option", "D"},
+                {"des_option", "N"},
+                {"stage_id", "mid"},
+                {"cl_key", folder},
+                {"make_user_key", 12}},
+               {{u"17-examcard-sbj.png"_s, "card sbj"}, {u"17-web-obj-answer.png"_s, "web"}});
     ASSERT_TRUE(IsOk(created)) << QJsonDocument(created).toJson().toStdString();
     const qint64 key = created.value("value").toObject().value("exam_key").toInteger();
     EXPECT_EQ(FileOf(ExamFolder(key) + u"/%1-examcard-sbj.png"_s.arg(key)), "card sbj");
@@ -93,30 +98,37 @@ TEST_F(ExamUploadRoutes, LocalItemsBecomeServerItemsWithTheirFilesUnderNewKeys) 
     EXPECT_EQ(exam.value("examtext_key").toInteger(), passageKey);
     EXPECT_EQ(exam.value("examtext_local").toString(), "examtext");
     EXPECT_EQ(exam.value("exam_name").toString(), u"새 문항"_s);
-    EXPECT_EQ(exam.value("obj_option").toString() + exam.value("sbj_option").toString() + exam.value("des_option").toString(),
+    EXPECT_EQ(exam.value("obj_option").toString() + exam.value("sbj_option").toString() +
+                  exam.value("des_option").toString(),
               "YDN");
 
     // Editing replaces the files and takes the new options.
-    const QJsonObject edited = Upload(kExams + u"editExamFile.json"_s, TFileType::alExam,
-                                      {{"exam_key", key}, {"obj_option", "D"}, {"sbj_option", "Y"}, {"des_option", "Y"}},
-                                      {{u"%1-examcard-sbj.png"_s.arg(key), "card sbj 2"}});
+    const QJsonObject edited =
+        Upload(kExams + u"editExamFile.json"_s, TFileType::alExam,
+               {{"exam_key", key}, {"obj_option", "D"}, {"sbj_option", "Y"}, {"des_option", "Y"}},
+               {{u"%1-examcard-sbj.png"_s.arg(key), "card sbj 2"}});
     ASSERT_TRUE(IsOk(edited)) << QJsonDocument(edited).toJson().toStdString();
     EXPECT_EQ(FileOf(ExamFolder(key) + u"/%1-examcard-sbj.png"_s.arg(key)), "card sbj 2");
     EXPECT_EQ(Exam(key).value("des_option").toString(), "Y");
-    const QJsonObject passageEdited = Upload(kPassages + u"editExamText.json"_s, TFileType::alExamText,
-                                             {{"examtext_key", passageKey}},
-                                             {{u"%1-zoom-text.png"_s.arg(passageKey), "passage zoom 2"}});
+    const QJsonObject passageEdited =
+        Upload(kPassages + u"editExamText.json"_s, TFileType::alExamText, {{"examtext_key", passageKey}},
+               {{u"%1-zoom-text.png"_s.arg(passageKey), "passage zoom 2"}});
     EXPECT_EQ(passageEdited.value("value").toObject().value("examTextKey").toInteger(), passageKey);
     EXPECT_EQ(FileOf(PassageFolder(passageKey) + u"/%1-zoom-text.png"_s.arg(passageKey)), "passage zoom 2");
 }
 
 TEST_F(ExamUploadRoutes, BadUploadsAreRefusedAndChangeNothing) {
-    const qint64 otherFamily = devserver::AsInt(
-        harness.server().db().Query("SELECT cl_key FROM categories WHERE family <> 'exam' LIMIT 1").at(0).at(0));
+    const qint64 otherFamily =
+        devserver::AsInt(harness.server()
+                             .db()
+                             .Query("SELECT cl_key FROM categories WHERE family <> 'exam' LIMIT 1")
+                             .at(0)
+                             .at(0));
     const qint64 demoExam = devserver::kDemoFirstExamKey;
     const auto exam = [&](const std::function<void(QJsonObject&)>& change) {
-        QJsonObject description{{"exam_key", 17}, {"difficulty", "d2"}, {"obj_option", "D"}, {"sbj_option", "N"},
-                                {"des_option", "N"}, {"cl_key", folder},  {"make_user_key", 12}};
+        QJsonObject description{{"exam_key", 17},     {"difficulty", "d2"}, {"obj_option", "D"},
+                                {"sbj_option", "N"},  {"des_option", "N"},  {"cl_key", folder},
+                                {"make_user_key", 12}};
         change(description);
         return description;
     };
@@ -140,21 +152,39 @@ TEST_F(ExamUploadRoutes, BadUploadsAreRefusedAndChangeNothing) {
          exam([&](QJsonObject& d) { d["cl_key"] = otherFamily; }), card},
         {"no maker", kExams + u"createExam.json"_s, TFileType::alExam,
          exam([](QJsonObject& d) { d.remove("make_user_key"); }), card},
-        {"file of another exam", kExams + u"createExam.json"_s, TFileType::alExam, exam([](QJsonObject&) {}),
+        {"file of another exam",
+         kExams + u"createExam.json"_s,
+         TFileType::alExam,
+         exam([](QJsonObject&) {}),
          {{u"18-examcard-obj.png"_s, "card"}}},
-        {"file that is no exam file", kExams + u"createExam.json"_s, TFileType::alExam, exam([](QJsonObject&) {}),
+        {"file that is no exam file",
+         kExams + u"createExam.json"_s,
+         TFileType::alExam,
+         exam([](QJsonObject&) {}),
          {{u"17-run.sh"_s, "echo"}}},
-        {"edit of no exam", kExams + u"editExamFile.json"_s, TFileType::alExam,
-         {{"exam_key", 1999999}, {"obj_option", "D"}}, {}},
-        {"edit to two base types", kExams + u"editExamFile.json"_s, TFileType::alExam,
+        {"edit of no exam",
+         kExams + u"editExamFile.json"_s,
+         TFileType::alExam,
+         {{"exam_key", 1999999}, {"obj_option", "D"}},
+         {}},
+        {"edit to two base types",
+         kExams + u"editExamFile.json"_s,
+         TFileType::alExam,
          {{"exam_key", demoExam}, {"obj_option", "D"}, {"sbj_option", "D"}},
          {{u"%1-examcard-obj.png"_s.arg(demoExam), "card"}}},
-        {"passage in no folder", kPassages + u"createExamText.json"_s, TFileType::alExamText,
-         {{"examtext_key", 900001}, {"cl_key", 0}}, {{u"900001-zoom-text.png"_s, "zoom"}}},
-        {"edit of no passage", kPassages + u"editExamText.json"_s, TFileType::alExamText,
-         {{"examtext_key", 999999}}, {{u"999999-zoom-text.png"_s, "zoom"}}},
+        {"passage in no folder",
+         kPassages + u"createExamText.json"_s,
+         TFileType::alExamText,
+         {{"examtext_key", 900001}, {"cl_key", 0}},
+         {{u"900001-zoom-text.png"_s, "zoom"}}},
+        {"edit of no passage",
+         kPassages + u"editExamText.json"_s,
+         TFileType::alExamText,
+         {{"examtext_key", 999999}},
+         {{u"999999-zoom-text.png"_s, "zoom"}}},
     };
-    const std::string counts = "SELECT (SELECT COUNT(*) FROM exams) * 1000000 + (SELECT COUNT(*) FROM passages)";
+    const std::string counts =
+        "SELECT (SELECT COUNT(*) FROM exams) * 1000000 + (SELECT COUNT(*) FROM passages)";
     const qint64 before = Count(counts);
     const QJsonObject demo = Exam(demoExam);
     for (const Case& c : cases) {
@@ -168,14 +198,15 @@ TEST_F(ExamUploadRoutes, BadUploadsAreRefusedAndChangeNothing) {
 
 TEST_F(ExamUploadRoutes, AnswerTypeChangesAreChecked) {
     const qint64 key = devserver::kDemoFirstExamKey + 3;
-    harness.server().db().Exec("UPDATE exams SET obj_option = 'D', sbj_option = 'Y', des_option = 'Y' WHERE exam_key = ?",
-                               {std::int64_t{key}});
+    harness.server().db().Exec(
+        "UPDATE exams SET obj_option = 'D', sbj_option = 'Y', des_option = 'Y' WHERE exam_key = ?",
+        {std::int64_t{key}});
     const auto send = [&](qint64 exam, const char* obj, const char* sbj, const char* des, const char* del) {
         return api.Json(kExams + u"editExamType.json"_s, {{"exam_key", exam},
-                                                           {"obj_option", obj},
-                                                           {"sbj_option", sbj},
-                                                           {"des_option", des},
-                                                           {"del_exam_type", del}});
+                                                          {"obj_option", obj},
+                                                          {"sbj_option", sbj},
+                                                          {"des_option", des},
+                                                          {"del_exam_type", del}});
     };
     const auto options = [&] {
         const QJsonObject exam = Exam(key);

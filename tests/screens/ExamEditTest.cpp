@@ -1,18 +1,16 @@
 #include "CardScreenFixture.h"
-#include "ScriptedServer.h"
 #include "LocalStore.h"
+#include "ScriptedServer.h"
 #include "Seed.h"
 #include "SessionKit.h"
 #include "screens/exams/FrameExamManage.h"
 #include "store/FileUtils.h"
 
-#include <gtest/gtest.h>
-
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QRegularExpression>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -103,11 +101,15 @@ protected:
     // A demo exam of the server with these options and no passage; its
     // folder is shown.
     TFrameExam* ShowServerExam(qint32 key, const char* obj, const char* sbj, const char* des) {
-        harness.server().db().Exec(
-            "UPDATE exams SET obj_option = ?, sbj_option = ?, des_option = ?, examtext_key = 0 WHERE exam_key = ?",
-            {std::string(obj), std::string(sbj), std::string(des), std::int64_t{key}});
-        Open(static_cast<qint32>(devserver::AsInt(
-            harness.server().db().Query("SELECT cl_key FROM exams WHERE exam_key = ?", {std::int64_t{key}}).at(0).at(0))));
+        harness.server().db().Exec("UPDATE exams SET obj_option = ?, sbj_option = ?, des_option = ?, "
+                                   "examtext_key = 0 WHERE exam_key = ?",
+                                   {std::string(obj), std::string(sbj), std::string(des), std::int64_t{key}});
+        Open(static_cast<qint32>(
+            devserver::AsInt(harness.server()
+                                 .db()
+                                 .Query("SELECT cl_key FROM exams WHERE exam_key = ?", {std::int64_t{key}})
+                                 .at(0)
+                                 .at(0))));
         return CardOf(key);
     }
     TFrameExam* CardOf(qint32 key) const {
@@ -120,7 +122,8 @@ protected:
     }
     QString ServerOptions(qint32 key) {
         const auto rows = harness.server().db().Query(
-            "SELECT obj_option || sbj_option || des_option FROM exams WHERE exam_key = ?", {std::int64_t{key}});
+            "SELECT obj_option || sbj_option || des_option FROM exams WHERE exam_key = ?",
+            {std::int64_t{key}});
         return rows.empty() ? u"-"_s : QString::fromStdString(devserver::AsText(rows[0][0]));
     }
     static QColor CentreOf(TFrameExam* card) {
@@ -136,7 +139,8 @@ protected:
         auto* image = card->findChild<TCardImage*>(QString::fromLatin1(icon));
         return TScreenDriver::ChooseFromMenu(
             [image] {
-                QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), image->mapToGlobal(QPoint(2, 2)));
+                QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                        image->mapToGlobal(QPoint(2, 2)));
                 QApplication::sendEvent(image, &event);
             },
             item);
@@ -176,14 +180,18 @@ TEST_F(ExamEditing, ASavedServerExamWithALocalPassageUploadsThePassageThenTheExa
     const QString exam = ExamStore(key, u"exam"_s);
     const QString passage = PassageStore(900007, u"local_examtext"_s);
     editor.editor = [&](const TExamInfo*) {
-        WriteTextFile(u"%1/%2.dat"_s.arg(exam).arg(key),
-                      u"{\"exam_key\":%1,\"examtext_key\":900007,\"examtext_local\":\"local_examtext\","
-                      "\"obj_option\":\"D\",\"sbj_option\":\"Y\",\"des_option\":\"N\",\"stage_id\":\"high\"}"_s.arg(key));
-        for (const QString& name : {u"print.zip"_s, u"exam.zip"_s, u"examcard-obj.png"_s, u"web-obj-exam.png"_s,
-                                   u"examzoom-obj.png"_s, u"examcard-sbj.png"_s, u"examcard-des.png"_s}) {
+        WriteTextFile(
+            u"%1/%2.dat"_s.arg(exam).arg(key),
+            u"{\"exam_key\":%1,\"examtext_key\":900007,\"examtext_local\":\"local_examtext\","
+            "\"obj_option\":\"D\",\"sbj_option\":\"Y\",\"des_option\":\"N\",\"stage_id\":\"high\"}"_s.arg(
+                key));
+        for (const QString& name :
+             {u"print.zip"_s, u"exam.zip"_s, u"examcard-obj.png"_s, u"web-obj-exam.png"_s,
+              u"examzoom-obj.png"_s, u"examcard-sbj.png"_s, u"examcard-des.png"_s}) {
             WriteBytes(u"%1/%2-%3"_s.arg(exam).arg(key).arg(name), "x");
         }
-        WriteTextFile(passage + u"/900007.dat"_s, u"{\"examtext_key\":900007,\"examtext_local\":\"local_examtext\"}"_s);
+        WriteTextFile(passage + u"/900007.dat"_s,
+                      u"{\"examtext_key\":900007,\"examtext_local\":\"local_examtext\"}"_s);
         WriteBytes(passage + u"/900007-zoom-text.png"_s, "x");
         WriteBytes(passage + u"/900007-text.zip"_s, "x");
         return u"EXAM_SAVE"_s;
@@ -191,17 +199,19 @@ TEST_F(ExamEditing, ASavedServerExamWithALocalPassageUploadsThePassageThenTheExa
     TScreenDriver::ClickIn(card, u"linkImageEdit"_s);
     const QList<TScriptedServer::Request> requests = server.requests();
     ASSERT_GE(requests.size(), 2);
-    EXPECT_TRUE(requests[0].path.endsWith("/examtext_manage/createExamText.json")) << requests[0].path.toStdString();
+    EXPECT_TRUE(requests[0].path.endsWith("/examtext_manage/createExamText.json"))
+        << requests[0].path.toStdString();
     EXPECT_EQ(FileNames(requests[0]), (QStringList{u"900007-text.zip"_s, u"900007-zoom-text.png"_s}));
     const QJsonObject sentPassage = DescriptionOf(requests[0], "pExamTextInfo");
     EXPECT_EQ(sentPassage.value("cl_key").toInteger(), folder);
     EXPECT_EQ(sentPassage.value("exam_key").toInteger(), key);
 
-    EXPECT_TRUE(requests[1].path.endsWith("/exam_manage/editExamFile.json")) << requests[1].path.toStdString();
+    EXPECT_TRUE(requests[1].path.endsWith("/exam_manage/editExamFile.json"))
+        << requests[1].path.toStdString();
     const QString k = QString::number(key);
-    EXPECT_EQ(FileNames(requests[1]), (QStringList{k + u"-exam.zip"_s, k + u"-print.zip"_s, k + u"-examzoom-obj.png"_s,
-                                                   k + u"-examcard-obj.png"_s, k + u"-web-obj-exam.png"_s,
-                                                   k + u"-examcard-sbj.png"_s}));
+    EXPECT_EQ(FileNames(requests[1]), (QStringList{k + u"-exam.zip"_s, k + u"-print.zip"_s,
+                                                   k + u"-examzoom-obj.png"_s, k + u"-examcard-obj.png"_s,
+                                                   k + u"-web-obj-exam.png"_s, k + u"-examcard-sbj.png"_s}));
     const QJsonObject sentExam = DescriptionOf(requests[1], "pExamInfo");
     EXPECT_EQ(sentExam.value("examtext_key").toInteger(), 30777);
     EXPECT_EQ(sentExam.value("sbj_option").toString(), "Y");
@@ -210,7 +220,8 @@ TEST_F(ExamEditing, ASavedServerExamWithALocalPassageUploadsThePassageThenTheExa
     EXPECT_EQ(card->examInfo->examtext_key, 30777);
     EXPECT_EQ(card->examInfo->stage_id, "high");
     EXPECT_EQ(IconIndex(card, "imageSbj"), 4);
-    EXPECT_EQ(editor.calls, (QStringList{u"ExecuteVediRuvar %1"_s.arg(key), u"ExecuteVediRuvar %1"_s.arg(key)}));
+    EXPECT_EQ(editor.calls,
+              (QStringList{u"ExecuteVediRuvar %1"_s.arg(key), u"ExecuteVediRuvar %1"_s.arg(key)}));
 }
 
 TEST_F(ExamEditing, AnEditedExamsCardShowsTheServersNewPicture) {
@@ -221,14 +232,16 @@ TEST_F(ExamEditing, AnEditedExamsCardShowsTheServersNewPicture) {
     // The subjective picture has been seen before the edit.
     const QColor before = CentreOf(card);
     TScreenDriver::ClickIn(card, u"imageSbj"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CentreOf(card).isValid() && card->examType == "sbj"_L1; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return CentreOf(card).isValid() && card->examType == "sbj"_L1; }, 5000));
     TScreenDriver::ClickIn(card, u"imageObj"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return CentreOf(card) == before; }, 5000));
     const QString exam = ExamStore(key, u"exam"_s);
     editor.editor = [&](const TExamInfo*) {
-        WriteTextFile(u"%1/%2.dat"_s.arg(exam).arg(key),
-                      u"{\"exam_key\":%1,\"examtext_key\":0,\"examtext_local\":\"examtext\",\"obj_option\":\"D\","
-                      "\"sbj_option\":\"Y\",\"des_option\":\"N\",\"stage_id\":\"mid\"}"_s.arg(key));
+        WriteTextFile(
+            u"%1/%2.dat"_s.arg(exam).arg(key),
+            u"{\"exam_key\":%1,\"examtext_key\":0,\"examtext_local\":\"examtext\",\"obj_option\":\"D\","
+            "\"sbj_option\":\"Y\",\"des_option\":\"N\",\"stage_id\":\"mid\"}"_s.arg(key));
         SavePicture(u"%1/%2-examcard-obj.png"_s.arg(exam).arg(key), Qt::red);
         SavePicture(u"%1/%2-examcard-sbj.png"_s.arg(exam).arg(key), Qt::blue);
         return u"EXAM_SAVE"_s;
@@ -251,19 +264,21 @@ TEST_F(ExamEditing, LocalExamsBecomeServerExamsSharingOnePassage) {
     // 11 and 13 share a local passage, the server refuses 12 (two base types),
     // and 14's description is broken after it went into the cart.
     const QString passage = PassageStore(900001, u"local_examtext"_s);
-    ASSERT_TRUE(WriteTextFile(passage + u"/900001.dat"_s,
-                              u"{\"examtext_key\":900001,\"examtext_local\":\"local_examtext\",\"cl_key\":0,\"exam_key\":0}"_s));
+    ASSERT_TRUE(WriteTextFile(
+        passage + u"/900001.dat"_s,
+        u"{\"examtext_key\":900001,\"examtext_local\":\"local_examtext\",\"cl_key\":0,\"exam_key\":0}"_s));
     SavePicture(passage + u"/900001-zoom-text.png"_s, Qt::green);
     for (const qint32 key : {11, 12, 13, 14}) {
         const QString folder = ExamStore(key, u"local_exam"_s);
         const bool shares = key == 11 || key == 13;
-        ASSERT_TRUE(WriteTextFile(u"%1/%2.dat"_s.arg(folder).arg(key),
-                                  u"{\"exam_key\":%1,\"exam_name\":\"로컬 %1\",\"difficulty\":\"d3\",\"examtext_key\":%2,"
-                                  "\"examtext_local\":\"%3\",\"obj_option\":\"D\",\"sbj_option\":\"%4\",\"des_option\":\"N\","
-                                  "\"stage_id\":\"mid\"}"_s.arg(key)
-                                      .arg(shares ? 900001 : 0)
-                                      .arg(shares ? u"local_examtext"_s : u"examtext"_s)
-                                      .arg(key == 12 ? u"D"_s : u"N"_s)));
+        ASSERT_TRUE(WriteTextFile(
+            u"%1/%2.dat"_s.arg(folder).arg(key),
+            u"{\"exam_key\":%1,\"exam_name\":\"로컬 %1\",\"difficulty\":\"d3\",\"examtext_key\":%2,"
+            "\"examtext_local\":\"%3\",\"obj_option\":\"D\",\"sbj_option\":\"%4\",\"des_option\":\"N\","
+            "\"stage_id\":\"mid\"}"_s.arg(key)
+                .arg(shares ? 900001 : 0)
+                .arg(shares ? u"local_examtext"_s : u"examtext"_s)
+                .arg(key == 12 ? u"D"_s : u"N"_s)));
         SavePicture(u"%1/%2-examcard-obj.png"_s.arg(folder).arg(key), Qt::red);
     }
     driver->ClickNode(driver->tree()->localRootNode());
@@ -306,7 +321,8 @@ TEST_F(ExamEditing, LocalExamsBecomeServerExamsSharingOnePassage) {
     EXPECT_TRUE(QFileInfo::exists(ExamStore(14, u"local_exam"_s) + u"/14.dat"_s));
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join('|').toStdString();
     EXPECT_EQ(prompter.messages[0], u"기본 문제는 하나만 정할 수 있습니다."_s);
-    EXPECT_TRUE(prompter.messages[1].contains(u"14 문항"_s) && prompter.messages[1].contains(u"ek-14/14.dat"_s))
+    EXPECT_TRUE(prompter.messages[1].contains(u"14 문항"_s) &&
+                prompter.messages[1].contains(u"ek-14/14.dat"_s))
         << prompter.messages[1].toStdString();
 
     // The cart is empty and the target folder is the current one, listed.
@@ -321,7 +337,8 @@ TEST_F(ExamEditing, TheAnswerTypeMenuChangesTheServersOptions) {
     TFrameExam* card = ShowServerExam(key, "D", "Y", "Y");
     ASSERT_NE(card, nullptr);
     // Removing the base objective type makes subjective the base.
-    EXPECT_EQ(ChooseFromTypeMenu(card, "imageObj", u"menuItemExamTypeDel"_s), QStringList{u"menuItemExamTypeDel"_s});
+    EXPECT_EQ(ChooseFromTypeMenu(card, "imageObj", u"menuItemExamTypeDel"_s),
+              QStringList{u"menuItemExamTypeDel"_s});
     driver->WaitBuilt();
     EXPECT_EQ(ServerOptions(key), "NDY");
     card = CardOf(key);
@@ -340,19 +357,21 @@ TEST_F(ExamEditing, TheAnswerTypeMenuChangesTheServersOptions) {
     // default text when it gives none.
     harness.server().db().Exec("DELETE FROM exams WHERE exam_key = ?", {std::int64_t{key}});
     ChooseFromTypeMenu(card, "imageSbj", u"menuItemExamTypeDel"_s);
-    TScriptedServer server(TScriptedServer::Always(
-        TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":{}})")));
+    TScriptedServer server(
+        TScriptedServer::Always(TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":{}})")));
     settings.serverUrl = server.url();
     ChooseFromTypeMenu(card, "imageSbj", u"menuItemBaseExamType"_s);
-    EXPECT_EQ(prompter.messages, (QStringList{u"없는 문항입니다: %1"_s.arg(key), u"문항정보 수정중 error 발생"_s}));
+    EXPECT_EQ(prompter.messages,
+              (QStringList{u"없는 문항입니다: %1"_s.arg(key), u"문항정보 수정중 error 발생"_s}));
     EXPECT_EQ(card->examInfo->obj_option + card->examInfo->sbj_option + card->examInfo->des_option, "NYD");
     EXPECT_EQ(IconIndex(card, "imageSbj"), 4);
 }
 
 TEST_F(ExamEditing, LocalExamsOnlyOfferAddingTypesAndUploadNothing) {
     const QString folder = ExamStore(31, u"local_exam"_s);
-    ASSERT_TRUE(WriteTextFile(folder + u"/31.dat"_s,
-                              u"{\"exam_key\":31,\"obj_option\":\"D\",\"sbj_option\":\"N\",\"des_option\":\"Y\"}"_s));
+    ASSERT_TRUE(
+        WriteTextFile(folder + u"/31.dat"_s,
+                      u"{\"exam_key\":31,\"obj_option\":\"D\",\"sbj_option\":\"N\",\"des_option\":\"Y\"}"_s));
     SavePicture(folder + u"/31-examcard-obj.png"_s, Qt::red);
     driver->ClickNode(driver->tree()->localRootNode());
     TFrameExam* card = CardOf(31);
@@ -404,6 +423,7 @@ TEST_F(ExamEditing, TheDemosLocalStoreGoesToTheServer) {
     EXPECT_TRUE(FindFilesNatural(layout.GetUserFolder() + u"/local_exam"_s, u"*.dat"_s).isEmpty());
     // The one exam with a local passage is linked to its new server passage.
     const auto linked = harness.server().db().Query(
-        "SELECT COUNT(*) FROM exams JOIN passages USING (examtext_key) WHERE exams.cl_key = ?", {std::int64_t{target}});
+        "SELECT COUNT(*) FROM exams JOIN passages USING (examtext_key) WHERE exams.cl_key = ?",
+        {std::int64_t{target}});
     EXPECT_EQ(devserver::AsInt(linked.at(0).at(0)), 1);
 }

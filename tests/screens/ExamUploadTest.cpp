@@ -1,16 +1,17 @@
-#include "SessionKit.h"
 #include "screens/exams/ExamUpload.h"
+
+#include "SessionKit.h"
 #include "store/FileUtils.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-TExamInfo ExamWith(qint32 key, const QString& local, const QString& obj, const QString& sbj, const QString& des) {
+TExamInfo ExamWith(qint32 key, const QString& local, const QString& obj, const QString& sbj,
+                   const QString& des) {
     TExamInfo exam;
     exam.exam_key = key;
     exam.exam_local = local;
@@ -54,14 +55,15 @@ TEST_F(ExamUploadFiles, ExamListKeepsItsOrderAndLeavesOutAbsentTypesAndMissingFi
     QStringList all = {u"1204005-print.zip"_s, u"1204005-exam.zip"_s};
     for (const QString& type : {u"obj"_s, u"sbj"_s, u"des"_s}) {
         for (const QString& name : {u"examzoom-%1.png"_s, u"examcard-%1.png"_s, u"web-%1-objective.png"_s,
-                                   u"web-%1-explain.png"_s, u"web-%1-answer.png"_s, u"web-%1-exam.png"_s}) {
+                                    u"web-%1-explain.png"_s, u"web-%1-answer.png"_s, u"web-%1-exam.png"_s}) {
             all << u"1204005-"_s + name.arg(type);
         }
     }
     Touch(folder, all);
     const auto webOf = [](const QString& type) {
         return QStringList{u"1204005-web-%1-exam.png"_s.arg(type), u"1204005-web-%1-answer.png"_s.arg(type),
-                           u"1204005-web-%1-explain.png"_s.arg(type), u"1204005-web-%1-objective.png"_s.arg(type)};
+                           u"1204005-web-%1-explain.png"_s.arg(type),
+                           u"1204005-web-%1-objective.png"_s.arg(type)};
     };
     const auto picturesOf = [&](const QString& type) {
         return QStringList{u"1204005-examzoom-%1.png"_s.arg(type), u"1204005-examcard-%1.png"_s.arg(type)} +
@@ -83,7 +85,8 @@ TEST_F(ExamUploadFiles, ExamListKeepsItsOrderAndLeavesOutAbsentTypesAndMissingFi
         SCOPED_TRACE(c.options[0] + std::string(c.options[1]) + c.options[2]);
         QStringList list;
         upload.AddExamUploadFile(ExamWith(1204005, u"exam"_s, QString::fromLatin1(c.options[0]),
-                                          QString::fromLatin1(c.options[1]), QString::fromLatin1(c.options[2])),
+                                          QString::fromLatin1(c.options[1]),
+                                          QString::fromLatin1(c.options[2])),
                                  list);
         EXPECT_EQ(Names(list), c.expected);
     }
@@ -105,10 +108,12 @@ TEST_F(ExamUploadFiles, ExamListKeepsItsOrderAndLeavesOutAbsentTypesAndMissingFi
 TEST_F(ExamUploadFiles, PassageListAndLocalFolders) {
     const QString folder = upload.PassageFolder(900001, u"local_examtext"_s);
     EXPECT_TRUE(folder.endsWith("/1/65/local_examtext/etk-900001")) << folder.toStdString();
-    Touch(folder, {u"900001-zoom-text.png"_s, u"900001-web-text.png"_s, u"900001-print.zip"_s, u"900001-text.zip"_s});
+    Touch(folder,
+          {u"900001-zoom-text.png"_s, u"900001-web-text.png"_s, u"900001-print.zip"_s, u"900001-text.zip"_s});
     QStringList list;
     upload.AddExamTextUploadFile(900001, u"local_examtext"_s, list);
-    EXPECT_EQ(Names(list), (QStringList{u"900001-text.zip"_s, u"900001-print.zip"_s, u"900001-zoom-text.png"_s}));
+    EXPECT_EQ(Names(list),
+              (QStringList{u"900001-text.zip"_s, u"900001-print.zip"_s, u"900001-zoom-text.png"_s}));
     // The same key as a server passage lives in the bucketed folder, which is empty.
     list.clear();
     upload.AddExamTextUploadFile(900001, u"examtext"_s, list);
@@ -163,7 +168,8 @@ TEST(ExamTypeOptions, RemoveAndBaseFollowTheSearchOrder) {
         const QString type = QString::fromLatin1(c.type);
         const TExamTypeChange change = c.remove ? RemoveExamType(exam, type) : MakeBaseExamType(exam, type);
         EXPECT_EQ(change.obj_option + change.sbj_option + change.des_option + u'/' + change.del_exam_type,
-                  c.after.obj_option + c.after.sbj_option + c.after.des_option + u'/' + c.after.del_exam_type);
+                  c.after.obj_option + c.after.sbj_option + c.after.des_option + u'/' +
+                      c.after.del_exam_type);
     }
 }
 

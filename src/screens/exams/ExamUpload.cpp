@@ -9,7 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool Offered(const QString& option) { return option == "D"_L1 || option == "Y"_L1; }
+bool Offered(const QString& option) {
+    return option == "D"_L1 || option == "Y"_L1;
+}
 
 // The other types in the order they are searched when a type changes.
 QStringList OthersOf(const QString& type) {
@@ -75,7 +77,8 @@ void TExamUpload::AddIfExists(const QString& path, QStringList& list) {
     }
 }
 
-void TExamUpload::AddExamTextUploadFile(qint32 examtextKey, const QString& examtextLocal, QStringList& list) const {
+void TExamUpload::AddExamTextUploadFile(qint32 examtextKey, const QString& examtextLocal,
+                                        QStringList& list) const {
     const QString folder = PassageFolder(examtextKey, examtextLocal);
     AddIfExists(u"%1/%2-text.zip"_s.arg(folder).arg(examtextKey), list);
     AddIfExists(u"%1/%2-print.zip"_s.arg(folder).arg(examtextKey), list);
@@ -100,7 +103,8 @@ void TExamUpload::AddExamTypeImageFile(const TExamInfo& exam, const QString& typ
     AddIfExists(u"%1/%2-examzoom-%3.png"_s.arg(folder).arg(exam.exam_key).arg(type), list);
     AddIfExists(u"%1/%2-examcard-%3.png"_s.arg(folder).arg(exam.exam_key).arg(type), list);
     for (const char* page : {"exam", "answer", "explain", "objective"}) {
-        AddIfExists(u"%1/%2-web-%3-%4.png"_s.arg(folder).arg(exam.exam_key).arg(type, QLatin1String(page)), list);
+        AddIfExists(u"%1/%2-web-%3-%4.png"_s.arg(folder).arg(exam.exam_key).arg(type, QLatin1String(page)),
+                    list);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
 #include <map>
 #include <optional>
 

@@ -397,7 +397,8 @@ void TFrameExamManage::onClickEditExam(TFrameExam* card) {
     }
     if (IsLocalExam(*exam)) {
         // Nothing goes to the server; the card shows what the editor saved.
-        const TUploadDescription description = TExamUpload(m_context.session.layout).GetExamImageInfo(key, exam->exam_local);
+        const TUploadDescription description =
+            TExamUpload(m_context.session.layout).GetExamImageInfo(key, exam->exam_local);
         TakeOptions(description.object, *exam);
         card->RefreshFrame();
         return;
