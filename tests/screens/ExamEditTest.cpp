@@ -262,15 +262,16 @@ TEST_F(ExamEditing, LocalExamsBecomeServerExamsSharingOnePassage) {
     const qint64 passagesBefore =
         devserver::AsInt(harness.server().db().Query("SELECT COUNT(*) FROM passages").at(0).at(0));
     // 11 and 13 share a local passage, the server refuses 12 (two base types),
-    // and 14's description is broken after it went into the cart.
+    // and 14's description is broken after it went into the cart. 15 uses the
+    // passage too but stays out of the cart.
     const QString passage = PassageStore(900001, u"local_examtext"_s);
     ASSERT_TRUE(WriteTextFile(
         passage + u"/900001.dat"_s,
         u"{\"examtext_key\":900001,\"examtext_local\":\"local_examtext\",\"cl_key\":0,\"exam_key\":0}"_s));
     SavePicture(passage + u"/900001-zoom-text.png"_s, Qt::green);
-    for (const qint32 key : {11, 12, 13, 14}) {
+    for (const qint32 key : {11, 12, 13, 14, 15}) {
         const QString folder = ExamStore(key, u"local_exam"_s);
-        const bool shares = key == 11 || key == 13;
+        const bool shares = key == 11 || key == 13 || key == 15;
         ASSERT_TRUE(WriteTextFile(
             u"%1/%2.dat"_s.arg(folder).arg(key),
             u"{\"exam_key\":%1,\"exam_name\":\"로컬 %1\",\"difficulty\":\"d3\",\"examtext_key\":%2,"
@@ -282,7 +283,7 @@ TEST_F(ExamEditing, LocalExamsBecomeServerExamsSharingOnePassage) {
         SavePicture(u"%1/%2-examcard-obj.png"_s.arg(folder).arg(key), Qt::red);
     }
     driver->ClickNode(driver->tree()->localRootNode());
-    ASSERT_EQ(ShownKeys(), (std::vector<qint32>{11, 12, 13, 14}));
+    ASSERT_EQ(ShownKeys(), (std::vector<qint32>{11, 12, 13, 14, 15}));
     for (int slot = 0; slot < 4; ++slot) {
         driver->ClickSelect(slot);
     }
@@ -316,7 +317,7 @@ TEST_F(ExamEditing, LocalExamsBecomeServerExamsSharingOnePassage) {
     // Only what the server accepted left the local store.
     EXPECT_FALSE(QFileInfo::exists(ExamStore(11, u"local_exam"_s)));
     EXPECT_FALSE(QFileInfo::exists(ExamStore(13, u"local_exam"_s)));
-    EXPECT_FALSE(QFileInfo::exists(passage));
+    EXPECT_TRUE(QFileInfo::exists(passage + u"/900001-zoom-text.png"_s)) << "15 still uses the local passage";
     EXPECT_TRUE(QFileInfo::exists(ExamStore(12, u"local_exam"_s) + u"/12-examcard-obj.png"_s));
     EXPECT_TRUE(QFileInfo::exists(ExamStore(14, u"local_exam"_s) + u"/14.dat"_s));
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join('|').toStdString();
@@ -421,6 +422,9 @@ TEST_F(ExamEditing, TheDemosLocalStoreGoesToTheServer) {
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
     EXPECT_EQ(driver->ShownCards(), devserver::kDemoLocalExamCount);
     EXPECT_TRUE(FindFilesNatural(layout.GetUserFolder() + u"/local_exam"_s, u"*.dat"_s).isEmpty());
+    // The local passage of the one exam that had one went with it; the others stay.
+    EXPECT_FALSE(QFileInfo::exists(PassageStore(devserver::kDemoFirstLocalPassageKey, u"local_examtext"_s)));
+    EXPECT_TRUE(QFileInfo::exists(PassageStore(devserver::kDemoFirstLocalPassageKey + 1, u"local_examtext"_s)));
     // The one exam with a local passage is linked to its new server passage.
     const auto linked = harness.server().db().Query(
         "SELECT COUNT(*) FROM exams JOIN passages USING (examtext_key) WHERE exams.cl_key = ?",

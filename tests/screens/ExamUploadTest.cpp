@@ -212,4 +212,5 @@ TEST(PassageKeyMap, KeepsTheFirstServerKeyOfALocalPassage) {
     map.Store(900002, 30102);
     EXPECT_EQ(map.Find(900001), 30100);
     EXPECT_EQ(map.Find(900002), 30102);
+    EXPECT_EQ(map.LocalKeys(), (std::vector<qint32>{900001, 900002}));
 }

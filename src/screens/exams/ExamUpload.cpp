@@ -165,3 +165,11 @@ std::optional<qint32> TPassageKeyMap::Find(qint32 localKey) const {
     }
     return found->second;
 }
+
+std::vector<qint32> TPassageKeyMap::LocalKeys() const {
+    std::vector<qint32> keys;
+    for (const auto& entry : m_keys) {
+        keys.push_back(entry.first);
+    }
+    return keys;
+}

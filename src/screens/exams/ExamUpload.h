@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <vector>
 
 // A description file ("<key>.dat", one line of JSON) as read from the store.
 struct TUploadDescription {
@@ -103,6 +104,8 @@ class TPassageKeyMap {
 public:
     std::optional<qint32> Find(qint32 localKey) const;
     void Store(qint32 localKey, qint32 serverKey) { m_keys.emplace(localKey, serverKey); }
+    // The local passages the server has now, in key order.
+    std::vector<qint32> LocalKeys() const;
 
 private:
     std::map<qint32, qint32> m_keys;

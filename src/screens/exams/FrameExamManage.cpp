@@ -9,6 +9,7 @@
 #include "store/FileUtils.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
 
@@ -469,6 +470,14 @@ void TFrameExamManage::menuItemAddExamClick(TCategoryNode* target) {
             UploadLocalExam(*exam, targetKey, passages);
         }
     }
+    // A local passage that the server has now and that no local exam uses
+    // any more goes; one still used stays for those exams.
+    const TExamUpload store(m_context.session.layout);
+    for (const qint32 passage : passages.LocalKeys()) {
+        if (!LocalPassageInUse(passage)) {
+            DeleteFolderTree(store.PassageFolder(passage, u"local_examtext"_s), true);
+        }
+    }
     m_exams->EmptyCart();
     tree()->ShowFolder(target);
 }
@@ -521,12 +530,22 @@ bool TFrameExamManage::UploadLocalExam(TExamInfo& exam, qint32 targetKey, TPassa
     if (!UploadExamFiles(info, files, ExamApi("createExam.json"))) {
         return false;
     }
-    // The server holds the exam now: its local copy goes.
-    if (hasLocalPassage) {
-        DeleteFolderTree(store.PassageFolder(localPassage, u"local_examtext"_s), true);
-    }
+    // The server holds the exam now: its local copy goes. Its local passage
+    // goes at the end of the run, once no local exam uses it any more.
     DeleteFolderTree(store.ExamFolder(exam.exam_key, exam.exam_local), true);
     return true;
+}
+
+bool TFrameExamManage::LocalPassageInUse(qint32 passageKey) const {
+    for (const QString& path : GetLocalExamInfo(LocalExamRoot())) {
+        const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path).toUtf8());
+        const QJsonObject description = document.object();
+        if (JsonKey(description, "examtext_key") == passageKey &&
+            description.value("examtext_local"_L1).toString() == "local_examtext"_L1) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- answer types -----------------------------------------------------------------------

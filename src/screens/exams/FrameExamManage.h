@@ -85,6 +85,8 @@ private:
     // A description that is there but cannot be read: the user is told
     // which exam is skipped.
     bool ReportUnreadable(const TUploadDescription& description, qint32 examKey);
+    // Some local exam of the store is linked to the local passage.
+    bool LocalPassageInUse(qint32 passageKey) const;
     // The card pictures of an exam are fetched anew when next shown.
     void ForgetCardPictures(qint32 examKey);
     QString LocalExamRoot() const;
