@@ -49,6 +49,16 @@ struct NamedFile {
 // The uploaded files, checked: each named "<key>-<suffix>" with a known
 // suffix and all with the same key, which is expectedKey when that is above
 // 0. problem is set when one does not fit.
+// The key the first file is named after ("<key>-..."), or 0. A description
+// the editor wrote may leave the item's key out; its files always carry it.
+qint64 KeyOfFiles(const std::vector<const UploadPart*>& parts) {
+    if (parts.empty()) {
+        return 0;
+    }
+    const QString name = QString::fromStdString(parts.front()->filename);
+    return name.section(QLatin1Char('-'), 0, 0).toLongLong();
+}
+
 std::vector<NamedFile> CheckFiles(const std::vector<const UploadPart*>& parts, const QSet<QString>& suffixes,
                                   qint64 expectedKey, QString& problem) {
     static const QRegularExpression kName(QStringLiteral("^([0-9]{1,10})-(.+)$"));
@@ -232,7 +242,8 @@ void EditExamText(ServerContext& context, const UploadForm& form, httplib::Respo
         return;
     }
     QString problem;
-    const qint64 key = IntMember(*description, "examtext_key", problem).value_or(0);
+    const qint64 key = IntMember(*description, "examtext_key", problem)
+                           .value_or(KeyOfFiles(form.files("pExamTextFileList")));
     if (problem.isEmpty() && !PassageExists(context.db, key)) {
         problem = QStringLiteral("없는 지문입니다: %1").arg(key);
     }
@@ -310,7 +321,8 @@ void EditExamFile(ServerContext& context, const UploadForm& form, httplib::Respo
     }
     Database& db = context.db;
     QString problem;
-    const qint64 key = IntMember(*description, "exam_key", problem).value_or(0);
+    const qint64 key =
+        IntMember(*description, "exam_key", problem).value_or(KeyOfFiles(form.files("pExamFileList")));
     const std::optional<Row> exam = problem.isEmpty() ? FindExam(db, key) : std::nullopt;
     if (problem.isEmpty() && !exam) {
         problem = QStringLiteral("없는 문항입니다: %1").arg(key);

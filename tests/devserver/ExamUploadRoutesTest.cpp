@@ -102,11 +102,11 @@ TEST_F(ExamUploadRoutes, LocalItemsBecomeServerItemsWithTheirFilesUnderNewKeys) 
                   exam.value("des_option").toString(),
               "YDN");
 
-    // Editing replaces the files and takes the new options.
-    const QJsonObject edited =
-        Upload(kExams + u"editExamFile.json"_s, TFileType::alExam,
-               {{"exam_key", key}, {"obj_option", "D"}, {"sbj_option", "Y"}, {"des_option", "Y"}},
-               {{u"%1-examcard-sbj.png"_s.arg(key), "card sbj 2"}});
+    // Editing replaces the files and takes the new options; a description
+    // without the key names the exam by its files.
+    const QJsonObject edited = Upload(kExams + u"editExamFile.json"_s, TFileType::alExam,
+                                      {{"obj_option", "D"}, {"sbj_option", "Y"}, {"des_option", "Y"}},
+                                      {{u"%1-examcard-sbj.png"_s.arg(key), "card sbj 2"}});
     ASSERT_TRUE(IsOk(edited)) << QJsonDocument(edited).toJson().toStdString();
     EXPECT_EQ(FileOf(ExamFolder(key) + u"/%1-examcard-sbj.png"_s.arg(key)), "card sbj 2");
     EXPECT_EQ(Exam(key).value("des_option").toString(), "Y");

@@ -424,7 +424,8 @@ TEST_F(ExamEditing, TheDemosLocalStoreGoesToTheServer) {
     EXPECT_TRUE(FindFilesNatural(layout.GetUserFolder() + u"/local_exam"_s, u"*.dat"_s).isEmpty());
     // The local passage of the one exam that had one went with it; the others stay.
     EXPECT_FALSE(QFileInfo::exists(PassageStore(devserver::kDemoFirstLocalPassageKey, u"local_examtext"_s)));
-    EXPECT_TRUE(QFileInfo::exists(PassageStore(devserver::kDemoFirstLocalPassageKey + 1, u"local_examtext"_s)));
+    EXPECT_TRUE(
+        QFileInfo::exists(PassageStore(devserver::kDemoFirstLocalPassageKey + 1, u"local_examtext"_s)));
     // The one exam with a local passage is linked to its new server passage.
     const auto linked = harness.server().db().Query(
         "SELECT COUNT(*) FROM exams JOIN passages USING (examtext_key) WHERE exams.cl_key = ?",
