@@ -89,7 +89,7 @@ void TExamUpload::AddExamUploadFile(const TExamInfo& exam, QStringList& list) co
     const QString folder = ExamFolder(exam.exam_key, exam.exam_local);
     AddIfExists(u"%1/%2-exam.zip"_s.arg(folder).arg(exam.exam_key), list);
     AddIfExists(u"%1/%2-print.zip"_s.arg(folder).arg(exam.exam_key), list);
-    for (const QString& type : kAnswerKinds) {
+    for (const QString& type : kExamAnswerKinds) {
         AddExamTypeImageFile(exam, type, list, ExamTypeOption(exam, type));
     }
 }
@@ -155,7 +155,7 @@ TExamTypeMenuState ExamTypeMenuState(int imageIndex, bool localExam) {
 }
 
 QString ExamTypeOfIndex(int imageIndex) {
-    return imageIndex >= 0 && imageIndex <= 8 ? kAnswerKinds[imageIndex / 3] : QString();
+    return imageIndex >= 0 && imageIndex <= 8 ? kExamAnswerKinds[imageIndex / 3] : QString();
 }
 
 std::optional<qint32> TPassageKeyMap::Find(qint32 localKey) const {

@@ -26,7 +26,7 @@ struct TUploadDescription {
 };
 
 // The answer kinds in their fixed order.
-inline const QStringList kAnswerKinds = {QStringLiteral("obj"), QStringLiteral("sbj"), QStringLiteral("des")};
+inline const QStringList kExamAnswerKinds = {QStringLiteral("obj"), QStringLiteral("sbj"), QStringLiteral("des")};
 
 class TExamUpload {
 public:

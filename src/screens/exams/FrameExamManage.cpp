@@ -411,7 +411,7 @@ void TFrameExamManage::onClickEditExam(TFrameExam* card) {
 }
 
 void TFrameExamManage::ForgetCardPictures(qint32 examKey) {
-    for (const QString& type : kAnswerKinds) {
+    for (const QString& type : kExamAnswerKinds) {
         pictures().Forget(
             GetPreviewUrl(m_context.session.settings.serverUrl, examKey, u"exam"_s, u"card"_s, type));
     }
