@@ -38,5 +38,6 @@ void RegisterCategoryRoutes(httplib::Server& server, ServerContext& context);
 void RegisterExamRoutes(httplib::Server& server, ServerContext& context);
 void RegisterPassageRoutes(httplib::Server& server, ServerContext& context);
 void RegisterLectureRoutes(httplib::Server& server, ServerContext& context);
+void RegisterExamUploadRoutes(httplib::Server& server, ServerContext& context);
 
 } // namespace devserver

@@ -132,10 +132,14 @@ public:
         return decision;
     }
     // Adds the records of the slots from first to last that are not in the
-    // cart yet (no server or local check).
+    // cart yet (no server or local check). The first record put into an
+    // empty cart tells whether the cart holds local records.
     void AddSlots(int first, int last) {
         for (int slot = std::max(0, first); slot <= last; ++slot) {
             if (Record* record = OnPage(slot)) {
+                if (m_cart.empty()) {
+                    m_cartIsLocal = IsLocal(*record);
+                }
                 m_cart.Add(*record);
             }
         }

@@ -308,6 +308,22 @@ void TCategoryTree::treeCategoryClick(QTreeWidgetItem* item) {
     GetCategoryList(node);
 }
 
+void TCategoryTree::ShowFolder(TCategoryNode* node) {
+    if (!node || !node->info() || node->info()->local_category) {
+        return;
+    }
+    SetSelected(node);
+    SetCategoryTitle(node);
+    TCategoryInfo* info = node->info();
+    if (info->load_category) {
+        m_host.ClearContentList();
+        m_host.ListFolderContent(*info);
+        return;
+    }
+    info->load_category = true;
+    GetCategoryList(node);
+}
+
 void TCategoryTree::SetCategoryTitle(TCategoryNode* node) {
     if (!node || !node->info()) {
         return;

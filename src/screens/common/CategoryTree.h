@@ -116,6 +116,9 @@ public:
     void SetCategoryData(TCategoryNode* node, const TPostResult& reply);
     // A click on a node (undone while a page is being built).
     void treeCategoryClick(QTreeWidgetItem* item);
+    // Makes the node the selected (current) folder and lists its content,
+    // fetching its children first when they were never fetched.
+    void ShowFolder(TCategoryNode* node);
     void SetCategoryTitle(TCategoryNode* node);
 
     // The folder menu for the node under the mouse, with its items enabled;

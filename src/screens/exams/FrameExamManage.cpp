@@ -4,10 +4,12 @@
 #include "model/JsonRead.h"
 #include "model/TextUtils.h"
 #include "net/Params.h"
+#include "net/dialogs/TransferDialogs.h"
 #include "store/Addressing.h"
 #include "store/FileUtils.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
 
@@ -18,6 +20,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString ExamApi(const char* name) { return QString::fromLatin1(kExamApi) + QString::fromLatin1(name); }
+// The passages' upload addresses.
+QString ExamTextApi(const char* name) {
+    return u"/application/ruzozuvaz_member/contents_manage/exam_manage/examtext_manage/"_s + QString::fromLatin1(name);
+}
+
+const QString kExamSaved = u"EXAM_SAVE"_s;
 
 bool Offered(const QString& option) { return option == "D"_L1 || option == "Y"_L1; }
 
@@ -39,6 +47,26 @@ std::vector<int> DifficultyPanelsOf(const TExamInfo& exam) {
 }
 
 bool IsLocalExam(const TExamInfo& exam) { return exam.exam_local == "local_exam"_L1; }
+
+// The answer options and the stage the editor wrote into a description go
+// into the record (only those the description holds).
+void TakeOptions(const QJsonObject& description, TExamInfo& exam) {
+    const std::pair<const char*, QString*> members[] = {{"obj_option", &exam.obj_option},
+                                                        {"sbj_option", &exam.sbj_option},
+                                                        {"des_option", &exam.des_option},
+                                                        {"stage_id", &exam.stage_id}};
+    for (const auto& [name, field] : members) {
+        const QJsonValue value = description.value(QLatin1String(name));
+        if (value.isString()) {
+            *field = value.toString();
+        }
+    }
+}
+
+qint32 JsonKey(const QJsonObject& object, const char* name) {
+    const QJsonValue value = object.value(QLatin1String(name));
+    return value.isString() ? value.toString().toInt() : value.toInt();
+}
 
 } // namespace
 
@@ -105,9 +133,8 @@ void TFrameExamManage::LoadFrame() {
 QString TFrameExamManage::LocalExamRoot() const { return m_context.session.layout.GetUserFolder() + u"/local_exam"_s; }
 
 void TFrameExamManage::WireCard(TFrameExam& card) {
-    connect(&card, &TFrameExam::editClicked, this, [this](TFrameExam* from) {
-        m_context.shell.ExecuteVediRuvar(from->examInfo);
-    });
+    connect(&card, &TFrameExam::editClicked, this, &TFrameExamManage::onClickEditExam);
+    connect(&card, &TFrameExam::answerTypeMenuRequested, this, &TFrameExamManage::ExamTypeContextPopup);
     connect(&card, &TFrameExam::deleteClicked, this, &TFrameExamManage::onClickDeleteExam);
     connect(&card, &TFrameExam::lectureMenuRequested, this, &TFrameExamManage::LectureContextPopup);
 }
@@ -183,7 +210,7 @@ void TFrameExamManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
                 [this] { return m_exams->CartKeys(u"exam_key"_s); })
         ->setObjectName(u"menuItemMoveExam"_s);
     QAction* create = menu.addAction(u"해당 폴더로 신규문제 생성"_s, this, [this] {
-        prompter().Inform(QString::fromUtf8(kNotAvailableText));
+        menuItemAddExamClick(tree()->contextNode());
     });
     create->setObjectName(u"menuItemCreateExam"_s);
     create->setEnabled(node.cl_key != 0 && !exams.cart().empty() && exams.cartIsLocal());
@@ -317,4 +344,294 @@ void TFrameExamManage::LectureContextPopup(TFrameExam* card, TCardImage* icon, c
     unavailable(u"다른 강의로 변경"_s, u"menuItemChangeLecture"_s);
     unavailable(u"강의 삭제"_s, u"menuItemDeleteLecture"_s);
     menu.exec(pos);
+}
+
+// ---- editing and uploading -------------------------------------------------------------
+
+bool TFrameExamManage::ReportUnreadable(const TUploadDescription& description, qint32 examKey) {
+    if (!description.unreadable) {
+        return false;
+    }
+    prompter().Warn(u"설명 파일을 읽을 수 없어 %1 문항을 올리지 않았습니다:\n%2"_s.arg(examKey).arg(description.path));
+    return true;
+}
+
+std::optional<qint32> TFrameExamManage::UploadPassage(const QJsonObject& description, const QStringList& files,
+                                                      const QString& endpoint) {
+    TPostResult result;
+    UploadFiles(m_context.session, TFileType::alExamText, description, files, result, endpoint);
+    const qint32 key = result.ret ? JsonInt(result.value(), "examTextKey") : 0;
+    if (key <= 0) {
+        if (result.ret) {
+            prompter().Fail(u"지문을 올렸지만 서버가 지문번호를 알려주지 않았습니다."_s);
+        } else {
+            ShowRefusal(prompter(), result, u"지문 파일을 올리지 못했습니다."_s);
+        }
+        return std::nullopt;
+    }
+    return key;
+}
+
+bool TFrameExamManage::UploadExamFiles(const QJsonObject& description, const QStringList& files,
+                                       const QString& endpoint) {
+    TPostResult result;
+    UploadFiles(m_context.session, TFileType::alExam, description, files, result, endpoint);
+    ShowRefusal(prompter(), result, u"문제 파일을 올리지 못했습니다."_s);
+    return result.ret;
+}
+
+void TFrameExamManage::onClickEditExam(TFrameExam* card) {
+    TExamInfo* exam = card->examInfo;
+    if (!exam) {
+        return;
+    }
+    const qint32 key = exam->exam_key;
+    const QString result = m_context.shell.ExecuteVediRuvar(exam);
+    // The card may show another record by now.
+    if (result != kExamSaved || card->examInfo != exam || exam->exam_key != key) {
+        return;
+    }
+    if (IsLocalExam(*exam)) {
+        // Nothing goes to the server; the card shows what the editor saved.
+        const TUploadDescription description =
+            TExamUpload(m_context.session.layout).GetExamImageInfo(key, exam->exam_local);
+        TakeOptions(description.object, *exam);
+        card->RefreshFrame();
+        return;
+    }
+    if (UploadEditedExam(*exam)) {
+        ForgetCardPictures(key);
+        card->RefreshFrame();
+    }
+}
+
+void TFrameExamManage::ForgetCardPictures(qint32 examKey) {
+    for (const QString& type : kExamAnswerKinds) {
+        pictures().Forget(
+            GetPreviewUrl(m_context.session.settings.serverUrl, examKey, u"exam"_s, u"card"_s, type));
+    }
+}
+
+bool TFrameExamManage::UploadEditedExam(TExamInfo& exam) {
+    const TExamUpload store(m_context.session.layout);
+    TUploadDescription description = store.GetExamImageInfo(exam.exam_key, exam.exam_local);
+    if (ReportUnreadable(description, exam.exam_key)) {
+        return false;
+    }
+    QJsonObject& info = description.object;
+    const qint32 passageKey = JsonKey(info, "examtext_key");
+    if (passageKey > 0) {
+        const QString passageLocal = info.value("examtext_local"_L1).toString();
+        TUploadDescription passage = store.GetExamTextImageInfo(passageKey, passageLocal);
+        if (ReportUnreadable(passage, exam.exam_key)) {
+            return false;
+        }
+        QStringList files;
+        store.AddExamTextUploadFile(passageKey, passageLocal, files);
+        if (!files.isEmpty()) {
+            const bool local = passageLocal.contains("local"_L1);
+            if (local) {
+                passage.object.insert(u"cl_key"_s, exam.cl_key);
+                passage.object.insert(u"exam_key"_s, exam.exam_key);
+            }
+            const std::optional<qint32> serverKey =
+                UploadPassage(passage.object, files, ExamTextApi(local ? "createExamText.json" : "editExamText.json"));
+            if (serverKey) {
+                exam.examtext_key = *serverKey;
+                exam.examtext_local = u"examtext"_s;
+                info.insert(u"examtext_key"_s, *serverKey);
+                info.insert(u"examtext_local"_s, u"examtext"_s);
+            } else if (local) {
+                // The server does not know the local passage: the exam is not
+                // linked to a key that names nothing.
+                return false;
+            }
+        }
+    }
+    TakeOptions(info, exam);
+    QStringList files;
+    store.AddExamUploadFile(exam, files);
+    return !files.isEmpty() && UploadExamFiles(info, files, ExamApi("editExamFile.json"));
+}
+
+void TFrameExamManage::menuItemAddExamClick(TCategoryNode* target) {
+    if (!target || !target->info() || target->info()->cl_key <= 0) {
+        return;
+    }
+    const qint32 targetKey = target->info()->cl_key;
+    TPassageKeyMap passages;
+    for (const auto& exam : m_exams->list().cart().items()) {
+        if (IsLocalExam(*exam)) {
+            UploadLocalExam(*exam, targetKey, passages);
+        }
+    }
+    // A local passage that the server has now and that no local exam uses
+    // any more goes; one still used stays for those exams.
+    const TExamUpload store(m_context.session.layout);
+    for (const qint32 passage : passages.LocalKeys()) {
+        if (!LocalPassageInUse(passage)) {
+            DeleteFolderTree(store.PassageFolder(passage, u"local_examtext"_s), true);
+        }
+    }
+    m_exams->EmptyCart();
+    tree()->ShowFolder(target);
+}
+
+bool TFrameExamManage::UploadLocalExam(TExamInfo& exam, qint32 targetKey, TPassageKeyMap& passages) {
+    const TExamUpload store(m_context.session.layout);
+    TUploadDescription description = store.GetExamImageInfo(exam.exam_key, exam.exam_local);
+    if (ReportUnreadable(description, exam.exam_key)) {
+        return false;
+    }
+    QJsonObject& info = description.object;
+    const qint32 localPassage = exam.examtext_key;
+    const bool hasLocalPassage =
+        localPassage > 0 && info.value("examtext_local"_L1).toString() == "local_examtext"_L1;
+    if (hasLocalPassage) {
+        std::optional<qint32> serverKey = passages.Find(localPassage);
+        if (!serverKey) {
+            // The first exam of the run that uses this passage creates it; the
+            // others of the run link to the same server passage.
+            TUploadDescription passage = store.GetExamTextImageInfo(localPassage, u"local_examtext"_s);
+            if (ReportUnreadable(passage, exam.exam_key)) {
+                return false;
+            }
+            QStringList files;
+            store.AddExamTextUploadFile(localPassage, u"local_examtext"_s, files);
+            if (files.isEmpty()) {
+                prompter().Warn(u"%1 지문의 파일이 없어 %2 문항을 올리지 않았습니다."_s.arg(localPassage).arg(exam.exam_key));
+                return false;
+            }
+            passage.object.insert(u"cl_key"_s, targetKey);
+            serverKey = UploadPassage(passage.object, files, ExamTextApi("createExamText.json"));
+            if (!serverKey) {
+                return false;
+            }
+            passages.Store(localPassage, *serverKey);
+        }
+        exam.examtext_key = *serverKey;
+        exam.examtext_local = u"examtext"_s;
+        info.insert(u"examtext_key"_s, *serverKey);
+        info.insert(u"examtext_local"_s, u"examtext"_s);
+    }
+    QStringList files;
+    store.AddExamUploadFile(exam, files);
+    if (files.isEmpty()) {
+        prompter().Warn(u"%1 문항은 올릴 파일이 없습니다."_s.arg(exam.exam_key));
+        return false;
+    }
+    info.insert(u"cl_key"_s, targetKey);
+    info.insert(u"make_user_key"_s, m_context.session.user.user_key);
+    if (!UploadExamFiles(info, files, ExamApi("createExam.json"))) {
+        return false;
+    }
+    // The server holds the exam now: its local copy goes. Its local passage
+    // goes at the end of the run, once no local exam uses it any more.
+    DeleteFolderTree(store.ExamFolder(exam.exam_key, exam.exam_local), true);
+    return true;
+}
+
+bool TFrameExamManage::LocalPassageInUse(qint32 passageKey) const {
+    for (const QString& path : GetLocalExamInfo(LocalExamRoot())) {
+        const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path).toUtf8());
+        const QJsonObject description = document.object();
+        if (JsonKey(description, "examtext_key") == passageKey &&
+            description.value("examtext_local"_L1).toString() == "local_examtext"_L1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- answer types -----------------------------------------------------------------------
+
+void TFrameExamManage::ExamTypeContextPopup(TFrameExam* card, TCardImage* icon, const QPoint& pos) {
+    if (!card->examInfo) {
+        return;
+    }
+    const QString type = ExamTypeOfIndex(icon->imageIndex);
+    const TExamTypeMenuState state = ExamTypeMenuState(icon->imageIndex, IsLocalExam(*card->examInfo));
+    QMenu menu(this);
+    menu.setObjectName(u"menuExamType"_s);
+    QAction* add = menu.addAction(u"문제 추가"_s, this, [this, card] { menuItemExamTypeAddClick(card); });
+    add->setObjectName(u"menuItemExamTypeAdd"_s);
+    add->setEnabled(state.add);
+    QAction* remove =
+        menu.addAction(u"문제 삭제"_s, this, [this, card, type] { menuItemExamTypeDelClick(card, type); });
+    remove->setObjectName(u"menuItemExamTypeDel"_s);
+    remove->setEnabled(state.remove);
+    QAction* base =
+        menu.addAction(u"기본 문제로 설정"_s, this, [this, card, type] { menuItemBaseExamTypeClick(card, type); });
+    base->setObjectName(u"menuItemBaseExamType"_s);
+    base->setEnabled(state.base);
+    menu.exec(pos);
+}
+
+void TFrameExamManage::menuItemExamTypeAddClick(TFrameExam* card) {
+    TExamInfo* exam = card->examInfo;
+    if (!exam) {
+        return;
+    }
+    const qint32 key = exam->exam_key;
+    const QString result = m_context.shell.ExecuteVediRuvar(exam);
+    if (result != kExamSaved || card->examInfo != exam || exam->exam_key != key) {
+        return;
+    }
+    const TExamUpload store(m_context.session.layout);
+    const TUploadDescription description = store.GetExamImageInfo(key, exam->exam_local);
+    if (IsLocalExam(*exam)) {
+        TakeOptions(description.object, *exam);
+        card->RefreshFrame();
+        return;
+    }
+    if (ReportUnreadable(description, key)) {
+        return;
+    }
+    // The list follows the options the editor saved, so that the pictures of
+    // the type just added go too; the record takes them once the server has
+    // accepted them.
+    TExamInfo saved = *exam;
+    TakeOptions(description.object, saved);
+    QStringList files;
+    store.AddExamUploadFile(saved, files);
+    if (!files.isEmpty() && UploadExamFiles(description.object, files, ExamApi("editExamFile.json"))) {
+        TakeOptions(description.object, *exam);
+        ForgetCardPictures(key);
+        card->RefreshFrame();
+    }
+}
+
+void TFrameExamManage::menuItemExamTypeDelClick(TFrameExam* card, const QString& type) {
+    if (card->examInfo && !IsLocalExam(*card->examInfo)) {
+        SendExamType(card, RemoveExamType(*card->examInfo, type));
+    }
+}
+
+void TFrameExamManage::menuItemBaseExamTypeClick(TFrameExam* card, const QString& type) {
+    if (card->examInfo && !IsLocalExam(*card->examInfo)) {
+        SendExamType(card, MakeBaseExamType(*card->examInfo, type));
+    }
+}
+
+void TFrameExamManage::SendExamType(TFrameExam* card, const TExamTypeChange& change) {
+    TExamInfo* exam = card->examInfo;
+    const TOrderedJson body = TOrderedJson::Object({{u"exam_key"_s, exam->exam_key},
+                                                    {u"obj_option"_s, change.obj_option},
+                                                    {u"sbj_option"_s, change.sbj_option},
+                                                    {u"des_option"_s, change.des_option},
+                                                    {u"del_exam_type"_s, change.del_exam_type}});
+    TPostResult result;
+    m_context.session.api.PostRequest(m_context.session.api.Url(ExamApi("editExamType.json")), body.ToText(), u"json"_s,
+                                      result, true);
+    if (!result.ret) {
+        if (result.json) {
+            const QString text = GetFailMsg(u"문항정보 수정중 error 발생"_s, result.json);
+            prompter().Inform(text.isEmpty() || text == "-"_L1 ? u"문항정보 수정중 error 발생"_s : text);
+        }
+        return;
+    }
+    exam->obj_option = change.obj_option;
+    exam->sbj_option = change.sbj_option;
+    exam->des_option = change.des_option;
+    imageRefreshClick();
 }

@@ -2,6 +2,7 @@
 
 #include "screens/common/CardListPart.h"
 #include "screens/common/ListScreen.h"
+#include "screens/exams/ExamUpload.h"
 #include "screens/exams/FrameExam.h"
 
 #include <QStringList>
@@ -37,6 +38,13 @@ public:
     // order.
     QStringList GetLocalExamInfo(const QString& folder) const;
 
+    // A card's edit mark: the exam editor opens the exam; what it saved goes
+    // to the server (a local exam's card only shows it).
+    void onClickEditExam(TFrameExam* card);
+    // "해당 폴더로 신규문제 생성": the local exams of the cart become server
+    // exams in the folder; then the cart is emptied and the folder listed.
+    void menuItemAddExamClick(TCategoryNode* target);
+
 protected:
     void RefreshFolder(TCategoryInfo& folder) override;
     void SearchFor(const QString& key) override;
@@ -53,6 +61,34 @@ private:
     void onClickDeleteExam(TFrameExam* card);
     void LectureContextPopup(TFrameExam* card, TCardImage* icon, const QPoint& pos);
     void btnCreateExamClick();
+
+    // The answer-type menu of a card's obj, sbj or des icon.
+    void ExamTypeContextPopup(TFrameExam* card, TCardImage* icon, const QPoint& pos);
+    void menuItemExamTypeAddClick(TFrameExam* card);
+    void menuItemExamTypeDelClick(TFrameExam* card, const QString& type);
+    void menuItemBaseExamTypeClick(TFrameExam* card, const QString& type);
+    // Sends the options to editExamType.json; on success the record takes
+    // them and the list is refreshed.
+    void SendExamType(TFrameExam* card, const TExamTypeChange& change);
+
+    // The editor saved a server exam: its passage (when it has one) and its
+    // files go to the server. False when nothing was accepted.
+    bool UploadEditedExam(TExamInfo& exam);
+    // One local exam of the cart becomes a server exam in the folder; its
+    // local folders (and its local passage's) go once the server accepted it.
+    bool UploadLocalExam(TExamInfo& exam, qint32 targetKey, TPassageKeyMap& passages);
+    // Uploads a passage's description and files; the passage key the server
+    // returns, or nothing when it refused (the user has been told).
+    std::optional<qint32> UploadPassage(const QJsonObject& description, const QStringList& files,
+                                        const QString& endpoint);
+    bool UploadExamFiles(const QJsonObject& description, const QStringList& files, const QString& endpoint);
+    // A description that is there but cannot be read: the user is told
+    // which exam is skipped.
+    bool ReportUnreadable(const TUploadDescription& description, qint32 examKey);
+    // Some local exam of the store is linked to the local passage.
+    bool LocalPassageInUse(qint32 passageKey) const;
+    // The card pictures of an exam are fetched anew when next shown.
+    void ForgetCardPictures(qint32 examKey);
     QString LocalExamRoot() const;
 
     std::unique_ptr<TCardListPart<TExamInfo, TFrameExam>> m_exams;
