@@ -94,6 +94,7 @@ bool DevServer::Start(std::string* error) {
     RegisterCategoryRoutes(*m_server, *m_context);
     RegisterExamRoutes(*m_server, *m_context);
     RegisterPassageRoutes(*m_server, *m_context);
+    RegisterExamInfoRoutes(*m_server, *m_context);
     // Last: the file area answers what no API route took.
     RegisterFileRoutes(*m_server, *m_context);
 

@@ -37,5 +37,6 @@ void RegisterUploadRoutes(httplib::Server& server, ServerContext& context);
 void RegisterCategoryRoutes(httplib::Server& server, ServerContext& context);
 void RegisterExamRoutes(httplib::Server& server, ServerContext& context);
 void RegisterPassageRoutes(httplib::Server& server, ServerContext& context);
+void RegisterExamInfoRoutes(httplib::Server& server, ServerContext& context);
 
 } // namespace devserver

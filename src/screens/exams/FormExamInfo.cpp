@@ -554,7 +554,9 @@ void TFormExamInfo::LoadConnectInfo() {
     }
     for (const TJsonRef element : JsonArray(value, "lectureArray")) {
         if (element.isObject()) {
-            AddLectureLine(ReadLectureInfo(element), JsonInt(element, "block_order"));
+            if (std::unique_ptr<TLectureInfo> lecture = ReadLectureInfo(element)) {
+                AddLectureLine(std::move(lecture), JsonInt(element, "block_order"));
+            }
         }
     }
 }
