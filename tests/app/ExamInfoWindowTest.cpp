@@ -91,7 +91,7 @@ TEST_F(ExamInfoWindow, TheKeyOfACardOpensItsInfoAndASaveReachesTheServerAndTheCa
     EXPECT_EQ(title, u"문제 상세 정보 - %1"_s.arg(key));
     const QPoint pt = keyLabel->mapToGlobal(QPoint(0, 0));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(shownAt, BesidePointPosition(pt, QSize(940, 680), area));
+    EXPECT_EQ(shownAt, BesidePointPosition(pt, QSize(1010, 640), area));
     EXPECT_EQ(card->findChild<QLabel*>(u"labelContentName"_s)->text(), u"정보 창에서 바꾼 이름"_s);
     EXPECT_EQ(ExamText("exam_name", key), "정보 창에서 바꾼 이름");
     EXPECT_EQ(Parts(key).contains(u"F7"_s), !hadF7);
@@ -117,7 +117,7 @@ TEST_F(ExamInfoWindow, KeptInsideTheWorkAreaCancelledWithoutChangeAndNeverForALo
         // (Beside the point, 80 left and 10 below, needs a screen larger
         // than the test's: the card test above checks the rule.)
         {"at the bottom right it ends 30 inside",
-         area.bottomRight(), QPoint(area.x() + area.width() - 940 - 30, area.y() + area.height() - 680 - 30)},
+         area.bottomRight(), QPoint(area.x() + area.width() - 1010 - 30, area.y() + area.height() - 640 - 30)},
     };
     for (const Case& c : cases) {
         QPoint shownAt;

@@ -25,8 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kDialogWidth = 940;
-constexpr int kDialogHeight = 680;
+constexpr int kDialogWidth = 1010;
+constexpr int kDialogHeight = 640;
 
 constexpr char kConnectInfoPath[] =
     "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamConnectInfo.json";
@@ -163,6 +163,7 @@ QGroupBox* NewLineGroup(const QString& name, const QString& title, const QString
     scroll->setObjectName(u"scroll"_s + name);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;
     inner->setObjectName(u"lines"_s + name);
     lines = new QVBoxLayout(inner);
@@ -218,6 +219,7 @@ void TFormExamInfo::FillPanel(TButtonPanel& panel, const std::vector<std::pair<Q
         button->setToolTip(value);
         button->setProperty("value", value);
         button->setCheckable(true);
+        button->setProperty("speed", true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -260,7 +262,7 @@ void TFormExamInfo::BuildControls() {
     // Left: the exam's own values.
     auto* left = new QVBoxLayout;
     left->setSpacing(8);
-    columns->addLayout(left, 11);
+    columns->addLayout(left, 10);
 
     auto* groupExam = new QGroupBox(u"문항 정보"_s, body);
     groupExam->setObjectName(u"groupExam"_s);
@@ -336,7 +338,7 @@ void TFormExamInfo::BuildControls() {
     // Right: tags, and what the exam is connected to.
     auto* right = new QVBoxLayout;
     right->setSpacing(8);
-    columns->addLayout(right, 10);
+    columns->addLayout(right, 12);
     panelPart = BuildPanel(u"panelPart"_s, u"- 문제 태그"_s, true, body);
     FillPanel(panelPart, kTags, 3);
     right->addWidget(panelPart.box);
@@ -351,7 +353,7 @@ void TFormExamInfo::BuildControls() {
     bottom->setContentsMargins(16, 6, 16, 14);
     bottom->addStretch(1);
     btnEditExam = NewButton(u"btnEditExam"_s, u"수정"_s, this);
-    btnEditExam->setProperty("primary", true);
+    btnEditExam->setProperty("accent", true);
     btnEditExam->setMinimumWidth(96);
     connect(btnEditExam, &QPushButton::clicked, this, &TFormExamInfo::btnEditExamClick);
     bottom->addWidget(btnEditExam);
@@ -596,7 +598,7 @@ void TFormExamInfo::AddLectureLine(std::unique_ptr<TLectureInfo> lecture, int bl
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(6);
-    row->addWidget(NewReadOnlyEdit(u"editLectureCode"_s, lecture->lecture_code, 96, line));
+    row->addWidget(NewReadOnlyEdit(u"editLectureCode"_s, lecture->lecture_code, 84, line));
     const QString name = lecture->lecture_name.isEmpty() ? lecture->lecture_code : lecture->lecture_name;
     auto* level = NewIconButton(u"imageLectureLevel"_s, name + u" 재생"_s, line);
     SetIcon(level, m_icons.icon(TIconListId::ImgExamLectureKind, LectureLevelIndex(blockOrder)));
@@ -609,7 +611,7 @@ void TFormExamInfo::AddLectureLine(std::unique_ptr<TLectureInfo> lecture, int bl
     auto* time = new QLabel(SecondsToText(lecture->play_seconds), line);
     time->setObjectName(u"labelPlayTime"_s);
     time->setToolTip(u"재생 시간"_s);
-    time->setFixedWidth(76);
+    time->setFixedWidth(66);
     time->setAlignment(Qt::AlignCenter);
     row->addWidget(time);
     auto* status = new QLabel(line);
@@ -617,9 +619,10 @@ void TFormExamInfo::AddLectureLine(std::unique_ptr<TLectureInfo> lecture, int bl
     status->setPixmap(m_icons.icon(TIconListId::ImgLectureStatus, LectureStatusIndex(lecture->status)));
     status->setToolTip(lecture->status);
     row->addWidget(status);
-    auto* updated = new QLabel(lecture->update_datetime, line);
+    // Date and minute; the seconds are in the hint.
+    auto* updated = new QLabel(lecture->update_datetime.left(16), line);
     updated->setObjectName(u"labelUpdateTime"_s);
-    updated->setToolTip(u"수정 일시"_s);
+    updated->setToolTip(u"수정 일시 "_s + lecture->update_datetime);
     row->addWidget(updated, 1);
     auto* del = NewButton(u"btnDelLecture"_s, u"삭제"_s, line);
     del->setToolTip(u"이 강의의 연결을 끊습니다"_s);
