@@ -69,7 +69,8 @@ void GetExamConnectInfo(Database& db, RequestParams& p, httplib::Response& res) 
     }
     QJsonArray lectures;
     for (const Row& row : db.Query(
-             "SELECT l.lecture_key, l.lecture_code, l.lecture_type, l.lecture_name, l.play_seconds, l.status, "
+             "SELECT l.lecture_key, l.lecture_code, l.lecture_type, l.lecture_name, l.play_seconds, "
+             "l.status, "
              "m.lecture_level, m.content_key, m.content_type, l.manager_name, l.make_user_key, "
              "COALESCE(u.user_name, ''), l.request_datetime, l.update_datetime, l.order_no, m.block_order "
              "FROM lecture_matches m JOIN lectures l ON l.lecture_key = m.lecture_key "
@@ -80,7 +81,8 @@ void GetExamConnectInfo(Database& db, RequestParams& p, httplib::Response& res) 
         lectures.append(LectureObject(row));
     }
     // No link exams exist on this server yet.
-    ReplyOk(res, QJsonObject{{"partArray", parts}, {"linkExamArray", QJsonArray()}, {"lectureArray", lectures}});
+    ReplyOk(res,
+            QJsonObject{{"partArray", parts}, {"linkExamArray", QJsonArray()}, {"lectureArray", lectures}});
 }
 
 // Values the dialog's panels send ("-": none pressed). Grades are Q1 ... Q7;
@@ -173,8 +175,9 @@ void EditExam(Database& db, RequestParams& p, httplib::Response& res) {
             }
             db.Exec("UPDATE exams SET exam_name = ?, difficulty = ?, obj_answer = ?, sbj_answer = ?, "
                     "activity_section_id = ?, content_section_id = ?, exam_level = ? WHERE exam_key = ?",
-                    {name.toStdString(), difficulty.toStdString(), objAnswer.toStdString(), sbjAnswer.toStdString(),
-                     activity.toStdString(), content.toStdString(), level.toStdString(), std::int64_t{examKey}});
+                    {name.toStdString(), difficulty.toStdString(), objAnswer.toStdString(),
+                     sbjAnswer.toStdString(), activity.toStdString(), content.toStdString(),
+                     level.toStdString(), std::int64_t{examKey}});
             db.Exec("DELETE FROM exam_parts WHERE exam_key = ?", {std::int64_t{examKey}});
             for (const QString& part : *parts) {
                 db.Exec("INSERT INTO exam_parts (exam_key, part_id) VALUES (?, ?)",
@@ -224,16 +227,18 @@ void DelMatchLecture(Database& db, RequestParams& p, httplib::Response& res) {
     }
     QString problem;
     db.Transaction([&] {
-        const auto rows = db.Query("SELECT 1 FROM lecture_matches WHERE content_type = 'exam' AND content_key = ? "
-                                   "AND lecture_key = ? AND lecture_level = ?",
-                                   {std::int64_t{examKey}, std::int64_t{lectureKey}, level.toStdString()});
+        const auto rows =
+            db.Query("SELECT 1 FROM lecture_matches WHERE content_type = 'exam' AND content_key = ? "
+                     "AND lecture_key = ? AND lecture_level = ?",
+                     {std::int64_t{examKey}, std::int64_t{lectureKey}, level.toStdString()});
         if (rows.empty()) {
             problem = QStringLiteral("문항 %1 에 연결된 강의가 아닙니다: %2").arg(examKey).arg(lectureKey);
             return;
         }
-        db.Exec("DELETE FROM lecture_matches WHERE content_type = 'exam' AND content_key = ? AND lecture_key = ? "
-                "AND lecture_level = ?",
-                {std::int64_t{examKey}, std::int64_t{lectureKey}, level.toStdString()});
+        db.Exec(
+            "DELETE FROM lecture_matches WHERE content_type = 'exam' AND content_key = ? AND lecture_key = ? "
+            "AND lecture_level = ?",
+            {std::int64_t{examKey}, std::int64_t{lectureKey}, level.toStdString()});
         // The exam's lecture marks follow its matches.
         if (level == QLatin1String("lecdef")) {
             db.Exec("UPDATE exams SET base_lecture = 0 WHERE exam_key = ? AND base_lecture = ?",
@@ -264,49 +269,55 @@ void GetExamSbjAnswer(Database& db, RequestParams& p, httplib::Response& res) {
 
 // ---- the answer editor page ------------------------------------------------------------
 
-QString Html(const QString& text) { return text.toHtmlEscaped(); }
+QString Html(const QString& text) {
+    return text.toHtmlEscaped();
+}
 
 void ReplyPage(httplib::Response& res, int status, const QString& body) {
-    const QString page = QStringLiteral(
-        "<!DOCTYPE html>\n<html lang=\"ko\"><head><meta charset=\"utf-8\">"
-        "<title>주관식 정답 입력</title><style>"
-        "body{font-family:'Noto Sans CJK KR',sans-serif;background:#F4F6FA;color:#1F2A37;margin:0}"
-        "header{background:linear-gradient(90deg,#1F3A68,#2C5597);color:#fff;padding:12px 20px;font-weight:bold}"
-        "main{padding:16px 20px;max-width:720px}"
-        ".current{background:#fff;border:1px solid #C3CCDA;border-radius:4px;padding:8px;white-space:pre-wrap;"
-        "min-height:1.5em}"
-        "textarea{width:100%;box-sizing:border-box;height:12em;font-size:11pt}"
-        "button{background:#2F6FD6;color:#fff;border:0;border-radius:4px;padding:6px 22px;font-size:11pt}"
-        ".saved{color:#1E7B34;font-weight:bold}.error{color:#C0392B;font-weight:bold}"
-        ".hint{color:#8A96A8;font-size:9pt}"
-        "</style></head><body>%1</body></html>\n")
-                             .arg(body);
+    const QString page =
+        QStringLiteral(
+            "<!DOCTYPE html>\n<html lang=\"ko\"><head><meta charset=\"utf-8\">"
+            "<title>주관식 정답 입력</title><style>"
+            "body{font-family:'Noto Sans CJK KR',sans-serif;background:#F4F6FA;color:#1F2A37;margin:0}"
+            "header{background:linear-gradient(90deg,#1F3A68,#2C5597);color:#fff;padding:12px "
+            "20px;font-weight:bold}"
+            "main{padding:16px 20px;max-width:720px}"
+            ".current{background:#fff;border:1px solid "
+            "#C3CCDA;border-radius:4px;padding:8px;white-space:pre-wrap;"
+            "min-height:1.5em}"
+            "textarea{width:100%;box-sizing:border-box;height:12em;font-size:11pt}"
+            "button{background:#2F6FD6;color:#fff;border:0;border-radius:4px;padding:6px 22px;font-size:11pt}"
+            ".saved{color:#1E7B34;font-weight:bold}.error{color:#C0392B;font-weight:bold}"
+            ".hint{color:#8A96A8;font-size:9pt}"
+            "</style></head><body>%1</body></html>\n")
+            .arg(body);
     res.status = status;
     res.set_content(page.toStdString(), "text/html; charset=utf-8");
 }
 
 void ReplyPageError(httplib::Response& res, int status, const QString& message) {
     ReplyPage(res, status,
-              QStringLiteral("<header>주관식 정답 입력</header><main><p class=\"error\">%1</p></main>").arg(Html(message)));
+              QStringLiteral("<header>주관식 정답 입력</header><main><p class=\"error\">%1</p></main>")
+                  .arg(Html(message)));
 }
 
 // The page of one exam: its current answer and a form that saves a new one.
 void ReplyAnswerPage(httplib::Response& res, qint64 examKey, const QString& stageId, const QString& answer,
                      const QString& notice) {
-    ReplyPage(res, 200,
-              QStringLiteral(
-                  "<header>주관식 정답 입력 - 문항 %1</header><main>%2"
-                  "<h4>현재 정답</h4><div class=\"current\" id=\"currentAnswer\">%3</div>"
-                  "<form method=\"post\" accept-charset=\"utf-8\">"
-                  "<input type=\"hidden\" name=\"pExamKey\" value=\"%1\">"
-                  "<input type=\"hidden\" name=\"pStageId\" value=\"%4\">"
-                  "<h4><label for=\"sbj_answer\">새 정답</label></h4>"
-                  "<textarea id=\"sbj_answer\" name=\"sbj_answer\">%3</textarea>"
-                  "<p><button type=\"submit\" id=\"btnSave\">저장</button></p>"
-                  "<p class=\"hint\">저장한 뒤 이 창을 닫으면 문제정보 창에 새 정답이 나타납니다.</p>"
-                  "</form></main>")
-                  .arg(examKey)
-                  .arg(notice, Html(answer), Html(stageId)));
+    ReplyPage(
+        res, 200,
+        QStringLiteral("<header>주관식 정답 입력 - 문항 %1</header><main>%2"
+                       "<h4>현재 정답</h4><div class=\"current\" id=\"currentAnswer\">%3</div>"
+                       "<form method=\"post\" accept-charset=\"utf-8\">"
+                       "<input type=\"hidden\" name=\"pExamKey\" value=\"%1\">"
+                       "<input type=\"hidden\" name=\"pStageId\" value=\"%4\">"
+                       "<h4><label for=\"sbj_answer\">새 정답</label></h4>"
+                       "<textarea id=\"sbj_answer\" name=\"sbj_answer\">%3</textarea>"
+                       "<p><button type=\"submit\" id=\"btnSave\">저장</button></p>"
+                       "<p class=\"hint\">저장한 뒤 이 창을 닫으면 문제정보 창에 새 정답이 나타납니다.</p>"
+                       "</form></main>")
+            .arg(examKey)
+            .arg(notice, Html(answer), Html(stageId)));
 }
 
 std::optional<qint64> PageExam(Database& db, const RequestParams& p, httplib::Response& res) {
@@ -332,7 +343,8 @@ void ShowAnswerPage(Database& db, const httplib::Request& req, httplib::Response
     ReplyAnswerPage(res, *exam, p.text("pStageId"), QString::fromStdString(AsText(rows.at(0)[0])), QString());
 }
 
-void SaveAnswerPage(Database& db, const httplib::Request& req, const std::string& body, httplib::Response& res) {
+void SaveAnswerPage(Database& db, const httplib::Request& req, const std::string& body,
+                    httplib::Response& res) {
     const RequestParams p(req, body);
     const std::optional<qint64> exam = PageExam(db, p, res);
     if (!exam) {
@@ -345,18 +357,20 @@ void SaveAnswerPage(Database& db, const httplib::Request& req, const std::string
         ReplyPageError(res, 400, QStringLiteral("정답이 올바르지 않습니다. 다시 입력하세요."));
         return;
     }
-    db.Transaction(
-        [&] { db.Exec("UPDATE exams SET sbj_answer = ? WHERE exam_key = ?", {answer.toStdString(), *exam}); });
+    db.Transaction([&] {
+        db.Exec("UPDATE exams SET sbj_answer = ? WHERE exam_key = ?", {answer.toStdString(), *exam});
+    });
     ReplyAnswerPage(res, *exam, p.text("pStageId"), answer,
                     QStringLiteral("<p class=\"saved\" id=\"saved\">저장되었습니다.</p>"));
 }
 
 void Register(httplib::Server& server, Database& db, const std::string& path, Handler handler) {
-    RegisterPost(server, path,
-                 [&db, handler](const httplib::Request& req, const std::string& body, httplib::Response& res) {
-                     RequestParams params(req, body);
-                     handler(db, params, res);
-                 });
+    RegisterPost(
+        server, path,
+        [&db, handler](const httplib::Request& req, const std::string& body, httplib::Response& res) {
+            RequestParams params(req, body);
+            handler(db, params, res);
+        });
 }
 
 } // namespace
@@ -390,9 +404,10 @@ void RegisterExamInfoRoutes(httplib::Server& server, ServerContext& context) {
             ReplyPageError(res, 500, QString::fromStdString(e.what()));
         }
     });
-    RegisterPost(server, page, [&db](const httplib::Request& req, const std::string& body, httplib::Response& res) {
-        SaveAnswerPage(db, req, body, res);
-    });
+    RegisterPost(server, page,
+                 [&db](const httplib::Request& req, const std::string& body, httplib::Response& res) {
+                     SaveAnswerPage(db, req, body, res);
+                 });
 }
 
 } // namespace devserver

@@ -173,7 +173,8 @@ void ReadSettingsFile(const QString& path, TSettings& s, QStringList& problems) 
     if (has("browser/programs")) {
         // "chromium,firefox": an unquoted list reads as a list, one name as a text.
         QStringList programs;
-        for (const QString& name : ini.value(QStringLiteral("browser/programs")).toStringList().join(u',').split(u',')) {
+        const QString list = ini.value(QStringLiteral("browser/programs")).toStringList().join(u',');
+        for (const QString& name : list.split(u',')) {
             if (!name.trimmed().isEmpty()) {
                 programs << name.trimmed();
             }

@@ -8,14 +8,13 @@
 #include "screens/common/Placement.h"
 #include "screens/exams/FormExamInfo.h"
 
-#include <gtest/gtest.h>
-
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,17 +32,18 @@ protected:
         window->show();
     }
     std::string ExamText(const char* column, qint64 key) {
-        return devserver::AsText(harness.server()
-                                     .db()
-                                     .Query(std::string("SELECT ") + column + " FROM exams WHERE exam_key = ?", {key})
-                                     .at(0)
-                                     .at(0));
+        return devserver::AsText(
+            harness.server()
+                .db()
+                .Query(std::string("SELECT ") + column + " FROM exams WHERE exam_key = ?", {key})
+                .at(0)
+                .at(0));
     }
     QStringList Parts(qint64 key) {
         QStringList parts;
-        for (const auto& row : harness.server().db().Query(
-                 "SELECT part_id FROM exam_parts WHERE exam_key = ? ORDER BY CAST(substr(part_id, 2) AS INTEGER)",
-                 {key})) {
+        for (const auto& row : harness.server().db().Query("SELECT part_id FROM exam_parts WHERE exam_key = "
+                                                           "? ORDER BY CAST(substr(part_id, 2) AS INTEGER)",
+                                                           {key})) {
             parts << QString::fromStdString(devserver::AsText(row[0]));
         }
         return parts;
@@ -65,8 +65,11 @@ TEST_F(ExamInfoWindow, TheKeyOfACardOpensItsInfoAndASaveReachesTheServerAndTheCa
     std::vector<qint32> path;
     for (qint64 key = devserver::kDemoManyExamsFolder; key > 0;) {
         path.insert(path.begin(), static_cast<qint32>(key));
-        key = devserver::AsInt(
-            harness.server().db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key}).at(0).at(0));
+        key = devserver::AsInt(harness.server()
+                                   .db()
+                                   .Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key})
+                                   .at(0)
+                                   .at(0));
     }
     ASSERT_NE(driver.OpenPath(path), nullptr);
     TCardBase* card = driver.CardAt(3);
@@ -116,8 +119,8 @@ TEST_F(ExamInfoWindow, KeptInsideTheWorkAreaCancelledWithoutChangeAndNeverForALo
     } cases[] = {
         // (Beside the point, 80 left and 10 below, needs a screen larger
         // than the test's: the card test above checks the rule.)
-        {"at the bottom right it ends 30 inside",
-         area.bottomRight(), QPoint(area.x() + area.width() - 1010 - 30, area.y() + area.height() - 640 - 30)},
+        {"at the bottom right it ends 30 inside", area.bottomRight(),
+         QPoint(area.x() + area.width() - 1010 - 30, area.y() + area.height() - 640 - 30)},
     };
     for (const Case& c : cases) {
         QPoint shownAt;
@@ -135,10 +138,12 @@ TEST_F(ExamInfoWindow, KeptInsideTheWorkAreaCancelledWithoutChangeAndNeverForALo
     local.exam_key = devserver::kDemoFirstLocalExamKey;
     local.exam_local = u"local_exam"_s;
     bool opened = false;
-    WhenModal<TFormExamInfo>([&](TFormExamInfo* dialog) {
-        opened = true;
-        dialog->reject();
-    }, 20);
+    WhenModal<TFormExamInfo>(
+        [&](TFormExamInfo* dialog) {
+            opened = true;
+            dialog->reject();
+        },
+        20);
     EXPECT_EQ(window->ShowFormExamInfo(local, area.center()), 0);
     QTest::qWait(300);
     EXPECT_FALSE(opened);

@@ -1,19 +1,19 @@
 #include "ApiCalls.h"
 #include "Seed.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kExams = u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/"_s;
-const QString kDelMatch = u"/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/delMatchLecture.json"_s;
+const QString kDelMatch =
+    u"/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/delMatchLecture.json"_s;
 const QString kPage = kExams + u"sbjAnswerSavingEditor.page"_s;
 
 class ExamInfoRoutes : public ::testing::Test {
@@ -24,9 +24,9 @@ protected:
     }
     QStringList Parts(qint64 exam) {
         QStringList parts;
-        for (const auto& row : harness.server().db().Query(
-                 "SELECT part_id FROM exam_parts WHERE exam_key = ? ORDER BY CAST(substr(part_id, 2) AS INTEGER)",
-                 {exam})) {
+        for (const auto& row : harness.server().db().Query("SELECT part_id FROM exam_parts WHERE exam_key = "
+                                                           "? ORDER BY CAST(substr(part_id, 2) AS INTEGER)",
+                                                           {exam})) {
             parts << QString::fromStdString(devserver::AsText(row[0]));
         }
         return parts;
@@ -39,16 +39,18 @@ protected:
                 "VALUES (?, 'e-ryx', '연결 강의', 75, 'active', ?, ?, 'exam', '2026-11-02 10:00:00')",
                 {std::string(code), std::string(level), exam});
         const qint64 key = db.LastInsertId();
-        db.Exec("INSERT INTO lecture_matches (content_key, content_type, lecture_level, lecture_key, block_order) "
+        db.Exec("INSERT INTO lecture_matches (content_key, content_type, lecture_level, lecture_key, "
+                "block_order) "
                 "VALUES (?, 'exam', ?, ?, ?)",
                 {exam, std::string(level), key, blockOrder});
         return key;
     }
     QJsonObject EditBody(qint64 exam) {
-        return QJsonObject{{"make_user_key", 12},         {"exam_key", exam},         {"exam_name", u"바뀐 문항명"_s},
-                           {"difficulty", "d3"},          {"obj_answer", "1,3"},      {"sbj_answer", u"x=2\r\ny=3"_s},
-                           {"activity_id", "chulon"},     {"content_id", "giha"},     {"exam_level", "Q4"},
-                           {"part_list", QJsonArray()}};
+        return QJsonObject{
+            {"make_user_key", 12},      {"exam_key", exam},     {"exam_name", u"바뀐 문항명"_s},
+            {"difficulty", "d3"},       {"obj_answer", "1,3"},  {"sbj_answer", u"x=2\r\ny=3"_s},
+            {"activity_id", "chulon"},  {"content_id", "giha"}, {"exam_level", "Q4"},
+            {"part_list", QJsonArray()}};
     }
     static QJsonArray PartList(const QStringList& parts) {
         QJsonArray list;
@@ -67,16 +69,19 @@ protected:
 
 TEST_F(ExamInfoRoutes, ConnectInfoListsTheTagsAndTheMatchedLecturesInLevelOrder) {
     // Some demo exams come with tags.
-    EXPECT_GT(devserver::AsInt(harness.server().db().Query("SELECT COUNT(*) FROM exam_parts").at(0).at(0)), 10);
+    EXPECT_GT(devserver::AsInt(harness.server().db().Query("SELECT COUNT(*) FROM exam_parts").at(0).at(0)),
+              10);
     harness.server().db().Exec("DELETE FROM exam_parts WHERE exam_key = ?", {exam});
     for (const char* part : {"F12", "F2"}) {
-        harness.server().db().Exec("INSERT INTO exam_parts (exam_key, part_id) VALUES (?, ?)", {exam, std::string(part)});
+        harness.server().db().Exec("INSERT INTO exam_parts (exam_key, part_id) VALUES (?, ?)",
+                                   {exam, std::string(part)});
     }
     const qint64 hint = MatchLecture(exam, "lechint", 10, "L-HINT");
     const qint64 base = MatchLecture(exam, "lecdef", 11, "L-BASE");
     MatchLecture(exam + 1, "lecdef", 11, "L-OTHER");
 
-    const QJsonObject reply = api.Form(kExams + "getExamConnectInfo.json", {{"pExamKey", QString::number(exam)}});
+    const QJsonObject reply =
+        api.Form(kExams + "getExamConnectInfo.json", {{"pExamKey", QString::number(exam)}});
     ASSERT_TRUE(IsOk(reply)) << FailMsg(reply).toStdString();
     const QJsonObject value = reply.value("value").toObject();
     EXPECT_EQ(value.value("partArray").toArray(), PartList({u"F2"_s, u"F12"_s}));
@@ -99,7 +104,8 @@ TEST_F(ExamInfoRoutes, EditExamWritesEveryFieldAndTheTagsOrNothing) {
     const QJsonObject saved = api.Json(kExams + "editExam.json", body);
     ASSERT_TRUE(IsOk(saved)) << FailMsg(saved).toStdString();
     EXPECT_EQ(Text("SELECT exam_name FROM exams WHERE exam_key = ?", exam), "바뀐 문항명");
-    EXPECT_EQ(Text("SELECT difficulty || '|' || obj_answer || '|' || sbj_answer || '|' || activity_section_id || '|' "
+    EXPECT_EQ(Text("SELECT difficulty || '|' || obj_answer || '|' || sbj_answer || '|' || "
+                   "activity_section_id || '|' "
                    "|| content_section_id || '|' || exam_level FROM exams WHERE exam_key = ?",
                    exam),
               "d3|1,3|x=2\r\ny=3|chulon|giha|Q4");
@@ -139,7 +145,8 @@ TEST_F(ExamInfoRoutes, EditExamWritesEveryFieldAndTheTagsOrNothing) {
 
 TEST_F(ExamInfoRoutes, TwinReleaseAndLectureUnlinkTouchOnlyWhatTheyName) {
     auto& db = harness.server().db();
-    const auto twin = db.Query("SELECT exam_key, twins_key FROM exams WHERE twins_key > 0 ORDER BY exam_key LIMIT 1");
+    const auto twin =
+        db.Query("SELECT exam_key, twins_key FROM exams WHERE twins_key > 0 ORDER BY exam_key LIMIT 1");
     ASSERT_FALSE(twin.empty());
     const qint64 twinExam = devserver::AsInt(twin[0][0]);
     const qint64 twinsKey = devserver::AsInt(twin[0][1]);
@@ -151,7 +158,9 @@ TEST_F(ExamInfoRoutes, TwinReleaseAndLectureUnlinkTouchOnlyWhatTheyName) {
     EXPECT_TRUE(IsOk(release(twinExam, twinsKey)));
     EXPECT_EQ(Text("SELECT twins_key FROM exams WHERE exam_key = ?", twinExam), "0");
     // The other members keep their group.
-    EXPECT_GT(devserver::AsInt(db.Query("SELECT COUNT(*) FROM exams WHERE twins_key = ?", {twinsKey}).at(0).at(0)), 0);
+    EXPECT_GT(
+        devserver::AsInt(db.Query("SELECT COUNT(*) FROM exams WHERE twins_key = ?", {twinsKey}).at(0).at(0)),
+        0);
     EXPECT_TRUE(IsRefused(release(twinExam, twinsKey)));
 
     db.Exec("UPDATE exams SET detail_lecture = 2 WHERE exam_key = ?", {exam});
@@ -165,8 +174,12 @@ TEST_F(ExamInfoRoutes, TwinReleaseAndLectureUnlinkTouchOnlyWhatTheyName) {
     EXPECT_TRUE(IsRefused(unlink(detail, u"lecdef"_s)));
     EXPECT_TRUE(IsOk(unlink(detail, u"lecdet"_s)));
     EXPECT_TRUE(IsRefused(unlink(detail, u"lecdet"_s)));
-    const QJsonArray left = api.Form(kExams + "getExamConnectInfo.json", {{"pExamKey", QString::number(exam)}})
-                                .value("value").toObject().value("lectureArray").toArray();
+    const QJsonArray left =
+        api.Form(kExams + "getExamConnectInfo.json", {{"pExamKey", QString::number(exam)}})
+            .value("value")
+            .toObject()
+            .value("lectureArray")
+            .toArray();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0].toObject().value("lecture_key").toInteger(), kept);
     EXPECT_EQ(Text("SELECT detail_lecture FROM exams WHERE exam_key = ?", exam), "1");
@@ -180,7 +193,8 @@ TEST_F(ExamInfoRoutes, TheAnswerPageShowsTheAnswerEscapedAndSavesAPostedOne) {
     const THttpResponse page = api.Get(kPage + u"?pExamKey=%1&pStageId=%3Cmid%3E"_s.arg(exam));
     ASSERT_EQ(page.status, 200) << page.body.toStdString();
     const QString html = QString::fromUtf8(page.body);
-    EXPECT_TRUE(html.contains(u"&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;x&quot;"_s)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;x&quot;"_s))
+        << html.toStdString();
     EXPECT_FALSE(html.contains(u"<script>"_s));
     EXPECT_FALSE(html.contains(u"<mid>"_s));
     EXPECT_TRUE(html.contains(u"<textarea"_s));
@@ -198,7 +212,8 @@ TEST_F(ExamInfoRoutes, TheAnswerPageShowsTheAnswerEscapedAndSavesAPostedOne) {
     ASSERT_EQ(saved.status, 200);
     EXPECT_TRUE(QString::fromUtf8(saved.body).contains(u"저장되었습니다"_s));
     EXPECT_TRUE(QString::fromUtf8(saved.body).contains(u"&lt;b&gt;3&lt;/b&gt;"_s));
-    const QJsonObject answer = api.Form(kExams + "getExamSbjAnswer.json", {{"pExamKey", QString::number(exam)}});
+    const QJsonObject answer =
+        api.Form(kExams + "getExamSbjAnswer.json", {{"pExamKey", QString::number(exam)}});
     EXPECT_EQ(answer.value("value").toObject().value("sbj_answer").toString(), u"2개\r\n<b>3</b>"_s);
 
     EXPECT_EQ(api.Get(kPage + u"?pExamKey=77"_s).status, 404);
@@ -222,9 +237,10 @@ TEST_F(ExamInfoRoutes, AHeadlessChromiumSavesTheAnswerThroughThePage) {
         QProcess browser;
         // The stand-in's certificate is not in the browser's trust store:
         // the test (never the program) tells it to go on.
-        browser.start(chromium, {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
-                                 u"--ignore-certificate-errors"_s, u"--user-data-dir="_s + temp.path() + u"/profile"_s,
-                                 u"--virtual-time-budget=5000"_s, u"--dump-dom"_s, url});
+        browser.start(chromium,
+                      {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
+                       u"--ignore-certificate-errors"_s, u"--user-data-dir="_s + temp.path() + u"/profile"_s,
+                       u"--virtual-time-budget=5000"_s, u"--dump-dom"_s, url});
         EXPECT_TRUE(browser.waitForFinished(60000));
         return QString::fromUtf8(browser.readAllStandardOutput());
     };
@@ -233,15 +249,15 @@ TEST_F(ExamInfoRoutes, AHeadlessChromiumSavesTheAnswerThroughThePage) {
     ASSERT_TRUE(shown.contains(u"id=\"sbj_answer\""_s)) << shown.toStdString();
 
     const QString answer = u"x = 3 또는 x = -1"_s;
-    const QString form = u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-                         u"<body onload=\"document.forms[0].submit()\">"
-                         u"<form method=\"post\" action=\"%1\" accept-charset=\"utf-8\">"
-                         u"<input type=\"hidden\" name=\"pExamKey\" value=\"%2\">"
-                         u"<input type=\"hidden\" name=\"pStageId\" value=\"mid\">"
-                         u"<textarea name=\"sbj_answer\">%3</textarea></form></body></html>"_s
-                             .arg(pageUrl.toHtmlEscaped())
-                             .arg(exam)
-                             .arg(answer.toHtmlEscaped());
+    const QString form =
+        u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+        u"<body onload=\"document.forms[0].submit()\">"
+        u"<form method=\"post\" action=\"%1\" accept-charset=\"utf-8\">"
+        u"<input type=\"hidden\" name=\"pExamKey\" value=\"%2\">"
+        u"<input type=\"hidden\" name=\"pStageId\" value=\"mid\">"
+        u"<textarea name=\"sbj_answer\">%3</textarea></form></body></html>"_s.arg(pageUrl.toHtmlEscaped())
+            .arg(exam)
+            .arg(answer.toHtmlEscaped());
     QFile file(temp.filePath(u"submit.html"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(form.toUtf8());
@@ -249,6 +265,7 @@ TEST_F(ExamInfoRoutes, AHeadlessChromiumSavesTheAnswerThroughThePage) {
 
     const QString result = dumpDom(QUrl::fromLocalFile(file.fileName()).toString());
     EXPECT_TRUE(result.contains(u"저장되었습니다"_s)) << result.toStdString();
-    const QJsonObject reply = api.Form(kExams + "getExamSbjAnswer.json", {{"pExamKey", QString::number(exam)}});
+    const QJsonObject reply =
+        api.Form(kExams + "getExamSbjAnswer.json", {{"pExamKey", QString::number(exam)}});
     EXPECT_EQ(reply.value("value").toObject().value("sbj_answer").toString(), answer);
 }

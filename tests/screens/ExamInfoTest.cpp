@@ -1,11 +1,8 @@
-#include "screens/exams/FormExamInfo.h"
-
 #include "ScriptedServer.h"
 #include "SessionKit.h"
 #include "platform/CodePage.h"
 #include "screens/exams/ExamInfoRules.h"
-
-#include <gtest/gtest.h>
+#include "screens/exams/FormExamInfo.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -16,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 
@@ -30,7 +27,8 @@ TEST(ExamInfoRules, SubjectiveAnswersShowOneLinePerAnswerInAllThreeForms) {
         QString answer;
         QStringList lines;
     } cases[] = {
-        {"list form, h v t", uR"({`list`:[{`h`:`(1)`,`v`:`12`,`t`:`cm`},{`h`:`(2)`,`v`:`5`,`t`:``}]})"_s,
+        {"list form, h v t",
+         uR"({`list`:[{`h`:`(1)`,`v`:`12`,`t`:`cm`},{`h`:`(2)`,`v`:`5`,`t`:``}]})"_s,
          {u"(1) 12cm"_s, u"(2) 5"_s}},
         {"list form, empty h: no space", uR"({`list`:[{`h`:``,`v`:`x=3`,`t`:`개`}]})"_s, {u"x=3개"_s}},
         {"list form, numbers", uR"({`list`:[{`h`:`가`,`v`:7,`t`:``}]})"_s, {u"가 7"_s}},
@@ -63,7 +61,8 @@ TEST(ExamInfoRules, TheBrowserGetsAThrowawayProfileAndThePageOfTheExam) {
     EXPECT_EQ(url, u"https://h:1/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/"
                    "sbjAnswerSavingEditor.page?pExamKey=1204005&pStageId=mid"_s);
     EXPECT_TRUE(SbjAnswerEditorUrl(u"https://h:1"_s, 1, u"a&b=c"_s).endsWith(u"pStageId=a%26b%3Dc"_s));
-    EXPECT_EQ(BrowserArguments(u"/usr/bin/chromium"_s, u"/tmp/p"_s, url).first(), u"--user-data-dir=/tmp/p"_s);
+    EXPECT_EQ(BrowserArguments(u"/usr/bin/chromium"_s, u"/tmp/p"_s, url).first(),
+              u"--user-data-dir=/tmp/p"_s);
     EXPECT_EQ(BrowserArguments(u"/usr/bin/firefox-esr"_s, u"/tmp/p"_s, url).mid(0, 3),
               (QStringList{u"-no-remote"_s, u"-profile"_s, u"/tmp/p"_s}));
     EXPECT_EQ(BrowserArguments(u"/opt/other"_s, u"/tmp/p"_s, url), QStringList{url});
@@ -133,7 +132,8 @@ protected:
         const std::string path = request.path.toStdString();
         const std::string name = path.substr(path.rfind('/') + 1);
         const auto found = replies.find(name);
-        return TScriptedServer::Response(200, "OK", found == replies.end() ? R"({"code":"FAIL"})" : found->second);
+        return TScriptedServer::Response(200, "OK",
+                                         found == replies.end() ? R"({"code":"FAIL"})" : found->second);
     }
     // The bodies sent to the address ending in name.
     QList<QByteArray> Sent(const QByteArray& name) const {
@@ -152,8 +152,7 @@ protected:
         dialog->show();
         return dialog;
     }
-    template <typename T = QWidget>
-    static T* Child(const QWidget& parent, const QString& name) {
+    template <typename T = QWidget> static T* Child(const QWidget& parent, const QString& name) {
         T* child = parent.findChild<T*>(name);
         EXPECT_NE(child, nullptr) << name.toStdString();
         return child;
@@ -163,7 +162,8 @@ protected:
     }
     static QStringList Captions(const QWidget& dialog, const char* panel) {
         QStringList captions;
-        for (const QToolButton* button : Child<QGroupBox>(dialog, QString::fromLatin1(panel))->findChildren<QToolButton*>()) {
+        for (const QToolButton* button :
+             Child<QGroupBox>(dialog, QString::fromLatin1(panel))->findChildren<QToolButton*>()) {
             captions << button->text() + u'=' + button->toolTip();
         }
         return captions;
@@ -212,10 +212,10 @@ TEST_F(ExamInfoDialog, ShowsTheExamItsTagsLinkExamsAndLectures) {
 TEST_F(ExamInfoDialog, ContentAreasFollowTheStage) {
     const QStringList elementary = {u"수와 연산=yonsan"_s, u"자료와 가능성=hwaglyul"_s, u"도형=dohyung"_s,
                                     u"규칙성=gyuchig"_s, u"측정=cheugjeong"_s};
-    const QStringList other = {u"수와 연산=yonsan"_s, u"확률과 통계=hwaglyul"_s, u"기하=giha"_s, u"문자와 식=munja"_s,
-                               u"함수=hamsu"_s};
-    for (const auto& [stage, captions] : {std::pair{u"elem"_s, elementary}, std::pair{u"mid"_s, other},
-                                          std::pair{u"high"_s, other}}) {
+    const QStringList other = {u"수와 연산=yonsan"_s, u"확률과 통계=hwaglyul"_s, u"기하=giha"_s,
+                               u"문자와 식=munja"_s, u"함수=hamsu"_s};
+    for (const auto& [stage, captions] :
+         {std::pair{u"elem"_s, elementary}, std::pair{u"mid"_s, other}, std::pair{u"high"_s, other}}) {
         exam.stage_id = stage;
         exam.content_id = u"hwaglyul"_s;
         auto dialog = Open();
@@ -242,7 +242,7 @@ TEST_F(ExamInfoDialog, SavingSendsTheDialogStateInTheServersOrderAndUpdatesTheRe
              Click(Child(dialog, u"imageChoice1"_s));
              Click(Child(dialog, u"imageChoice5"_s));
              Click(PanelButton(dialog, "panelActivity", u"munje"_s));
-             Click(PanelButton(dialog, "panelContent", u"yonsan"_s));  // let go: none pressed
+             Click(PanelButton(dialog, "panelContent", u"yonsan"_s)); // let go: none pressed
              Click(PanelButton(dialog, "panelQuality", u"Q3"_s));
              Click(PanelButton(dialog, "panelPart", u"F2"_s));
              Click(PanelButton(dialog, "panelPart", u"F14"_s));
@@ -313,7 +313,8 @@ TEST_F(ExamInfoDialog, AFailedSaveKeepsTheDialogOpenAndTheRecordAsItWas) {
 
 TEST_F(ExamInfoDialog, TwinReleaseHidesTheButtonOnlyWhenTheServerAgrees) {
     for (const bool agrees : {false, true}) {
-        Reply("delTwinsExam.json", agrees ? R"({"code":"OK"})" : R"({"code":"FAIL","value":{"fail_msg":"x"}})");
+        Reply("delTwinsExam.json",
+              agrees ? R"({"code":"OK"})" : R"({"code":"FAIL","value":{"fail_msg":"x"}})");
         kit.prompter.messages.clear();
         auto dialog = Open();
         Click(Child(*dialog, u"btnTwinsRelease"_s));
@@ -329,7 +330,9 @@ TEST_F(ExamInfoDialog, TwinReleaseHidesTheButtonOnlyWhenTheServerAgrees) {
 
 TEST_F(ExamInfoDialog, LectureLinesPlayThroughTheShellAndUnlinkOnlyWhenTheServerAgrees) {
     auto dialog = Open();
-    const auto lines = [&] { return Child<QGroupBox>(*dialog, u"groupLecture"_s)->findChildren<QFrame*>(u"lectureLine"_s); };
+    const auto lines = [&] {
+        return Child<QGroupBox>(*dialog, u"groupLecture"_s)->findChildren<QFrame*>(u"lectureLine"_s);
+    };
     ASSERT_EQ(lines().size(), 2);
     Click(lines()[1]->findChild<QToolButton*>(u"imageLectureType"_s));
     Click(lines()[0]->findChild<QToolButton*>(u"imageLectureLevel"_s));
@@ -337,7 +340,8 @@ TEST_F(ExamInfoDialog, LectureLinesPlayThroughTheShellAndUnlinkOnlyWhenTheServer
 
     Reply("delMatchLecture.json", R"({"code":"FAIL","value":{"fail_msg":"연결된 강의가 아닙니다."}})");
     Click(lines()[0]->findChild<QPushButton*>(u"btnDelLecture"_s));
-    EXPECT_EQ(Sent("delMatchLecture.json").last(), "pLectureKey=301&pContentKey=1204777&pLectureLevel=lecdef");
+    EXPECT_EQ(Sent("delMatchLecture.json").last(),
+              "pLectureKey=301&pContentKey=1204777&pLectureLevel=lecdef");
     EXPECT_EQ(dialog->lectureLineCount(), 2);
     EXPECT_EQ(kit.prompter.messages, QStringList{u"연결된 강의가 아닙니다."_s});
 
@@ -356,10 +360,12 @@ TEST_F(ExamInfoDialog, TheFormulaEditorWaitsForTheBrowserThenShowsTheNewAnswer) 
     // A stand-in browser that notes its arguments and takes a moment.
     const QString browser = temp.filePath(u"chromium"_s);
     const QString noted = temp.filePath(u"arguments.txt"_s);
-    ASSERT_TRUE(WriteBytes(browser, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + noted.toUtf8() + "'\nsleep 0.3\n"));
+    ASSERT_TRUE(
+        WriteBytes(browser, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + noted.toUtf8() + "'\nsleep 0.3\n"));
     QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     kit.settings.browserPrograms = {u"no-such-browser-here"_s, browser};
-    Reply("getExamSbjAnswer.json", uR"({"code":"OK","value":{"sbj_answer":"{`list`:[{`h`:`(1)`,`v`:`4`,`t`:``}]}"}})"_s.toUtf8());
+    Reply("getExamSbjAnswer.json",
+          uR"({"code":"OK","value":{"sbj_answer":"{`list`:[{`h`:`(1)`,`v`:`4`,`t`:``}]}"}})"_s.toUtf8());
 
     exam.obj_option = u"Y"_s;
     exam.sbj_option = u"D"_s;

@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-TDialogTitleBar::TDialogTitleBar(const QString& title, const QString& hint, QWidget* dialog) : QFrame(dialog) {
+TDialogTitleBar::TDialogTitleBar(const QString& title, const QString& hint, QWidget* dialog)
+    : QFrame(dialog) {
     setObjectName(u"panelTitle"_s);
     m_title = new QLabel(title, this);
     m_title->setObjectName(u"labelTitle"_s);
@@ -23,8 +23,8 @@ TDialogTitleBar::TDialogTitleBar(const QString& title, const QString& hint, QWid
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setFocusPolicy(Qt::NoFocus);
     connect(m_close, &QToolButton::clicked, this, &TDialogTitleBar::closeClicked);
-    for (QWidget* grip : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_title),
-                          static_cast<QWidget*>(m_hint)}) {
+    for (QWidget* grip :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_hint)}) {
         grip->installEventFilter(this);
     }
     setGeometry(0, 0, dialog ? dialog->width() : 400, kHeight);
@@ -37,7 +37,9 @@ TDialogTitleBar::~TDialogTitleBar() {
     removeEventFilter(this);
 }
 
-void TDialogTitleBar::setTitle(const QString& title) { m_title->setText(title); }
+void TDialogTitleBar::setTitle(const QString& title) {
+    m_title->setText(title);
+}
 
 void TDialogTitleBar::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QUrl>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -116,7 +115,9 @@ QString ObjAnswerText(const QList<int>& choices) {
 
 namespace {
 
-QString OrNone(const QString& value) { return value.isEmpty() ? u"-"_s : value; }
+QString OrNone(const QString& value) {
+    return value.isEmpty() ? u"-"_s : value;
+}
 
 } // namespace
 
@@ -152,8 +153,8 @@ void ApplyExamInfoEdit(TExamInfo& exam, const TExamInfoEdit& edit) {
 QString SbjAnswerEditorUrl(const QString& serverUrl, qint32 examKey, const QString& stageId) {
     // The stage goes into the query encoded: it is data, not address.
     return u"%1%2?pExamKey=%3&pStageId=%4"_s.arg(serverUrl, QString::fromLatin1(kEditorPath),
-                                                  QString::number(examKey),
-                                                  QString::fromLatin1(QUrl::toPercentEncoding(stageId)));
+                                                 QString::number(examKey),
+                                                 QString::fromLatin1(QUrl::toPercentEncoding(stageId)));
 }
 
 QStringList BrowserArguments(const QString& programPath, const QString& profileFolder, const QString& url) {

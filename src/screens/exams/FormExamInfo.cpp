@@ -51,8 +51,10 @@ constexpr char kProfileFailText[] = "웹 브라우저용 임시 폴더를 만들
 const std::array<const char*, 4> kDifficultyOrder = {"d4", "d3", "d2", "d1"};
 const std::array<const char*, 3> kAnswerKinds = {"obj", "sbj", "des"};
 
-const std::vector<std::pair<QString, QString>> kActivityAreas = {
-    {u"계산력"_s, u"gyesan"_s}, {u"이해력"_s, u"ihe"_s}, {u"추론력"_s, u"chulon"_s}, {u"문제해결력"_s, u"munje"_s}};
+const std::vector<std::pair<QString, QString>> kActivityAreas = {{u"계산력"_s, u"gyesan"_s},
+                                                                 {u"이해력"_s, u"ihe"_s},
+                                                                 {u"추론력"_s, u"chulon"_s},
+                                                                 {u"문제해결력"_s, u"munje"_s}};
 
 const std::vector<std::pair<QString, QString>> kTags = {
     {u"교과서"_s, u"F1"_s},
@@ -153,8 +155,8 @@ QLineEdit* NewReadOnlyEdit(const QString& name, const QString& text, int width, 
 
 // A group whose lines stack from the top in a scrolling area, with a note
 // while it has none.
-QGroupBox* NewLineGroup(const QString& name, const QString& title, const QString& emptyNote, QVBoxLayout*& lines,
-                        QLabel*& note, QWidget* parent) {
+QGroupBox* NewLineGroup(const QString& name, const QString& title, const QString& emptyNote,
+                        QVBoxLayout*& lines, QLabel*& note, QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
     group->setObjectName(name);
     auto* outer = new QVBoxLayout(group);
@@ -182,7 +184,8 @@ QGroupBox* NewLineGroup(const QString& name, const QString& title, const QString
 } // namespace
 
 TFormExamInfo::TFormExamInfo(TSession& session, IShell& shell, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_shell(shell), m_icons(icons) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_shell(shell),
+      m_icons(icons) {
     setObjectName(u"TFormExamInfo"_s);
     setWindowTitle(u"문제정보 상세"_s);
     setModal(true);
@@ -192,8 +195,8 @@ TFormExamInfo::TFormExamInfo(TSession& session, IShell& shell, const TIconLists&
 
 TFormExamInfo::~TFormExamInfo() = default;
 
-TFormExamInfo::TButtonPanel TFormExamInfo::BuildPanel(const QString& name, const QString& caption, bool multiple,
-                                                      QWidget* parent) {
+TFormExamInfo::TButtonPanel TFormExamInfo::BuildPanel(const QString& name, const QString& caption,
+                                                      bool multiple, QWidget* parent) {
     TButtonPanel panel;
     panel.box = new QGroupBox(caption, parent);
     panel.box->setObjectName(name);
@@ -204,8 +207,8 @@ TFormExamInfo::TButtonPanel TFormExamInfo::BuildPanel(const QString& name, const
     return panel;
 }
 
-void TFormExamInfo::FillPanel(TButtonPanel& panel, const std::vector<std::pair<QString, QString>>& captionValues,
-                              int columns) {
+void TFormExamInfo::FillPanel(TButtonPanel& panel,
+                              const std::vector<std::pair<QString, QString>>& captionValues, int columns) {
     for (QToolButton* button : panel.buttons) {
         delete button;
     }
@@ -286,7 +289,8 @@ void TFormExamInfo::BuildControls() {
     difficultyRow->setSpacing(2);
     for (size_t i = 0; i < kDifficultyOrder.size(); ++i) {
         const QString code = QString::fromLatin1(kDifficultyOrder[i]);
-        imageDifficulty[i] = NewIconButton(u"imageDifficulty"_s + code.mid(1), u"난이도 "_s + code, groupExam);
+        imageDifficulty[i] =
+            NewIconButton(u"imageDifficulty"_s + code.mid(1), u"난이도 "_s + code, groupExam);
         connect(imageDifficulty[i], &QToolButton::clicked, this, [this, code] { SetDifficulty(code); });
         difficultyRow->addWidget(imageDifficulty[i]);
     }
@@ -301,7 +305,8 @@ void TFormExamInfo::BuildControls() {
     for (size_t i = 0; i < kAnswerKinds.size(); ++i) {
         const QString kind = QString::fromLatin1(kAnswerKinds[i]);
         imageAnswerType[i] = NewIconButton(typeNames[i], typeHints[i], groupExam);
-        connect(imageAnswerType[i], &QToolButton::clicked, this, [this, kind] { imageAnswerTypeClick(kind); });
+        connect(imageAnswerType[i], &QToolButton::clicked, this,
+                [this, kind] { imageAnswerTypeClick(kind); });
         typeRow->addWidget(imageAnswerType[i]);
     }
     typeRow->addStretch(1);
@@ -342,11 +347,12 @@ void TFormExamInfo::BuildControls() {
     panelPart = BuildPanel(u"panelPart"_s, u"- 문제 태그"_s, true, body);
     FillPanel(panelPart, kTags, 3);
     right->addWidget(panelPart.box);
-    groupLinkExam = NewLineGroup(u"groupLinkExam"_s, u"링크 문제 정보"_s, u"이 문항을 쓰는 링크 문제가 없습니다."_s,
-                                 layoutLinkExam, labelNoLinkExam, body);
+    groupLinkExam =
+        NewLineGroup(u"groupLinkExam"_s, u"링크 문제 정보"_s, u"이 문항을 쓰는 링크 문제가 없습니다."_s,
+                     layoutLinkExam, labelNoLinkExam, body);
     right->addWidget(groupLinkExam, 2);
-    groupLecture = NewLineGroup(u"groupLecture"_s, u"강의 정보"_s, u"연결된 강의가 없습니다."_s, layoutLecture,
-                                labelNoLecture, body);
+    groupLecture = NewLineGroup(u"groupLecture"_s, u"강의 정보"_s, u"연결된 강의가 없습니다."_s,
+                                layoutLecture, labelNoLecture, body);
     right->addWidget(groupLecture, 3);
 
     auto* bottom = new QHBoxLayout;
@@ -396,7 +402,8 @@ QWidget* TFormExamInfo::BuildAnswerPanels(QWidget* parent) {
     memoAnswer->setPlaceholderText(u"등록된 정답이 없습니다"_s);
     sbj->addWidget(memoAnswer, 1);
     btnFormulaEditor = NewButton(u"btnFormulaEditor"_s, u"수식입력기"_s, panelSbjAnswer);
-    btnFormulaEditor->setToolTip(u"웹 브라우저에서 주관식 정답을 입력합니다. 브라우저를 닫으면 정답을 다시 읽어 옵니다."_s);
+    btnFormulaEditor->setToolTip(
+        u"웹 브라우저에서 주관식 정답을 입력합니다. 브라우저를 닫으면 정답을 다시 읽어 옵니다."_s);
     connect(btnFormulaEditor, &QPushButton::clicked, this, &TFormExamInfo::btnFormulaEditorClick);
     sbj->addWidget(btnFormulaEditor, 0, Qt::AlignTop);
     layout->addWidget(panelSbjAnswer);
@@ -493,7 +500,9 @@ void TFormExamInfo::SetChoiceIcons() {
     }
 }
 
-void TFormExamInfo::FillMemo() { memoAnswer->setPlainText(SbjAnswerLines(m_strSbjAnswer).join(u'\n')); }
+void TFormExamInfo::FillMemo() {
+    memoAnswer->setPlainText(SbjAnswerLines(m_strSbjAnswer).join(u'\n'));
+}
 
 void TFormExamInfo::SelectValue(const TButtonPanel& panel, const QString& value) {
     for (QToolButton* button : panel.buttons) {
@@ -550,8 +559,8 @@ void TFormExamInfo::LoadConnectInfo() {
     }
     for (const TJsonRef link : JsonArray(value, "linkExamArray")) {
         if (link.isObject()) {
-            AddLinkExamLine(JsonText(link, "cl_path"), JsonText(link, "linkexam_code"), JsonText(link, "difficulty"),
-                            JsonText(link, "pat_name"));
+            AddLinkExamLine(JsonText(link, "cl_path"), JsonText(link, "linkexam_code"),
+                            JsonText(link, "difficulty"), JsonText(link, "pat_name"));
         }
     }
     for (const TJsonRef element : JsonArray(value, "lectureArray")) {
@@ -672,8 +681,8 @@ void TFormExamInfo::btnTwinsReleaseClick() {
     QString params = AddIntParam(u"pExamKey"_s, m_pExamInfo->exam_key, {});
     params = AddIntParam(u"pTwinsKey"_s, m_pExamInfo->twins_key, params);
     TPostResult result;
-    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kDelTwinsPath)), params, u"form"_s, result,
-                              true);
+    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kDelTwinsPath)), params, u"form"_s,
+                              result, true);
     if (!result.ret) {
         m_session.prompter.Inform(QString::fromUtf8(kTwinsFailText));
         return;
@@ -698,8 +707,9 @@ void TFormExamInfo::btnFormulaEditorClick() {
         SbjAnswerEditorUrl(m_session.settings.serverUrl, m_pExamInfo->exam_key, m_pExamInfo->stage_id);
     QString error;
     setEnabled(false);
-    const bool ended = RunProgramAndWait(browser, BrowserArguments(browser, profile.path(), url),
-                                         std::chrono::seconds(m_session.settings.toolWaitLimitSeconds), &error);
+    const bool ended =
+        RunProgramAndWait(browser, BrowserArguments(browser, profile.path(), url),
+                          std::chrono::seconds(m_session.settings.toolWaitLimitSeconds), &error);
     setEnabled(true);
     if (!ended && !error.isEmpty()) {
         m_session.prompter.Inform(QString::fromUtf8(kBrowserStartFailText).arg(error));

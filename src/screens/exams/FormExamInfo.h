@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-
 #include <array>
 #include <memory>
 #include <vector>
@@ -110,8 +109,8 @@ private:
     QLineEdit* editExamOrder = nullptr;
     QLabel* labelTwins = nullptr;
     QPushButton* btnTwinsRelease = nullptr;
-    std::array<QToolButton*, 4> imageDifficulty{};  // d4, d3, d2, d1
-    std::array<QToolButton*, 3> imageAnswerType{};  // obj, sbj, des
+    std::array<QToolButton*, 4> imageDifficulty{}; // d4, d3, d2, d1
+    std::array<QToolButton*, 3> imageAnswerType{}; // obj, sbj, des
     QFrame* panelObjAnswer = nullptr;
     std::array<QToolButton*, 5> imageChoice{};
     QFrame* panelSbjAnswer = nullptr;
