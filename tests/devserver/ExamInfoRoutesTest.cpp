@@ -269,3 +269,38 @@ TEST_F(ExamInfoRoutes, AHeadlessChromiumSavesTheAnswerThroughThePage) {
         api.Form(kExams + "getExamSbjAnswer.json", {{"pExamKey", QString::number(exam)}});
     EXPECT_EQ(reply.value("value").toObject().value("sbj_answer").toString(), answer);
 }
+
+TEST_F(ExamInfoRoutes, GarbageIsRefusedWithAReasonAndChangesNothing) {
+    const QStringList paths = {kExams + u"getExamConnectInfo.json"_s, kExams + u"editExam.json"_s,
+                               kExams + u"delTwinsExam.json"_s, kExams + u"getExamSbjAnswer.json"_s,
+                               kDelMatch};
+    const std::pair<QByteArray, QByteArray> bodies[] = {
+        {"", "application/x-www-form-urlencoded"},
+        {"pExamKey=99999999999999999999&pTwinsKey=-&pLectureKey=1e3", "application/x-www-form-urlencoded"},
+        {QByteArray("\x00\xff\xfe=\x01", 5), "application/x-www-form-urlencoded"},
+        {"not json", "application/json"},
+        {"[1,2]", "application/json"},
+        {R"({"make_user_key":"x","exam_key":1e300,"exam_name":["a"],"part_list":{"part_id":"F1"}})",
+         "application/json"},
+    };
+    auto& db = harness.server().db();
+    const auto before =
+        db.Query("SELECT group_concat(exam_name || sbj_answer || twins_key) FROM exams").at(0).at(0);
+    for (const QString& path : paths) {
+        for (const auto& [body, type] : bodies) {
+            THttpRequest request;
+            request.method = "POST";
+            request.url = api.base() + path;
+            request.headers = {{"Content-Type", type}};
+            request.body = body;
+            const THttpResponse response =
+                PerformHttp(request, THttpOptions{QString::fromStdString(harness.server().caFile()), 5, 10});
+            EXPECT_EQ(response.status, 200) << path.toStdString();
+            EXPECT_TRUE(IsRefused(QJsonDocument::fromJson(response.body).object()))
+                << path.toStdString() << " " << body.left(40).toStdString() << " -> "
+                << response.body.toStdString();
+        }
+    }
+    EXPECT_EQ(db.Query("SELECT group_concat(exam_name || sbj_answer || twins_key) FROM exams").at(0).at(0),
+              before);
+}

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <map>
@@ -371,7 +372,13 @@ TEST_F(ExamInfoDialog, TheFormulaEditorWaitsForTheBrowserThenShowsTheNewAnswer) 
     exam.sbj_option = u"D"_s;
     auto dialog = Open();
     ASSERT_TRUE(Child(*dialog, u"btnFormulaEditor"_s)->isVisible());
+    // The windows keep working while the browser runs: a timer fires
+    // during the wait, with the dialog closed to input meanwhile.
+    bool ranDuringWait = false;
+    QTimer::singleShot(100, dialog.get(), [&] { ranDuringWait = !dialog->isEnabled(); });
     Click(Child(*dialog, u"btnFormulaEditor"_s));
+    EXPECT_TRUE(ranDuringWait);
+    EXPECT_TRUE(dialog->isEnabled());
     const QStringList arguments = QString::fromUtf8(ReadBytes(noted)).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(arguments.isEmpty());
     EXPECT_TRUE(arguments.first().startsWith(u"--user-data-dir="_s));
