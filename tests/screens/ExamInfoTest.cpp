@@ -289,6 +289,19 @@ TEST_F(ExamInfoDialog, AnAnswerPanelThatWasNeverShownIsSavedAsItWas) {
     EXPECT_EQ(edit.sbj_answer, exam.sbj_answer);
 }
 
+TEST_F(ExamInfoDialog, AValueNoButtonStandsForIsKeptUntilTheUserChoosesInItsPanel) {
+    // Older exams carry level codes the grade buttons do not have.
+    exam.exam_level = u"mm"_s;
+    auto dialog = Open();
+    EXPECT_EQ(dialog->CurrentEdit().exam_level, u"mm"_s);
+    QToolButton* grade = PanelButton(*dialog, "panelQuality", u"Q3"_s);
+    Click(grade);
+    EXPECT_EQ(dialog->CurrentEdit().exam_level, u"Q3"_s);
+    Click(grade);
+    EXPECT_EQ(dialog->CurrentEdit().exam_level, QString());
+    EXPECT_TRUE(EditExamBody(1, 2, dialog->CurrentEdit()).ToText().contains(uR"("exam_level":"-")"_s));
+}
+
 TEST_F(ExamInfoDialog, AFailedSaveKeepsTheDialogOpenAndTheRecordAsItWas) {
     struct Case {
         const char* reply;

@@ -223,6 +223,7 @@ void TFormExamInfo::FillPanel(TButtonPanel& panel,
         button->setProperty("value", value);
         button->setCheckable(true);
         button->setProperty("speed", true);
+        connect(button, &QToolButton::clicked, this, [&panel] { panel.keptValue.clear(); });
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -504,7 +505,8 @@ void TFormExamInfo::FillMemo() {
     memoAnswer->setPlainText(SbjAnswerLines(m_strSbjAnswer).join(u'\n'));
 }
 
-void TFormExamInfo::SelectValue(const TButtonPanel& panel, const QString& value) {
+void TFormExamInfo::SelectValue(TButtonPanel& panel, const QString& value) {
+    panel.keptValue.clear();
     for (QToolButton* button : panel.buttons) {
         button->setChecked(false);
     }
@@ -517,6 +519,7 @@ void TFormExamInfo::SelectValue(const TButtonPanel& panel, const QString& value)
             return;
         }
     }
+    panel.keptValue = value;
 }
 
 QString TFormExamInfo::SelectedValue(const TButtonPanel& panel) {
@@ -525,7 +528,7 @@ QString TFormExamInfo::SelectedValue(const TButtonPanel& panel) {
             return button->property("value").toString();
         }
     }
-    return {};
+    return panel.keptValue;
 }
 
 QStringList TFormExamInfo::SelectedValues(const TButtonPanel& panel) {

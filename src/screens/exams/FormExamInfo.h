@@ -58,6 +58,9 @@ private:
         QGroupBox* box = nullptr;
         std::vector<QToolButton*> buttons;
         bool multiple = false;
+        // A value of the record that no button stands for (older codes),
+        // kept as it is until the user presses a button of the panel.
+        QString keptValue;
     };
 
     void BuildControls();
@@ -65,7 +68,7 @@ private:
     TButtonPanel BuildPanel(const QString& name, const QString& caption, bool multiple, QWidget* parent);
     void FillPanel(TButtonPanel& panel, const std::vector<std::pair<QString, QString>>& captionValues,
                    int columns);
-    static void SelectValue(const TButtonPanel& panel, const QString& value);
+    static void SelectValue(TButtonPanel& panel, const QString& value);
     static QString SelectedValue(const TButtonPanel& panel);
     static QStringList SelectedValues(const TButtonPanel& panel);
 
