@@ -96,6 +96,7 @@ bool DevServer::Start(std::string* error) {
     RegisterPassageRoutes(*m_server, *m_context);
     RegisterLectureRoutes(*m_server, *m_context);
     RegisterExamUploadRoutes(*m_server, *m_context);
+    RegisterExamInfoRoutes(*m_server, *m_context);
     // Last: the file area answers what no API route took.
     RegisterFileRoutes(*m_server, *m_context);
 

@@ -1,6 +1,7 @@
 #include "Seed.h"
 
 #include "DemoContent.h"
+#include "DemoExamParts.h"
 #include "PasswordHash.h"
 #include "store/Packages.h"
 
@@ -55,6 +56,7 @@ void SeedDemo(Database& db, const std::string& filesDir) {
     // Pictures and packages of the demo content are made on their first
     // request (DemoFiles.h), not here: seeding stays quick.
     SeedDemoContent(db);
+    SeedDemoExamParts(db);
 }
 
 } // namespace devserver

@@ -10,6 +10,8 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk zip unzip curl xvfb xauth
+  # The answer editor page's test drives a real headless browser.
+  chromium
   # The fuzz build: clang, libFuzzer's runtime and the symbolizer for its
   # reports (libclang-rt-14-dev is only a recommendation of clang).
   clang libclang-rt-14-dev llvm-14

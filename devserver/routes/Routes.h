@@ -39,5 +39,6 @@ void RegisterExamRoutes(httplib::Server& server, ServerContext& context);
 void RegisterPassageRoutes(httplib::Server& server, ServerContext& context);
 void RegisterLectureRoutes(httplib::Server& server, ServerContext& context);
 void RegisterExamUploadRoutes(httplib::Server& server, ServerContext& context);
+void RegisterExamInfoRoutes(httplib::Server& server, ServerContext& context);
 
 } // namespace devserver

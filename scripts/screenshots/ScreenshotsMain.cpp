@@ -4,6 +4,7 @@
 // windows headless against it, logs in and writes one PNG per window into
 // OUTPUT_DIR.
 
+#include "Content.h"
 #include "DevServer.h"
 #include "Seed.h"
 #include "app/AppContext.h"
@@ -12,6 +13,7 @@
 #include "app/FormNumiraManager.h"
 #include "app/Skin.h"
 #include "screens/common/FormAddCateg.h"
+#include "screens/exams/FormExamInfo.h"
 #include "screens/exams/FormExamPreview.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -224,6 +227,33 @@ int main(int argc, char** argv) {
             dialog.LoadForm(lecture);
             (void)QTest::qWaitFor([&] { return !dialog.isLoading(); }, 8000);
             ok = Save(&dialog, out, QStringLiteral("dialog-imagelecture")) && ok;
+        }
+    }
+
+    // The exam info dialog of an exam with lectures if the demo has one,
+    // else of an objective exam with tags and a twin group.
+    {
+        auto rows = server.db().Query(
+            "SELECT m.content_key FROM lecture_matches m JOIN exams e ON e.exam_key = m.content_key "
+            "WHERE m.content_type = 'exam' AND e.obj_option = 'D' ORDER BY m.content_key LIMIT 1");
+        if (rows.empty()) {
+            rows = server.db().Query(
+                "SELECT e.exam_key FROM exams e JOIN exam_parts p ON p.exam_key = e.exam_key "
+                "WHERE e.twins_key > 0 AND e.obj_option = 'D' ORDER BY e.exam_key LIMIT 1");
+        }
+        const auto exam = rows.empty() ? std::nullopt : devserver::FindExam(server.db(), devserver::AsInt(rows[0][0]));
+        const std::optional<TJsonDoc> doc =
+            exam ? TJsonDoc::Parse(QJsonDocument(devserver::ExamObject(*exam)).toJson()) : std::nullopt;
+        std::unique_ptr<TExamInfo> record = doc ? ReadExamInfo(doc->root()) : nullptr;
+        if (record) {
+            record->exam_local = QStringLiteral("exam");
+            TFormExamInfo dialog(context.session, window, window.icons(), &window);
+            dialog.LoadForm(*record);
+            dialog.show();
+            ok = Save(&dialog, out, QStringLiteral("dialog-examinfo")) && ok;
+        } else {
+            std::fprintf(stderr, "numira-screenshots: no demo exam for the exam info dialog\n");
+            ok = false;
         }
     }
 

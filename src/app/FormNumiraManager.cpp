@@ -6,6 +6,7 @@
 #include "app/WindowEffects.h"
 #include "screens/common/FormAddCateg.h"
 #include "screens/common/Placement.h"
+#include "screens/exams/FormExamInfo.h"
 #include "screens/exams/FormExamPreview.h"
 #include "screens/lectures/FormImageLecture.h"
 #include "net/dialogs/TransferDialogs.h"
@@ -320,10 +321,21 @@ std::unique_ptr<TCategoryInfo> TFormNumiraManager::ShowFormAddCateg(const TCateg
 
 int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {
     // A local exam has no server details to show.
-    if (exam.exam_local == u"local_exam"_s) {
+    if (exam.exam_local == u"local_exam"_s || exam.is_local) {
         return 0;
     }
-    return TShellBase::ShowFormExamInfo(exam, pt);
+    TFormExamInfo dialog(m_context.session, *this, m_icons, this);
+    dialog.LoadForm(exam);
+    QRect area(0, 0, 1920, 1080);
+    if (const QScreen* screen = QGuiApplication::screenAt(pt) ? QGuiApplication::screenAt(pt)
+                                                             : QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    dialog.move(BesidePointPosition(pt, dialog.size(), area));
+    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
+    const int result = dialog.exec();
+    SlideWindowUp(&dialog, 200);
+    return result == QDialog::Accepted ? 1 : 0;
 }
 
 namespace {

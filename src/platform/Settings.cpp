@@ -170,6 +170,17 @@ void ReadSettingsFile(const QString& path, TSettings& s, QStringList& problems) 
     if (has("tools/wait_limit")) {
         SetSeconds(s.toolWaitLimitSeconds, text("tools/wait_limit"), source("tools/wait_limit"), problems);
     }
+    if (has("browser/programs")) {
+        // "chromium,firefox": an unquoted list reads as a list, one name as a text.
+        QStringList programs;
+        const QString list = ini.value(QStringLiteral("browser/programs")).toStringList().join(u',');
+        for (const QString& name : list.split(u',')) {
+            if (!name.trimmed().isEmpty()) {
+                programs << name.trimmed();
+            }
+        }
+        s.browserPrograms = programs;
+    }
 }
 
 void ApplyEnvironment(const QProcessEnvironment& env, TSettings& s, QStringList& problems) {

@@ -54,6 +54,10 @@ struct TSettings {
     // How long the program waits for an authoring tool before giving up.
     int toolWaitLimitSeconds = 7200;
 
+    // The web browsers the answer editor page may open in, first found
+    // first: program names looked up in PATH, or absolute paths.
+    QStringList browserPrograms = {QStringLiteral("chromium"), QStringLiteral("firefox")};
+
     // The settings file that was read, or empty.
     QString configFile;
 };

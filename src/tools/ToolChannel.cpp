@@ -153,6 +153,23 @@ bool RunToolAndWait(TToolChannel& channel, const QString& programPath, std::chro
     return finished;
 }
 
+bool RunProgramAndWait(const QString& programPath, const QStringList& arguments, std::chrono::milliseconds limit,
+                       QString* error) {
+    TToolWaitInputGuard guard;
+    bool finished = false;
+    if (auto process = TProcess::Start(programPath, arguments, error)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!(finished = process->waitForExit(kPollInterval))) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                break;
+            }
+            guard.processNonInputEvents();
+        }
+    }
+    guard.discardQueuedMouseInput();
+    return finished;
+}
+
 QString GetAnswerText(const TToolChannel& channel) {
     // Only the 4096-byte blocks have an answer area; the viewers' blocks
     // carry their job text there.

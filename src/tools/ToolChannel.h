@@ -55,6 +55,13 @@ bool PutJobText(TToolChannel& channel, const QString& text, QString* error = nul
 bool RunToolAndWait(TToolChannel& channel, const QString& programPath,
                     std::chrono::milliseconds limit = kToolWaitLimit, const QString& arguments = {});
 
+// Starts a program with its arguments (no shell, no channel) and waits until
+// it ends, at most limit, with the windows painting as in RunToolAndWait.
+// False, with the reason in error, when the program could not be started;
+// false without an error when the time ran out.
+bool RunProgramAndWait(const QString& programPath, const QStringList& arguments,
+                       std::chrono::milliseconds limit = kToolWaitLimit, QString* error = nullptr);
+
 // The answer at byte 2048 up to its first zero byte (at most 2048 bytes);
 // empty for blocks without an answer area.
 QString GetAnswerText(const TToolChannel& channel);

@@ -39,6 +39,7 @@ TEST(Settings, DefaultsCarryTheBuiltInValues) {
     EXPECT_EQ(s.maxUnpackedMegabytes, 2048);
     EXPECT_GT(s.connectTimeoutSeconds, 0);
     EXPECT_GT(s.stallTimeoutSeconds, 0);
+    EXPECT_EQ(s.browserPrograms, (QStringList{"chromium", "firefox"}));
 }
 
 TEST(Settings, FileThenEnvironmentThenCommandLine) {
@@ -53,7 +54,9 @@ TEST(Settings, FileThenEnvironmentThenCommandLine) {
                                             "user_id=teacher\n"
                                             "[packages]\n"
                                             "exam=changed\n"
-                                            "max_unpacked_mb=64\n");
+                                            "max_unpacked_mb=64\n"
+                                            "[browser]\n"
+                                            "programs=firefox-esr, /opt/chrome/chrome\n");
     const TStartOptions fileOnly = LoadStartOptions({"--config", config}, Env({}));
     ASSERT_EQ(fileOnly.action, TCommandLineAction::Run) << fileOnly.problems.join('\n').toStdString();
     EXPECT_EQ(fileOnly.settings.serverUrl, "https://file.example:9000");
@@ -64,6 +67,7 @@ TEST(Settings, FileThenEnvironmentThenCommandLine) {
     EXPECT_EQ(fileOnly.settings.packagePasswords.value("concept"), "stribelony_##85");
     EXPECT_EQ(fileOnly.settings.maxUnpackedMegabytes, 64);
     EXPECT_EQ(fileOnly.settings.configFile, config);
+    EXPECT_EQ(fileOnly.settings.browserPrograms, (QStringList{"firefox-esr", "/opt/chrome/chrome"}));
 
     const TStartOptions withEnv =
         LoadStartOptions({"--config", config}, Env({{"NUMIRA_SERVER", "https://env.example"},

@@ -3,6 +3,7 @@
 #include "model/CodeTables.h"
 #include "model/JsonRead.h"
 #include "net/Params.h"
+#include "screens/common/DialogTitleBar.h"
 #include "store/Addressing.h"
 
 #include <QFrame>
@@ -31,7 +32,7 @@ namespace {
 constexpr int kAreaWidth = 450;
 constexpr int kMargin = 20;
 constexpr int kGap = 10;
-constexpr int kTitleHeight = 30;
+constexpr int kTitleHeight = TDialogTitleBar::kHeight;
 constexpr int kHeaderTop = 34;
 constexpr int kHeaderHeight = 24;
 constexpr int kAreaTop = 64;
@@ -178,25 +179,8 @@ TFormExamPreview::~TFormExamPreview() {
 }
 
 void TFormExamPreview::BuildTitleBar() {
-    panelTitle = new QFrame(this);
-    panelTitle->setObjectName(u"panelTitle"_s);
-    labelTitle = NewLabel(u"labelTitle"_s, panelTitle);
-    labelTitle->setText(windowTitle());
-    labelTitle->setCursor(Qt::SizeAllCursor);
-    labelTitleHint = NewLabel(u"labelTitleHint"_s, panelTitle);
-    labelTitleHint->setText(u"그림을 누르거나 Esc 키를 누르면 닫힙니다"_s);
-    labelTitleHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    btnClose = new QToolButton(panelTitle);
-    btnClose->setObjectName(u"btnClose"_s);
-    btnClose->setText(u"×"_s);
-    btnClose->setToolTip(u"닫기"_s);
-    btnClose->setCursor(Qt::PointingHandCursor);
-    btnClose->setFocusPolicy(Qt::NoFocus);
-    connect(btnClose, &QToolButton::clicked, this, &QDialog::accept);
-    for (QWidget* grip : {static_cast<QWidget*>(panelTitle), static_cast<QWidget*>(labelTitle),
-                          static_cast<QWidget*>(labelTitleHint)}) {
-        grip->installEventFilter(this);
-    }
+    panelTitle = new TDialogTitleBar(windowTitle(), u"그림을 누르거나 Esc 키를 누르면 닫힙니다"_s, this);
+    connect(panelTitle, &TDialogTitleBar::closeClicked, this, &QDialog::accept);
 }
 
 TFormExamPreview::TPictureArea TFormExamPreview::BuildPictureArea(const QString& name) {
@@ -226,9 +210,6 @@ void TFormExamPreview::ArrangeControls() {
     const int w = width();
     const int h = height();
     panelTitle->setGeometry(0, 0, w, kTitleHeight);
-    labelTitle->setGeometry(0, 0, w - 34, kTitleHeight);
-    labelTitleHint->setGeometry(150, 0, std::max(0, w - 150 - 44), kTitleHeight);
-    btnClose->setGeometry(w - 34, 2, 30, kTitleHeight - 4);
 
     const int areaHeight = h - kChromeHeight;
     // The passage half on the left; without it the exam half moves left by
@@ -612,33 +593,6 @@ bool TFormExamPreview::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         return false;
-    }
-    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
-                            event->type() == QEvent::MouseButtonRelease;
-    if (mouseEvent && (watched == panelTitle || watched == labelTitle || watched == labelTitleHint)) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                m_dragging = true;
-                m_dragOffset = mouse->globalPosition().toPoint() - pos();
-                return true;
-            }
-            break;
-        case QEvent::MouseMove:
-            if (m_dragging && (mouse->buttons() & Qt::LeftButton)) {
-                move(mouse->globalPosition().toPoint() - m_dragOffset);
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (mouse->button() == Qt::LeftButton) {
-                m_dragging = false;
-            }
-            break;
-        default:
-            break;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -18,6 +18,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QPushButton;
+class TDialogTitleBar;
 
 // The preview dialog ("문항미리보기"): an exam's zoomed picture beside the
 // picture of its passage. The exams that share the passage can be paged
@@ -126,15 +127,8 @@ private:
     // Wheel rotation not yet turned into notches, and the area it belongs to.
     int m_wheelRest = 0;
     QScrollArea* m_wheelArea = nullptr;
-    // Where the title bar was grabbed, relative to the dialog; null when not
-    // dragging.
-    QPoint m_dragOffset;
-    bool m_dragging = false;
 
-    QFrame* panelTitle = nullptr;
-    QLabel* labelTitle = nullptr;
-    QLabel* labelTitleHint = nullptr;
-    QToolButton* btnClose = nullptr;
+    TDialogTitleBar* panelTitle = nullptr;
 
     QLabel* labelExamText = nullptr;
     QLabel* labelExamTextKey = nullptr;

@@ -1,0 +1,190 @@
+#include "screens/exams/ExamInfoRules.h"
+
+#include "model/JsonRead.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char kEditorPath[] =
+    "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/sbjAnswerSavingEditor.page";
+
+std::optional<QJsonObject> ReadObject(const QString& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+QString Text(const QJsonValue& value) {
+    // Numbers are answers too ("v": 12).
+    if (value.isDouble()) {
+        return QString::number(value.toDouble(), 'g', 15);
+    }
+    return value.toString();
+}
+
+QStringList ListFormLines(const QJsonObject& object) {
+    QStringList lines;
+    for (const QJsonValue element : object.value("list"_L1).toArray()) {
+        const QJsonObject item = element.toObject();
+        const QString h = Text(item.value("h"_L1));
+        const QString v = Text(item.value("v"_L1));
+        const QString t = Text(item.value("t"_L1));
+        lines << (h.isEmpty() ? v + t : h + u' ' + v + t);
+    }
+    return lines;
+}
+
+QStringList SubExamFormLines(const QJsonObject& object) {
+    static const QStringList listTypes = {u"s-sbj"_s, u"s-form"_s};
+    static const QStringList singleTypes = {u"s-sel"_s, u"s-obj"_s, u"s-ord"_s, u"s-mat"_s};
+    QStringList lines;
+    for (const QJsonValue subExam : object.value("subExamList"_L1).toArray()) {
+        for (const QJsonValue input : subExam.toObject().value("answerInputList"_L1).toArray()) {
+            const QJsonObject answer = input.toObject();
+            const QString type = answer.value("answerType"_L1).toString();
+            if (listTypes.contains(type)) {
+                for (const QJsonValue line : answer.value("answerList"_L1).toArray()) {
+                    if (line.isString()) {
+                        lines << line.toString();
+                    }
+                }
+            } else if (singleTypes.contains(type)) {
+                lines << Text(answer.value("answer"_L1));
+            }
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+QStringList SbjAnswerLines(const QString& sbjAnswer) {
+    if (sbjAnswer.isEmpty() || sbjAnswer == "-"_L1) {
+        return {};
+    }
+    if (sbjAnswer.contains("`list`"_L1)) {
+        QString text = sbjAnswer;
+        text.replace(u'`', u'"');
+        if (const std::optional<QJsonObject> object = ReadObject(text)) {
+            return ListFormLines(*object);
+        }
+        return {sbjAnswer};
+    }
+    if (sbjAnswer.contains(R"({"subNoBase")"_L1)) {
+        if (const std::optional<QJsonObject> object = ReadObject(sbjAnswer)) {
+            return SubExamFormLines(*object);
+        }
+    }
+    return {sbjAnswer};
+}
+
+QList<int> ObjAnswerChoices(const QString& objAnswer) {
+    QList<int> choices;
+    for (const QString& piece : objAnswer.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int choice = piece.trimmed().toInt(&ok);
+        if (ok && choice >= 1 && choice <= 5 && !choices.contains(choice)) {
+            choices << choice;
+        }
+    }
+    std::sort(choices.begin(), choices.end());
+    return choices;
+}
+
+QString ObjAnswerText(const QList<int>& choices) {
+    QList<int> sorted = choices;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList pieces;
+    for (const int choice : sorted) {
+        pieces << QString::number(choice);
+    }
+    return pieces.join(u',');
+}
+
+namespace {
+
+QString OrNone(const QString& value) {
+    return value.isEmpty() ? u"-"_s : value;
+}
+
+} // namespace
+
+TOrderedJson EditExamBody(qint32 makeUserKey, qint32 examKey, const TExamInfoEdit& edit) {
+    TOrderedJson parts = TOrderedJson::Array();
+    for (const QString& part : edit.parts) {
+        parts.Append(TOrderedJson::Object({{u"part_id"_s, part}}));
+    }
+    return TOrderedJson::Object({
+        {u"make_user_key"_s, makeUserKey},
+        {u"exam_key"_s, examKey},
+        {u"exam_name"_s, edit.exam_name},
+        {u"difficulty"_s, edit.difficulty},
+        {u"obj_answer"_s, edit.obj_answer},
+        {u"sbj_answer"_s, edit.sbj_answer},
+        {u"activity_id"_s, OrNone(edit.activity_id)},
+        {u"content_id"_s, OrNone(edit.content_id)},
+        {u"exam_level"_s, OrNone(edit.exam_level)},
+        {u"part_list"_s, std::move(parts)},
+    });
+}
+
+void ApplyExamInfoEdit(TExamInfo& exam, const TExamInfoEdit& edit) {
+    exam.exam_name = edit.exam_name;
+    exam.difficulty = edit.difficulty;
+    exam.obj_answer = edit.obj_answer;
+    exam.sbj_answer = edit.sbj_answer;
+    exam.activity_id = OrNone(edit.activity_id);
+    exam.content_id = OrNone(edit.content_id);
+    exam.exam_level = OrNone(edit.exam_level);
+}
+
+QString SbjAnswerEditorUrl(const QString& serverUrl, qint32 examKey, const QString& stageId) {
+    // The stage goes into the query encoded: it is data, not address.
+    return u"%1%2?pExamKey=%3&pStageId=%4"_s.arg(serverUrl, QString::fromLatin1(kEditorPath),
+                                                 QString::number(examKey),
+                                                 QString::fromLatin1(QUrl::toPercentEncoding(stageId)));
+}
+
+QStringList BrowserArguments(const QString& programPath, const QString& profileFolder, const QString& url) {
+    const QString name = QFileInfo(programPath).fileName().toLower();
+    if (name.contains("chrom"_L1)) {
+        return {u"--user-data-dir="_s + profileFolder, u"--no-first-run"_s, u"--no-default-browser-check"_s,
+                u"--new-window"_s, url};
+    }
+    if (name.contains("firefox"_L1)) {
+        return {u"-no-remote"_s, u"-profile"_s, profileFolder, u"-new-window"_s, url};
+    }
+    return {url};
+}
+
+QString FindBrowser(const QStringList& programs) {
+    for (const QString& program : programs) {
+        if (program.isEmpty()) {
+            continue;
+        }
+        if (QFileInfo(program).isAbsolute()) {
+            const QFileInfo file(program);
+            if (file.isFile() && file.isExecutable()) {
+                return file.absoluteFilePath();
+            }
+            continue;
+        }
+        const QString found = QStandardPaths::findExecutable(program);
+        if (!found.isEmpty()) {
+            return found;
+        }
+    }
+    return {};
+}

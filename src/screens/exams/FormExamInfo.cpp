@@ -1,0 +1,830 @@
+#include "screens/exams/FormExamInfo.h"
+
+#include "model/CodeTables.h"
+#include "model/DateUtils.h"
+#include "model/JsonRead.h"
+#include "net/Params.h"
+#include "screens/common/DialogTitleBar.h"
+#include "tools/ToolChannel.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kDialogWidth = 1010;
+constexpr int kDialogHeight = 640;
+
+constexpr char kConnectInfoPath[] =
+    "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamConnectInfo.json";
+constexpr char kEditExamPath[] =
+    "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/editExam.json";
+constexpr char kDelTwinsPath[] =
+    "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/delTwinsExam.json";
+constexpr char kSbjAnswerPath[] =
+    "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamSbjAnswer.json";
+constexpr char kDelMatchLecturePath[] =
+    "/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/delMatchLecture.json";
+
+constexpr char kEditFailText[] = "문항정보 수정중 error 발생";
+constexpr char kTwinsFailText[] = "쌍둥이설정 해제 실패!";
+constexpr char kNoBrowserText[] =
+    "답안 입력기를 열 웹 브라우저를 찾지 못했습니다.\r\n"
+    "설정 파일의 browser/programs 에 브라우저 프로그램(예: chromium, firefox)을 지정하세요.";
+constexpr char kBrowserStartFailText[] = "웹 브라우저를 시작하지 못했습니다: %1";
+constexpr char kProfileFailText[] = "웹 브라우저용 임시 폴더를 만들지 못했습니다.";
+
+// The difficulty icons from the hardest on the left.
+const std::array<const char*, 4> kDifficultyOrder = {"d4", "d3", "d2", "d1"};
+const std::array<const char*, 3> kAnswerKinds = {"obj", "sbj", "des"};
+
+const std::vector<std::pair<QString, QString>> kActivityAreas = {{u"계산력"_s, u"gyesan"_s},
+                                                                 {u"이해력"_s, u"ihe"_s},
+                                                                 {u"추론력"_s, u"chulon"_s},
+                                                                 {u"문제해결력"_s, u"munje"_s}};
+
+const std::vector<std::pair<QString, QString>> kTags = {
+    {u"교과서"_s, u"F1"_s},
+    {u"수능 기출"_s, u"F2"_s},
+    {u"평가원 모의고사 기출"_s, u"F3"_s},
+    {u"교육청 모의고사 기출"_s, u"F4"_s},
+    {u"학교 기출"_s, u"F5"_s},
+    {u"서술형 기출"_s, u"F6"_s},
+    {u"경시대회 기출"_s, u"F7"_s},
+    {u"KMO 기출"_s, u"F8"_s},
+    {u"경시대비 문제"_s, u"F9"_s},
+    {u"초등사고력 문제"_s, u"F10"_s},
+    {u"스팀형 문제"_s, u"F11"_s},
+    {u"창의융합형 문제"_s, u"F12"_s},
+    {u"시중교재 문제"_s, u"F13"_s},
+    {u"수리논술 문제"_s, u"F14"_s},
+};
+
+std::vector<std::pair<QString, QString>> ContentAreas(const QString& stageId) {
+    std::vector<std::pair<QString, QString>> areas;
+    if (stageId == "elem"_L1) {
+        for (const auto& area : Labels::ElementaryContentAreas) {
+            areas.emplace_back(QString::fromUtf8(area.label), QString::fromLatin1(area.code));
+        }
+    } else {
+        for (const auto& area : Labels::MiddleContentAreas) {
+            areas.emplace_back(QString::fromUtf8(area.label), QString::fromLatin1(area.code));
+        }
+    }
+    return areas;
+}
+
+std::vector<std::pair<QString, QString>> Grades() {
+    std::vector<std::pair<QString, QString>> grades;
+    for (int i = 1; i <= 7; ++i) {
+        grades.emplace_back(QString::number(i), u"Q%1"_s.arg(i));
+    }
+    return grades;
+}
+
+// The status icon of a lecture line: active, request, created, "-", inactive.
+int LectureStatusIndex(const QString& status) {
+    static const QStringList statuses = {u"active"_s, u"request"_s, u"created"_s, u"-"_s, u"inactive"_s};
+    const qsizetype index = statuses.indexOf(status);
+    return index < 0 ? 3 : static_cast<int>(index);
+}
+
+QString OptionOf(const TExamInfo& exam, const QString& kind) {
+    if (kind == "obj"_L1) {
+        return exam.obj_option;
+    }
+    if (kind == "sbj"_L1) {
+        return exam.sbj_option;
+    }
+    return exam.des_option;
+}
+
+QToolButton* NewIconButton(const QString& name, const QString& hint, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void SetIcon(QToolButton* button, const QPixmap& picture) {
+    button->setIcon(QIcon(picture));
+    if (!picture.isNull()) {
+        button->setIconSize(picture.deviceIndependentSize().toSize());
+    }
+}
+
+QLabel* NewCaption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setProperty("field", true);
+    return label;
+}
+
+QPushButton* NewButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLineEdit* NewReadOnlyEdit(const QString& name, const QString& text, int width, QWidget* parent) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFixedWidth(width);
+    edit->setFocusPolicy(Qt::NoFocus);
+    return edit;
+}
+
+// A group whose lines stack from the top in a scrolling area, with a note
+// while it has none.
+QGroupBox* NewLineGroup(const QString& name, const QString& title, const QString& emptyNote,
+                        QVBoxLayout*& lines, QLabel*& note, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    auto* outer = new QVBoxLayout(group);
+    outer->setContentsMargins(8, 8, 8, 8);
+    auto* scroll = new QScrollArea(group);
+    scroll->setObjectName(u"scroll"_s + name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    inner->setObjectName(u"lines"_s + name);
+    lines = new QVBoxLayout(inner);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    note = new QLabel(emptyNote, inner);
+    note->setProperty("note", true);
+    note->setAlignment(Qt::AlignCenter);
+    lines->addWidget(note);
+    lines->addStretch(1);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    return group;
+}
+
+} // namespace
+
+TFormExamInfo::TFormExamInfo(TSession& session, IShell& shell, const TIconLists& icons, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_shell(shell),
+      m_icons(icons) {
+    setObjectName(u"TFormExamInfo"_s);
+    setWindowTitle(u"문제정보 상세"_s);
+    setModal(true);
+    setFixedSize(kDialogWidth, kDialogHeight);
+    BuildControls();
+}
+
+TFormExamInfo::~TFormExamInfo() = default;
+
+TFormExamInfo::TButtonPanel TFormExamInfo::BuildPanel(const QString& name, const QString& caption,
+                                                      bool multiple, QWidget* parent) {
+    TButtonPanel panel;
+    panel.box = new QGroupBox(caption, parent);
+    panel.box->setObjectName(name);
+    panel.multiple = multiple;
+    new QGridLayout(panel.box);
+    panel.box->layout()->setContentsMargins(8, 6, 8, 8);
+    panel.box->layout()->setSpacing(4);
+    return panel;
+}
+
+void TFormExamInfo::FillPanel(TButtonPanel& panel,
+                              const std::vector<std::pair<QString, QString>>& captionValues, int columns) {
+    for (QToolButton* button : panel.buttons) {
+        delete button;
+    }
+    panel.buttons.clear();
+    auto* grid = static_cast<QGridLayout*>(panel.box->layout());
+    int i = 0;
+    for (const auto& [caption, value] : captionValues) {
+        auto* button = new QToolButton(panel.box);
+        button->setObjectName(u"btn"_s + value);
+        button->setText(caption);
+        button->setToolTip(value);
+        button->setProperty("value", value);
+        button->setCheckable(true);
+        button->setProperty("speed", true);
+        connect(button, &QToolButton::clicked, this, [&panel] { panel.keptValue.clear(); });
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (!panel.multiple) {
+            // One value at most: pressing a button lets go of the others.
+            const std::vector<QToolButton*>* siblings = &panel.buttons;
+            connect(button, &QToolButton::toggled, this, [button, siblings](bool on) {
+                if (!on) {
+                    return;
+                }
+                for (QToolButton* other : *siblings) {
+                    if (other != button) {
+                        other->setChecked(false);
+                    }
+                }
+            });
+        }
+        grid->addWidget(button, i / columns, i % columns);
+        panel.buttons.push_back(button);
+        ++i;
+    }
+}
+
+void TFormExamInfo::BuildControls() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(1, 1, 1, 1);
+    root->setSpacing(0);
+    panelTitle = new TDialogTitleBar(windowTitle(), u"Esc 키를 누르면 저장하지 않고 닫힙니다"_s, this);
+    panelTitle->setFixedHeight(TDialogTitleBar::kHeight);
+    connect(panelTitle, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
+    root->addWidget(panelTitle);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(u"panelBody"_s);
+    auto* columns = new QHBoxLayout(body);
+    columns->setContentsMargins(16, 12, 16, 8);
+    columns->setSpacing(14);
+    root->addWidget(body, 1);
+
+    // Left: the exam's own values.
+    auto* left = new QVBoxLayout;
+    left->setSpacing(8);
+    columns->addLayout(left, 10);
+
+    auto* groupExam = new QGroupBox(u"문항 정보"_s, body);
+    groupExam->setObjectName(u"groupExam"_s);
+    auto* grid = new QGridLayout(groupExam);
+    grid->setContentsMargins(10, 8, 10, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(NewCaption(u"문항명"_s, groupExam), 0, 0);
+    editExamName = new QLineEdit(groupExam);
+    editExamName->setObjectName(u"editExamName"_s);
+    editExamName->setMaxLength(200);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(editExamName, 1);
+    nameRow->addWidget(NewCaption(u"순서"_s, groupExam));
+    editExamOrder = NewReadOnlyEdit(u"editExamOrder"_s, QString(), 56, groupExam);
+    nameRow->addWidget(editExamOrder);
+    grid->addLayout(nameRow, 0, 1);
+
+    grid->addWidget(NewCaption(u"난이도"_s, groupExam), 1, 0);
+    auto* difficultyRow = new QHBoxLayout;
+    difficultyRow->setSpacing(2);
+    for (size_t i = 0; i < kDifficultyOrder.size(); ++i) {
+        const QString code = QString::fromLatin1(kDifficultyOrder[i]);
+        imageDifficulty[i] =
+            NewIconButton(u"imageDifficulty"_s + code.mid(1), u"난이도 "_s + code, groupExam);
+        connect(imageDifficulty[i], &QToolButton::clicked, this, [this, code] { SetDifficulty(code); });
+        difficultyRow->addWidget(imageDifficulty[i]);
+    }
+    difficultyRow->addStretch(1);
+    grid->addLayout(difficultyRow, 1, 1);
+
+    grid->addWidget(NewCaption(u"답안 유형"_s, groupExam), 2, 0);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->setSpacing(2);
+    const std::array<QString, 3> typeNames = {u"imageObj"_s, u"imageSbj"_s, u"imageDes"_s};
+    const std::array<QString, 3> typeHints = {u"객관식"_s, u"주관식"_s, u"서술형"_s};
+    for (size_t i = 0; i < kAnswerKinds.size(); ++i) {
+        const QString kind = QString::fromLatin1(kAnswerKinds[i]);
+        imageAnswerType[i] = NewIconButton(typeNames[i], typeHints[i], groupExam);
+        connect(imageAnswerType[i], &QToolButton::clicked, this,
+                [this, kind] { imageAnswerTypeClick(kind); });
+        typeRow->addWidget(imageAnswerType[i]);
+    }
+    typeRow->addStretch(1);
+    grid->addLayout(typeRow, 2, 1);
+
+    grid->addWidget(NewCaption(u"쌍둥이"_s, groupExam), 3, 0);
+    auto* twinsRow = new QHBoxLayout;
+    labelTwins = new QLabel(groupExam);
+    labelTwins->setObjectName(u"labelTwins"_s);
+    labelTwins->setToolTip(u"쌍둥이 번호"_s);
+    twinsRow->addWidget(labelTwins);
+    btnTwinsRelease = NewButton(u"btnTwinsRelease"_s, u"쌍둥이해제"_s, groupExam);
+    btnTwinsRelease->setToolTip(u"이 문항을 쌍둥이 묶음에서 뺍니다"_s);
+    connect(btnTwinsRelease, &QPushButton::clicked, this, &TFormExamInfo::btnTwinsReleaseClick);
+    twinsRow->addWidget(btnTwinsRelease);
+    twinsRow->addStretch(1);
+    grid->addLayout(twinsRow, 3, 1);
+    grid->setColumnStretch(1, 1);
+    left->addWidget(groupExam);
+
+    left->addWidget(BuildAnswerPanels(body));
+
+    panelActivity = BuildPanel(u"panelActivity"_s, u"- 행동 영역"_s, false, body);
+    FillPanel(panelActivity, kActivityAreas, 4);
+    left->addWidget(panelActivity.box);
+    panelContent = BuildPanel(u"panelContent"_s, u"- 내용 영역"_s, false, body);
+    FillPanel(panelContent, ContentAreas(QString()), 5);
+    left->addWidget(panelContent.box);
+    panelQuality = BuildPanel(u"panelQuality"_s, u"- 문제 등급"_s, false, body);
+    FillPanel(panelQuality, Grades(), 7);
+    left->addWidget(panelQuality.box);
+    left->addStretch(1);
+
+    // Right: tags, and what the exam is connected to.
+    auto* right = new QVBoxLayout;
+    right->setSpacing(8);
+    columns->addLayout(right, 12);
+    panelPart = BuildPanel(u"panelPart"_s, u"- 문제 태그"_s, true, body);
+    FillPanel(panelPart, kTags, 3);
+    right->addWidget(panelPart.box);
+    groupLinkExam =
+        NewLineGroup(u"groupLinkExam"_s, u"링크 문제 정보"_s, u"이 문항을 쓰는 링크 문제가 없습니다."_s,
+                     layoutLinkExam, labelNoLinkExam, body);
+    right->addWidget(groupLinkExam, 2);
+    groupLecture = NewLineGroup(u"groupLecture"_s, u"강의 정보"_s, u"연결된 강의가 없습니다."_s,
+                                layoutLecture, labelNoLecture, body);
+    right->addWidget(groupLecture, 3);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(16, 6, 16, 14);
+    bottom->addStretch(1);
+    btnEditExam = NewButton(u"btnEditExam"_s, u"수정"_s, this);
+    btnEditExam->setProperty("accent", true);
+    btnEditExam->setMinimumWidth(96);
+    connect(btnEditExam, &QPushButton::clicked, this, &TFormExamInfo::btnEditExamClick);
+    bottom->addWidget(btnEditExam);
+    btnCancel = NewButton(u"btnCancel"_s, u"닫기"_s, this);
+    btnCancel->setMinimumWidth(96);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(btnCancel);
+    root->addLayout(bottom);
+}
+
+QWidget* TFormExamInfo::BuildAnswerPanels(QWidget* parent) {
+    auto* group = new QGroupBox(u"정답"_s, parent);
+    group->setObjectName(u"groupAnswer"_s);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(10, 8, 10, 8);
+
+    panelObjAnswer = new QFrame(group);
+    panelObjAnswer->setObjectName(u"panelObjAnswer"_s);
+    auto* choices = new QHBoxLayout(panelObjAnswer);
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->setSpacing(4);
+    for (int i = 0; i < 5; ++i) {
+        imageChoice[static_cast<size_t>(i)] =
+            NewIconButton(u"imageChoice%1"_s.arg(i + 1), u"%1번 보기"_s.arg(i + 1), panelObjAnswer);
+        connect(imageChoice[static_cast<size_t>(i)], &QToolButton::clicked, this,
+                [this, i] { imageChoiceClick(i + 1); });
+        choices->addWidget(imageChoice[static_cast<size_t>(i)]);
+    }
+    choices->addStretch(1);
+    layout->addWidget(panelObjAnswer);
+
+    panelSbjAnswer = new QFrame(group);
+    panelSbjAnswer->setObjectName(u"panelSbjAnswer"_s);
+    auto* sbj = new QHBoxLayout(panelSbjAnswer);
+    sbj->setContentsMargins(0, 0, 0, 0);
+    memoAnswer = new QPlainTextEdit(panelSbjAnswer);
+    memoAnswer->setObjectName(u"memoAnswer"_s);
+    memoAnswer->setReadOnly(true);
+    memoAnswer->setFixedHeight(64);
+    memoAnswer->setPlaceholderText(u"등록된 정답이 없습니다"_s);
+    sbj->addWidget(memoAnswer, 1);
+    btnFormulaEditor = NewButton(u"btnFormulaEditor"_s, u"수식입력기"_s, panelSbjAnswer);
+    btnFormulaEditor->setToolTip(
+        u"웹 브라우저에서 주관식 정답을 입력합니다. 브라우저를 닫으면 정답을 다시 읽어 옵니다."_s);
+    connect(btnFormulaEditor, &QPushButton::clicked, this, &TFormExamInfo::btnFormulaEditorClick);
+    sbj->addWidget(btnFormulaEditor, 0, Qt::AlignTop);
+    layout->addWidget(panelSbjAnswer);
+
+    labelNoAnswerPanel = new QLabel(u"서술형 문항의 정답은 이 창에서 다루지 않습니다."_s, group);
+    labelNoAnswerPanel->setObjectName(u"labelNoAnswerPanel"_s);
+    labelNoAnswerPanel->setProperty("note", true);
+    layout->addWidget(labelNoAnswerPanel);
+    return group;
+}
+
+// ---- loading -------------------------------------------------------------------------
+
+void TFormExamInfo::LoadForm(TExamInfo& exam) {
+    ClearLines();
+    m_pExamInfo = &exam;
+    FillPanel(panelContent, ContentAreas(exam.stage_id), 5);
+
+    const QString caption = u"문제 상세 정보 - %1"_s.arg(exam.exam_key);
+    setWindowTitle(caption);
+    panelTitle->setTitle(caption);
+    editExamName->setText(exam.exam_name);
+    editExamName->setToolTip(exam.exam_name);
+    editExamName->setCursorPosition(0);
+    editExamOrder->setText(QString::number(exam.order_no));
+    labelTwins->setText(exam.twins_key > 0 ? QString::number(exam.twins_key) : u"없음"_s);
+    btnTwinsRelease->setVisible(exam.twins_key > 0);
+
+    SetDifficulty(exam.difficulty);
+    SetAnswerTypeIcons();
+    SelectValue(panelActivity, exam.activity_id);
+    SelectValue(panelContent, exam.content_id);
+    SelectValue(panelQuality, exam.exam_level);
+    SelectValue(panelPart, QString());
+
+    m_objLoaded = false;
+    m_strSbjAnswer = exam.sbj_answer;
+    m_choices.clear();
+    if (exam.obj_option == "D"_L1) {
+        ShowAnswerPanel(u"obj"_s);
+    } else if (exam.sbj_option == "D"_L1) {
+        ShowAnswerPanel(u"sbj"_s);
+    } else {
+        ShowAnswerPanel(u"des"_s);
+    }
+    LoadConnectInfo();
+}
+
+void TFormExamInfo::SetDifficulty(const QString& difficulty) {
+    m_strDifficulty = difficulty;
+    for (size_t i = 0; i < kDifficultyOrder.size(); ++i) {
+        const QString code = QString::fromLatin1(kDifficultyOrder[i]);
+        const int index = DifficultyIndex(code);
+        // The chosen one in its own picture, the others greyed.
+        SetIcon(imageDifficulty[i],
+                m_icons.icon(TIconListId::ImgDifficulty, code == difficulty ? index : index + 4));
+        imageDifficulty[i]->setProperty("selected", code == difficulty);
+    }
+}
+
+void TFormExamInfo::SetAnswerTypeIcons() {
+    for (size_t i = 0; i < kAnswerKinds.size(); ++i) {
+        const QString kind = QString::fromLatin1(kAnswerKinds[i]);
+        const QString option = OptionOf(*m_pExamInfo, kind);
+        SetIcon(imageAnswerType[i], m_icons.icon(TIconListId::ImgAnswerKind, AnswerKindIndex(kind, option)));
+        imageAnswerType[i]->setCursor(option == "N"_L1 ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    }
+}
+
+void TFormExamInfo::ShowAnswerPanel(const QString& kind) {
+    const bool obj = kind == "obj"_L1;
+    const bool sbj = kind == "sbj"_L1;
+    panelObjAnswer->setVisible(obj);
+    panelSbjAnswer->setVisible(sbj);
+    btnFormulaEditor->setVisible(sbj);
+    labelNoAnswerPanel->setVisible(!obj && !sbj);
+    if (obj) {
+        if (!m_objLoaded) {
+            m_choices = ObjAnswerChoices(m_pExamInfo->obj_answer);
+            m_objLoaded = true;
+        }
+        SetChoiceIcons();
+    } else if (sbj) {
+        FillMemo();
+    }
+}
+
+void TFormExamInfo::SetChoiceIcons() {
+    for (int i = 0; i < 5; ++i) {
+        const bool chosen = m_choices.contains(i + 1);
+        QToolButton* icon = imageChoice[static_cast<size_t>(i)];
+        SetIcon(icon, m_icons.icon(TIconListId::ImgNumbers, chosen ? i + 5 : i));
+        icon->setProperty("selected", chosen);
+    }
+}
+
+void TFormExamInfo::FillMemo() {
+    memoAnswer->setPlainText(SbjAnswerLines(m_strSbjAnswer).join(u'\n'));
+}
+
+void TFormExamInfo::SelectValue(TButtonPanel& panel, const QString& value) {
+    panel.keptValue.clear();
+    for (QToolButton* button : panel.buttons) {
+        button->setChecked(false);
+    }
+    if (value.isEmpty() || value == "-"_L1) {
+        return;
+    }
+    for (QToolButton* button : panel.buttons) {
+        if (button->property("value").toString() == value) {
+            button->setChecked(true);
+            return;
+        }
+    }
+    panel.keptValue = value;
+}
+
+QString TFormExamInfo::SelectedValue(const TButtonPanel& panel) {
+    for (QToolButton* button : panel.buttons) {
+        if (button->isChecked()) {
+            return button->property("value").toString();
+        }
+    }
+    return panel.keptValue;
+}
+
+QStringList TFormExamInfo::SelectedValues(const TButtonPanel& panel) {
+    QStringList values;
+    for (QToolButton* button : panel.buttons) {
+        if (button->isChecked()) {
+            values << button->property("value").toString();
+        }
+    }
+    return values;
+}
+
+void TFormExamInfo::LoadConnectInfo() {
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kConnectInfoPath)),
+                              AddIntParam(u"pExamKey"_s, m_pExamInfo->exam_key, {}), u"form"_s, result, true);
+    if (!result.ret) {
+        // The dialog still shows the exam, without tags, link exams and
+        // lectures.
+        ShowRefusal(m_session.prompter, result, QString::fromUtf8(kBadReplyText));
+        return;
+    }
+    const TJsonRef value = result.value();
+    for (const TJsonRef part : JsonArray(value, "partArray")) {
+        const QString partId = JsonText(part, "part_id");
+        for (QToolButton* button : panelPart.buttons) {
+            if (button->property("value").toString() == partId) {
+                button->setChecked(true);
+            }
+        }
+    }
+    for (const TJsonRef link : JsonArray(value, "linkExamArray")) {
+        if (link.isObject()) {
+            AddLinkExamLine(JsonText(link, "cl_path"), JsonText(link, "linkexam_code"),
+                            JsonText(link, "difficulty"), JsonText(link, "pat_name"));
+        }
+    }
+    for (const TJsonRef element : JsonArray(value, "lectureArray")) {
+        if (element.isObject()) {
+            if (std::unique_ptr<TLectureInfo> lecture = ReadLectureInfo(element)) {
+                AddLectureLine(std::move(lecture), JsonInt(element, "block_order"));
+            }
+        }
+    }
+}
+
+void TFormExamInfo::AddLinkExamLine(const QString& clPath, const QString& code, const QString& difficulty,
+                                    const QString& patName) {
+    labelNoLinkExam->hide();
+    auto* line = new QFrame(groupLinkExam);
+    line->setObjectName(u"linkExamLine"_s);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(6, 3, 6, 3);
+    row->setSpacing(6);
+    auto* path = new QLabel(line);
+    path->setObjectName(u"labelClPath"_s);
+    path->setText(path->fontMetrics().elidedText(clPath, Qt::ElideLeft, 150));
+    path->setToolTip(clPath);
+    path->setFixedWidth(150);
+    row->addWidget(path);
+    row->addWidget(NewReadOnlyEdit(u"editLinkExamCode"_s, code, 88, line));
+    auto* icon = new QLabel(line);
+    icon->setObjectName(u"imageLinkDifficulty"_s);
+    icon->setPixmap(m_icons.icon(TIconListId::ImgDifficulty, DifficultyIndex(difficulty)));
+    icon->setToolTip(u"난이도 "_s + difficulty);
+    row->addWidget(icon);
+    auto* pat = new QLabel(line);
+    pat->setObjectName(u"labelPatName"_s);
+    pat->setText(pat->fontMetrics().elidedText(patName, Qt::ElideRight, 120));
+    pat->setToolTip(patName);
+    row->addWidget(pat, 1);
+    layoutLinkExam->insertWidget(layoutLinkExam->count() - 1, line);
+}
+
+void TFormExamInfo::AddLectureLine(std::unique_ptr<TLectureInfo> lecture, int blockOrder) {
+    labelNoLecture->hide();
+    auto* line = new QFrame(groupLecture);
+    line->setObjectName(u"lectureLine"_s);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(6, 3, 6, 3);
+    row->setSpacing(6);
+    row->addWidget(NewReadOnlyEdit(u"editLectureCode"_s, lecture->lecture_code, 84, line));
+    const QString name = lecture->lecture_name.isEmpty() ? lecture->lecture_code : lecture->lecture_name;
+    auto* level = NewIconButton(u"imageLectureLevel"_s, name + u" 재생"_s, line);
+    SetIcon(level, m_icons.icon(TIconListId::ImgExamLectureKind, LectureLevelIndex(blockOrder)));
+    auto* type = NewIconButton(u"imageLectureType"_s, name + u" 재생"_s, line);
+    SetIcon(type, m_icons.icon(TIconListId::ImgLectureType, LectureTypeIndex(lecture->lecture_type)));
+    for (QToolButton* play : {level, type}) {
+        connect(play, &QToolButton::clicked, this, [this, line] { PlayLecture(line); });
+        row->addWidget(play);
+    }
+    auto* time = new QLabel(SecondsToText(lecture->play_seconds), line);
+    time->setObjectName(u"labelPlayTime"_s);
+    time->setToolTip(u"재생 시간"_s);
+    time->setFixedWidth(66);
+    time->setAlignment(Qt::AlignCenter);
+    row->addWidget(time);
+    auto* status = new QLabel(line);
+    status->setObjectName(u"imageLectureStatus"_s);
+    status->setPixmap(m_icons.icon(TIconListId::ImgLectureStatus, LectureStatusIndex(lecture->status)));
+    status->setToolTip(lecture->status);
+    row->addWidget(status);
+    // Date and minute; the seconds are in the hint.
+    auto* updated = new QLabel(lecture->update_datetime.left(16), line);
+    updated->setObjectName(u"labelUpdateTime"_s);
+    updated->setToolTip(u"수정 일시 "_s + lecture->update_datetime);
+    row->addWidget(updated, 1);
+    auto* del = NewButton(u"btnDelLecture"_s, u"삭제"_s, line);
+    del->setToolTip(u"이 강의의 연결을 끊습니다"_s);
+    connect(del, &QPushButton::clicked, this, [this, line] { btnDelLectureClick(line); });
+    row->addWidget(del);
+    layoutLecture->insertWidget(layoutLecture->count() - 1, line);
+    m_lectureLines.push_back(line);
+    m_listLecture.push_back(std::move(lecture));
+}
+
+void TFormExamInfo::ClearLines() {
+    for (QFrame* line : groupLinkExam->findChildren<QFrame*>(u"linkExamLine"_s)) {
+        delete line;
+    }
+    for (QWidget* line : m_lectureLines) {
+        delete line;
+    }
+    m_lectureLines.clear();
+    m_listLecture.clear();
+    labelNoLinkExam->show();
+    labelNoLecture->show();
+}
+
+int TFormExamInfo::linkExamLineCount() const {
+    return static_cast<int>(groupLinkExam->findChildren<QFrame*>(u"linkExamLine"_s).size());
+}
+
+// ---- interactions --------------------------------------------------------------------
+
+void TFormExamInfo::imageAnswerTypeClick(const QString& kind) {
+    if (!m_pExamInfo || kind == "des"_L1 || OptionOf(*m_pExamInfo, kind) == "N"_L1) {
+        return;
+    }
+    ShowAnswerPanel(kind);
+}
+
+void TFormExamInfo::imageChoiceClick(int choice) {
+    if (m_choices.contains(choice)) {
+        m_choices.removeAll(choice);
+    } else {
+        m_choices << choice;
+    }
+    SetChoiceIcons();
+}
+
+void TFormExamInfo::btnTwinsReleaseClick() {
+    QString params = AddIntParam(u"pExamKey"_s, m_pExamInfo->exam_key, {});
+    params = AddIntParam(u"pTwinsKey"_s, m_pExamInfo->twins_key, params);
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kDelTwinsPath)), params, u"form"_s,
+                              result, true);
+    if (!result.ret) {
+        m_session.prompter.Inform(QString::fromUtf8(kTwinsFailText));
+        return;
+    }
+    m_pExamInfo->twins_key = 0;
+    labelTwins->setText(u"없음"_s);
+    btnTwinsRelease->hide();
+}
+
+void TFormExamInfo::btnFormulaEditorClick() {
+    const QString browser = FindBrowser(m_session.settings.browserPrograms);
+    if (browser.isEmpty()) {
+        m_session.prompter.Inform(QString::fromUtf8(kNoBrowserText));
+        return;
+    }
+    QTemporaryDir profile(QDir::tempPath() + u"/numira-browser-XXXXXX"_s);
+    if (!profile.isValid()) {
+        m_session.prompter.Inform(QString::fromUtf8(kProfileFailText));
+        return;
+    }
+    const QString url =
+        SbjAnswerEditorUrl(m_session.settings.serverUrl, m_pExamInfo->exam_key, m_pExamInfo->stage_id);
+    QString error;
+    setEnabled(false);
+    const bool ended =
+        RunProgramAndWait(browser, BrowserArguments(browser, profile.path(), url),
+                          std::chrono::seconds(m_session.settings.toolWaitLimitSeconds), &error);
+    setEnabled(true);
+    if (!ended && !error.isEmpty()) {
+        m_session.prompter.Inform(QString::fromUtf8(kBrowserStartFailText).arg(error));
+        return;
+    }
+    // Whatever the browser did, the answer on the server is what counts.
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kSbjAnswerPath)),
+                              AddIntParam(u"pExamKey"_s, m_pExamInfo->exam_key, {}), u"form"_s, result, true);
+    if (!result.ret) {
+        ShowRefusal(m_session.prompter, result, QString::fromUtf8(kBadReplyText));
+        return;
+    }
+    const QString answer = JsonText(result.value(), "sbj_answer");
+    if (answer != m_pExamInfo->sbj_answer) {
+        m_pExamInfo->sbj_answer = answer;
+        m_strSbjAnswer = answer;
+        FillMemo();
+    }
+}
+
+void TFormExamInfo::PlayLecture(QWidget* line) {
+    const auto found = std::find(m_lectureLines.begin(), m_lectureLines.end(), line);
+    if (found == m_lectureLines.end()) {
+        return;
+    }
+    m_shell.ExecuteLecturePlay(m_listLecture[static_cast<size_t>(found - m_lectureLines.begin())].get());
+}
+
+void TFormExamInfo::btnDelLectureClick(QWidget* line) {
+    const auto found = std::find(m_lectureLines.begin(), m_lectureLines.end(), line);
+    if (found == m_lectureLines.end()) {
+        return;
+    }
+    const auto index = static_cast<size_t>(found - m_lectureLines.begin());
+    const TLectureInfo& lecture = *m_listLecture[index];
+    QString params = AddIntParam(u"pLectureKey"_s, lecture.lecture_key, {});
+    params = AddIntParam(u"pContentKey"_s, m_pExamInfo->exam_key, params);
+    params = AddStrParam(u"pLectureLevel"_s, lecture.lecture_level, params);
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kDelMatchLecturePath)), params, u"form"_s,
+                              result, true);
+    if (!result.ret) {
+        ShowRefusal(m_session.prompter, result, QString::fromUtf8(kBadReplyText));
+        return;
+    }
+    m_lectureLines.erase(m_lectureLines.begin() + static_cast<std::ptrdiff_t>(index));
+    m_listLecture.erase(m_listLecture.begin() + static_cast<std::ptrdiff_t>(index));
+    line->hide();
+    line->deleteLater();
+    labelNoLecture->setVisible(m_lectureLines.empty());
+}
+
+TExamInfoEdit TFormExamInfo::CurrentEdit() const {
+    TExamInfoEdit edit;
+    edit.exam_name = editExamName->text();
+    edit.difficulty = m_strDifficulty;
+    // An answer panel that was never set up sends the answer as it is: the
+    // dialog must not wipe what it did not show.
+    edit.obj_answer = m_objLoaded ? ObjAnswerText(m_choices) : m_pExamInfo->obj_answer;
+    // The memo only shows the subjective answer; it is changed on the answer
+    // editor page, and the one read back from there is what is saved.
+    edit.sbj_answer = m_strSbjAnswer;
+    edit.activity_id = SelectedValue(panelActivity);
+    edit.content_id = SelectedValue(panelContent);
+    edit.exam_level = SelectedValue(panelQuality);
+    edit.parts = SelectedValues(panelPart);
+    return edit;
+}
+
+void TFormExamInfo::btnEditExamClick() {
+    if (!m_pExamInfo) {
+        return;
+    }
+    const TExamInfoEdit edit = CurrentEdit();
+    TPostResult result;
+    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kEditExamPath)),
+                              EditExamBody(m_session.user.user_key, m_pExamInfo->exam_key, edit).ToText(),
+                              u"json"_s, result, true);
+    if (!result.ret) {
+        // A refusal names its reason; a failed exchange was told by the
+        // client already, and the dialog stays open either way.
+        if (result.json) {
+            const QString fallback = QString::fromUtf8(kEditFailText);
+            const QString failMsg = GetFailMsg(fallback, result.json);
+            m_session.prompter.Inform(failMsg.isEmpty() || failMsg == "-"_L1 ? fallback : failMsg);
+        }
+        return;
+    }
+    ApplyExamInfoEdit(*m_pExamInfo, edit);
+    accept();
+}
+
+// ---- window --------------------------------------------------------------------------
+
+void TFormExamInfo::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        reject();
+        return;
+    }
+    // Enter in the name edit does not save: only "수정" does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFormExamInfo::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    // Frameless: the dialog draws its own outline.
+    painter.setPen(QColor(0x1F, 0x3A, 0x68));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
