@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/AppToolLaunches.h"
 #include "app/ScreenRegistry.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
@@ -55,6 +56,17 @@ public:
     void ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,
                              const QString& difficulty, const QString& contentType,
                              const QString& examName) override;
+    // The authoring tools and converters.
+    QString ExecuteVediRuvar(const TExamInfo* exam) override { return m_tools.launcher().ExecuteVediRuvar(exam); }
+    QString ExecuteDadedozOzezo(const TConceptInfo* concept_) override {
+        return m_tools.launcher().ExecuteDadedozOzezo(concept_);
+    }
+    void ExecuteStudyBookWizard(const QString& jobText) override { m_tools.launcher().ExecuteStudyBookWizard(jobText); }
+    QString ExecuteRedAvUzuzi(const QString& path) override { return m_tools.launcher().ExecuteRedAvUzuzi(path); }
+    QString ExecuteChangeVxExam(TSyncItem& item) override { return m_tools.launcher().ExecuteChangeVxExam(item); }
+    void ExecuteChangePelcraExam(TSyncItem& item) override { m_tools.launcher().ExecuteChangePelcraExam(item); }
+    TAppToolLaunches& toolLaunches() { return m_tools; }
+
     void ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) override;
     void ClearStydyBookMakeFrame() override;
     TStudyBookMakeScreen* studyBookMakeScreen() const { return m_studyBookMake; }
@@ -104,6 +116,7 @@ private:
     std::function<bool()> m_updateCheck;
     TStudyBookMakeFactory m_studyBookMakeFactory = ProgramStudyBookMakeScreen();
     QPointer<TStudyBookMakeScreen> m_studyBookMake;
+    TAppToolLaunches m_tools{m_context.session};
     bool m_closing = false;
 };
 
