@@ -73,13 +73,18 @@ public:
         close(m_fd);
     }
     void Reset() { m_seen = 0; }
-    // The moment the marker was written, if it was.
-    std::optional<TClock::time_point> Seen() const {
-        const auto ticks = m_seen.load();
-        if (ticks == 0) {
-            return std::nullopt;
+    // The moment the marker was written after start; the watch thread may
+    // hear of it a little after the tool's signal.
+    std::optional<TClock::time_point> Seen(TClock::time_point start) const {
+        const auto giveUp = TClock::now() + std::chrono::seconds(2);
+        while (TClock::now() < giveUp) {
+            const TClock::time_point seen{TClock::duration(m_seen.load())};
+            if (seen >= start) {
+                return seen;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return TClock::time_point(TClock::duration(ticks));
+        return std::nullopt;
     }
 
 private:
@@ -109,8 +114,13 @@ private:
     std::thread m_thread;
 };
 
+double Failed(const char* what) {
+    std::fprintf(stderr, "failed: %s\n", what);
+    return -1;
+}
+
 double MsSince(TClock::time_point start, std::optional<TClock::time_point> end) {
-    return end ? std::chrono::duration<double, std::milli>(*end - start).count() : -1;
+    return end ? std::chrono::duration<double, std::milli>(*end - start).count() : Failed("no signal seen");
 }
 
 struct TBench {
@@ -144,7 +154,7 @@ struct TBench {
             std::fprintf(stderr, "our launch failed (answer \"%s\")\n", qPrintable(answer));
             return -1;
         }
-        return MsSince(start, watch->Seen());
+        return MsSince(start, watch->Seen(start));
     }
 
     double Plain() {
@@ -164,7 +174,7 @@ struct TBench {
         version.url = settings.serverUrl + u"/websvr/application/version/ipm_ver.html"_s;
         version.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
         if (!PerformHttp(version, options).transported()) {
-            return -1;
+            return Failed("version page");
         }
         const struct {
             qint32 key;
@@ -182,24 +192,24 @@ struct TBench {
             QFile file(path);
             if (!announced.transported() || body.status != 200 || !file.open(QIODevice::WriteOnly) ||
                 file.write(body.body) != body.body.size()) {
-                return -1;
+                return Failed("package download");
             }
             file.close();
             if (!UnzipPackage(path, GetPackagePassword(settings, package.type, false), true)) {
-                return -1;
+                return Failed("unpacking");
             }
         }
         const QString job = ExamEditorJob(&exam, user, settings.serverUrl);
         if (!WriteTextFile(layout.GetDataRoot() + u"/exam.dat"_s, job)) {
-            return -1;
+            return Failed("payload file");
         }
         auto channel = OpenChannel(prefix + QString::fromLatin1(kExamToolChannel.mappingName), kToolBlockSize,
                                    prefix + QString::fromLatin1(kExamToolChannel.eventName));
         if (!channel || !PutJobText(*channel, job) ||
             !RunToolAndWait(*channel, layout.GetInstallRoot() + u"/ipm/VediRuvar"_s) || !QFile::exists(marker)) {
-            return -1;
+            return Failed("editor start");
         }
-        const double ms = MsSince(start, watch->Seen());
+        const double ms = MsSince(start, watch->Seen(start));
         CloseChannel(channel);
         return ms;
     }
