@@ -233,6 +233,37 @@ TEST_F(ToolLaunch, ANewExamStartsTheEditorAndReturnsAtOnceWithOnlyTheUser) {
     EXPECT_EQ(ToolJob(), job.toUtf8());
 }
 
+TEST_F(ToolLaunch, TheConceptEditorOpensAServerConceptEvenWhenItsDownloadFailed) {
+    Install(ToolPrograms::ConceptEditor, kConceptToolChannel);
+    m_env.set("NUMIRA_STANDIN_ANSWER", kConceptSavedAnswer);
+    m_host.downloadWorks = false;
+    TConceptInfo concept_;
+    concept_.concept_key = 77;
+    concept_.concept_name = u"근의 공식"_s;
+    TConceptInfo local = concept_;
+    local.is_local = true;
+    const QString conceptDownload = u"download %1 x1"_s.arg(static_cast<int>(TFileType::alConcept));
+
+    EXPECT_EQ(m_launcher.ExecuteDadedozOzezo(&concept_), kConceptSavedAnswer);
+    EXPECT_EQ(m_host.calls, QStringList({kIpmUpdate, conceptDownload}));
+    EXPECT_EQ(ToolJob(), ConceptEditorJob(&concept_, m_kit.user).toUtf8());
+    EXPECT_EQ(ReadFirstLine(DataFile(u"concept.dat"_s)), ConceptEditorJob(&concept_, m_kit.user));
+
+    // A local-only concept is not downloaded.
+    m_host.calls.clear();
+    EXPECT_EQ(m_launcher.ExecuteDadedozOzezo(&local), kConceptSavedAnswer);
+    EXPECT_EQ(m_host.calls, QStringList{kIpmUpdate});
+    EXPECT_TRUE(m_kit.prompter.messages.isEmpty()) << m_kit.prompter.messages.join(u'|').toStdString();
+}
+
+TEST_F(ToolLaunch, TheStudyBookWizardGetsTheCallersTextAsItsJob) {
+    Install(ToolPrograms::StudyBookWizard, kStudyBookToolChannel);
+    const QString job = u"studybook|12|단원 1"_s;
+    m_launcher.ExecuteStudyBookWizard(job);
+    EXPECT_EQ(ToolJob(), job.toUtf8());
+    EXPECT_EQ(m_host.calls, QStringList{u"update studybook/common/ProgramTool"_s});
+}
+
 TEST_F(ToolLaunch, TheSchoolConverterAnswersOrLeavesTheHeightInAFile) {
     Install(ToolPrograms::VxConverter, kExamToolChannel);
     TSyncItem item;
