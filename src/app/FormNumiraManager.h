@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/AppToolLaunches.h"
 #include "app/ScreenRegistry.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
@@ -64,6 +65,16 @@ public:
     int ExecuteImageLecture(const TLectureInfo& lecture);
     // The outside parts playback uses (update check, download, dialog, viewer).
     TLecturePlaySeams& lecturePlaySeams() { return m_lecturePlaySeams; }
+    // The authoring tools and converters.
+    QString ExecuteVediRuvar(const TExamInfo* exam) override { return m_tools.launcher().ExecuteVediRuvar(exam); }
+    QString ExecuteDadedozOzezo(const TConceptInfo* concept_) override {
+        return m_tools.launcher().ExecuteDadedozOzezo(concept_);
+    }
+    void ExecuteStudyBookWizard(const QString& jobText) override { m_tools.launcher().ExecuteStudyBookWizard(jobText); }
+    QString ExecuteRedAvUzuzi(const QString& path) override { return m_tools.launcher().ExecuteRedAvUzuzi(path); }
+    QString ExecuteChangeVxExam(TSyncItem& item) override { return m_tools.launcher().ExecuteChangeVxExam(item); }
+    void ExecuteChangePelcraExam(TSyncItem& item) override { m_tools.launcher().ExecuteChangePelcraExam(item); }
+    TAppToolLaunches& toolLaunches() { return m_tools; }
 
     void ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) override;
     void ClearStydyBookMakeFrame() override;
@@ -115,6 +126,7 @@ private:
     TLecturePlaySeams m_lecturePlaySeams;
     TStudyBookMakeFactory m_studyBookMakeFactory = ProgramStudyBookMakeScreen();
     QPointer<TStudyBookMakeScreen> m_studyBookMake;
+    TAppToolLaunches m_tools{m_context.session};
     bool m_closing = false;
 };
 

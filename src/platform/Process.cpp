@@ -69,11 +69,13 @@ bool TProcess::hasExited() {
         return true;
     }
     pid_t rc;
+    int status = 0;
     do {
-        rc = waitpid(static_cast<pid_t>(m_pid), nullptr, WNOHANG);
+        rc = waitpid(static_cast<pid_t>(m_pid), &status, WNOHANG);
     } while (rc < 0 && errno == EINTR);
     // Anything but "still running" means there is nothing left to wait for.
     m_exited = rc != 0;
+    m_crashed = rc > 0 && WIFSIGNALED(status);
     return m_exited;
 }
 

@@ -25,10 +25,14 @@ public:
     bool hasExited();
     // Waits until the program has ended or the time is up.
     bool waitForExit(std::chrono::milliseconds timeout);
+    // The program has ended through a signal (a crash, an abort, a kill)
+    // rather than by returning from its main function.
+    bool crashed() const { return m_crashed; }
 
 private:
     explicit TProcess(qint64 pid) : m_pid(pid) {}
 
     qint64 m_pid;
     bool m_exited = false;
+    bool m_crashed = false;
 };

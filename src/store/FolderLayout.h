@@ -77,5 +77,10 @@ struct TSyncItem {
     std::unique_ptr<TExamInfo> exam;
     std::unique_ptr<TLectureDownInfo> lecture;
     qint32 linkexam_key = 0;
+    // The item's key in the school service (its lecture upload gives it; the
+    // Pelcra service knows the exam by it too), and the passage key the
+    // Pelcra registration returned; 0 before.
+    qint32 school_key = 0;
+    qint32 pelcra_examtext_key = 0;
 };
 TSyncItem ReadSyncItem(const TJsonRef& o, const TFolderLayout& layout);

@@ -99,7 +99,7 @@ THandOffResult HandOff(const THandOff& job) {
         TPendingTools::Instance().Add(std::move(channel), std::move(process), job.mappingName);
         return result;
     }
-    result.finished = RunToolAndWait(*channel, job.programPath, job.limit);
+    result.finished = RunToolAndWait(*channel, job.programPath, job.limit, {}, &result.end, &result.error);
     if (result.finished) {
         result.answer = GetAnswerText(*channel);
     }

@@ -38,6 +38,8 @@ struct THandOffResult {
     // Why the job could not be handed over or the tool not started, in
     // Korean; empty otherwise.
     QString error;
+    // How the wait ended (waiting jobs only).
+    TToolWaitEnd end = TToolWaitEnd::NotStarted;
 };
 
 // The hand-off sequence every launch uses: write the payload file, open the

@@ -124,33 +124,39 @@ bool PutJobText(TToolChannel& channel, const QString& text, QString* error) {
 }
 
 bool RunToolAndWait(TToolChannel& channel, const QString& programPath, std::chrono::milliseconds limit,
-                    const QString& arguments) {
+                    const QString& arguments, TToolWaitEnd* end, QString* startError) {
     TToolWaitInputGuard guard;
-    bool finished = false;
-    if (auto process = LaunchFile(programPath, arguments)) {
+    TToolWaitEnd how = TToolWaitEnd::NotStarted;
+    if (auto process = LaunchFile(programPath, arguments, startError)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (channel.event().wait(std::clamp(left, std::chrono::milliseconds(0), kPollInterval))) {
-                finished = true;
+                how = TToolWaitEnd::Signalled;
                 break;
             }
             if (process->hasExited()) {
                 // A signal sent just before the end must not linger for the
                 // next job on this channel.
-                channel.event().tryWait();
-                finished = true;
+                const bool signalled = channel.event().tryWait();
+                how = signalled            ? TToolWaitEnd::Signalled
+                      : process->crashed() ? TToolWaitEnd::Crashed
+                                           : TToolWaitEnd::Ended;
                 break;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
+                how = TToolWaitEnd::TimedOut;
                 break;
             }
             guard.processNonInputEvents();
         }
     }
     guard.discardQueuedMouseInput();
-    return finished;
+    if (end) {
+        *end = how;
+    }
+    return how != TToolWaitEnd::NotStarted && how != TToolWaitEnd::TimedOut;
 }
 
 bool RunProgramAndWait(const QString& programPath, const QStringList& arguments, std::chrono::milliseconds limit,

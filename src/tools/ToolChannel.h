@@ -52,8 +52,17 @@ bool PutJobText(TToolChannel& channel, const QString& text, QString* error = nul
 // windows keep repainting but do not react to the user, and the mouse input
 // that queued up during the wait is discarded afterwards, so clicks made
 // while the tool ran are not replayed.
+// How the wait ended, for callers that tell the user more than "failed".
+enum class TToolWaitEnd {
+    Signalled,   // the tool set the event
+    Ended,       // the program returned without setting it
+    Crashed,     // the program was ended by a signal without setting it
+    NotStarted,  // the program could not be started
+    TimedOut,    // the limit passed first
+};
 bool RunToolAndWait(TToolChannel& channel, const QString& programPath,
-                    std::chrono::milliseconds limit = kToolWaitLimit, const QString& arguments = {});
+                    std::chrono::milliseconds limit = kToolWaitLimit, const QString& arguments = {},
+                    TToolWaitEnd* end = nullptr, QString* startError = nullptr);
 
 // Starts a program with its arguments (no shell, no channel) and waits until
 // it ends, at most limit, with the windows painting as in RunToolAndWait.
