@@ -18,6 +18,12 @@ const QString kPage = kExams + u"sbjAnswerSavingEditor.page"_s;
 
 class ExamInfoRoutes : public ::testing::Test {
 protected:
+    // The demo matches lectures to some exams; these tests match their own.
+    void SetUp() override {
+        harness.server().db().Exec(
+            "DELETE FROM lecture_matches WHERE content_type = 'exam' AND content_key IN (?, ?)",
+            {exam, exam + 1});
+    }
     std::string Text(const char* sql, qint64 key) {
         const auto rows = harness.server().db().Query(sql, {key});
         return rows.empty() ? std::string("<none>") : devserver::AsText(rows[0][0]);
