@@ -77,6 +77,11 @@ THandOff THandOff::On(const TToolChannelInfo& channel, QString programPath, QStr
 
 THandOffResult HandOff(const THandOff& job) {
     THandOffResult result;
+    // A job the block cannot hold fails before anything is written: the
+    // payload file of the last job stays as it was.
+    if (!JobTextFits(job.jobText, job.blockSize, &result.error)) {
+        return result;
+    }
     if (!job.payloadPath.isEmpty() && !WriteTextFile(job.payloadPath, job.jobText, &result.error)) {
         return result;
     }

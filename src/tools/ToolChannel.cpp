@@ -107,17 +107,24 @@ qsizetype MaxJobTextBytes(qsizetype blockSize) {
     return area > 0 ? area - 1 : 0;
 }
 
+bool JobTextFits(const QString& text, qsizetype blockSize, QString* error) {
+    const qsizetype bytes = ToAnsi(text).size();
+    const qsizetype limit = MaxJobTextBytes(blockSize);
+    if (bytes <= limit) {
+        return true;
+    }
+    if (error) {
+        *error = u"도구에 넘길 작업 내용이 너무 깁니다 (%1바이트, 최대 %2바이트)."_s.arg(bytes).arg(limit);
+    }
+    return false;
+}
+
 bool PutJobText(TToolChannel& channel, const QString& text, QString* error) {
     std::memset(channel.view(), 0, static_cast<size_t>(channel.size()));
-    const QByteArray bytes = ToAnsi(text);
-    const qsizetype limit = MaxJobTextBytes(channel.size());
-    if (bytes.size() > limit) {
-        if (error) {
-            *error = u"도구에 넘길 작업 내용이 너무 깁니다 (%1바이트, 최대 %2바이트)."_s.arg(bytes.size())
-                         .arg(limit);
-        }
+    if (!JobTextFits(text, channel.size(), error)) {
         return false;
     }
+    const QByteArray bytes = ToAnsi(text);
     std::memcpy(channel.view(), bytes.constData(), static_cast<size_t>(bytes.size()));
     channel.view()[bytes.size()] = '\0';
     return true;

@@ -40,6 +40,10 @@ std::unique_ptr<TToolChannel> OpenChannel(const TToolChannelInfo& info, QString*
 // the last byte in the others.
 qsizetype MaxJobTextBytes(qsizetype blockSize);
 
+// Whether the text, in the bytes written, fits the job area of a block of
+// that size; the Korean reason when it does not.
+bool JobTextFits(const QString& text, qsizetype blockSize, QString* error = nullptr);
+
 // Clears the whole block and writes the text in the ANSI code page at byte 0,
 // followed by a zero byte. A text that does not fit is refused as a whole
 // (the block is left cleared) and error says why.

@@ -59,10 +59,13 @@ TEST_F(HandOffSequence, ATextTooLongForTheBlockStartsNoTool) {
     // is three bytes, so 682 of them and two letters are 2048).
     const QString text = QString(682, u'가') + u"ab"_s;
     ASSERT_EQ(text.toUtf8().size(), 2048);
+    // The payload file of the previous job stays as it was.
+    ASSERT_TRUE(WriteTextFile(m_dir.filePath(u"exam.dat"_s), u"previous job"_s));
     const THandOffResult result = HandOff(Job(text));
     EXPECT_FALSE(result.finished);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_FALSE(QFile::exists(jobOut));
+    EXPECT_EQ(ReadFirstLine(m_dir.filePath(u"exam.dat"_s)), u"previous job"_s);
     // 2047 bytes fit.
     EXPECT_TRUE(HandOff(Job(text.chopped(1))).finished);
 }
