@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk zip unzip curl xvfb xauth
   # The answer editor page's test drives a real headless browser.
-  chromium
+  chromium chromium-driver
   # The fuzz build: clang, libFuzzer's runtime and the symbolizer for its
   # reports (libclang-rt-14-dev is only a recommendation of clang).
   clang libclang-rt-14-dev llvm-14

@@ -1,8 +1,9 @@
 #include "ApiCalls.h"
 #include "Seed.h"
 
-#include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -227,50 +228,123 @@ TEST_F(ExamInfoRoutes, TheAnswerPageShowsTheAnswerEscapedAndSavesAPostedOne) {
     EXPECT_TRUE(IsRefused(api.Form(kExams + "getExamSbjAnswer.json", {{"pExamKey", "77"}})));
 }
 
-// The page in a real browser: Chromium, headless, loads it, then submits its
-// form with an answer filled in (a copy of the form posted from a local
-// file, since a headless run has no one to type), and the server has the
-// answer.
+// Debian's chromedriver driving a headless Chromium over the WebDriver
+// protocol, so that a test types into a page and presses its buttons as a
+// user does.
+class TWebDriver {
+public:
+    ~TWebDriver() {
+        if (!m_session.isEmpty()) {
+            Call("DELETE", QString());
+        }
+        m_driver.kill();
+        m_driver.waitForFinished(5000);
+    }
+
+    // Starts the driver on a free port and a browser session; empty when all
+    // went well, otherwise what did not.
+    QString Start(const QString& driver, const QString& browser, const QString& profile) {
+        m_driver.setProcessChannelMode(QProcess::MergedChannels);
+        m_driver.start(driver, {u"--port=0"_s});
+        QByteArray said;
+        static const QRegularExpression port(u"started successfully on port (\\d+)"_s);
+        QRegularExpressionMatch match;
+        QElapsedTimer clock;
+        clock.start();
+        while (!(match = port.match(QString::fromUtf8(said))).hasMatch()) {
+            if (clock.elapsed() > 20000 || (!m_driver.waitForReadyRead(1000) && m_driver.state() != QProcess::Running)) {
+                return u"chromedriver did not start: "_s + QString::fromUtf8(said);
+            }
+            said += m_driver.readAll();
+        }
+        m_base = u"http://127.0.0.1:%1/session"_s.arg(match.captured(1));
+        // The stand-in's certificate is not in the browser's trust store:
+        // the test (never the program) tells it to go on.
+        const QJsonObject options{
+            {"binary", browser},
+            {"args", QJsonArray{u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
+                                u"--disable-dev-shm-usage"_s, u"--user-data-dir="_s + profile}}};
+        const QJsonObject reply = Call(
+            "POST", QString(),
+            QJsonObject{{"capabilities",
+                         QJsonObject{{"alwaysMatch", QJsonObject{{"acceptInsecureCerts", true},
+                                                                 {"goog:chromeOptions", options}}}}}});
+        m_session = reply.value("value").toObject().value("sessionId").toString();
+        if (m_session.isEmpty()) {
+            return u"no browser session: "_s + QString::fromUtf8(QJsonDocument(reply).toJson());
+        }
+        // Elements that come with the next page are waited for.
+        Call("POST", u"/timeouts"_s, QJsonObject{{"implicit", 10000}, {"pageLoad", 30000}});
+        return {};
+    }
+
+    void Open(const QString& url) { Call("POST", u"/url"_s, QJsonObject{{"url", url}}); }
+
+    // The element the CSS selector finds; empty when none.
+    QString Find(const QString& css) {
+        const QJsonObject value =
+            Call("POST", u"/element"_s, QJsonObject{{"using", "css selector"}, {"value", css}})
+                .value("value")
+                .toObject();
+        return value.value("element-6066-11e4-a52e-4f735466cecf").toString();
+    }
+    void Clear(const QString& element) { Call("POST", u"/element/%1/clear"_s.arg(element), QJsonObject{}); }
+    void Type(const QString& element, const QString& text) {
+        Call("POST", u"/element/%1/value"_s.arg(element), QJsonObject{{"text", text}});
+    }
+    void Click(const QString& element) { Call("POST", u"/element/%1/click"_s.arg(element), QJsonObject{}); }
+    QString Text(const QString& element) {
+        return Call("GET", u"/element/%1/text"_s.arg(element)).value("value").toString();
+    }
+
+    // The driver's last reply, for a failure's message.
+    std::string last() const { return m_last.toStdString(); }
+
+private:
+    QJsonObject Call(const QByteArray& method, const QString& path, const QJsonObject& body = {}) {
+        THttpRequest request;
+        request.method = method;
+        request.url = m_session.isEmpty() ? m_base + path : m_base + u"/"_s + m_session + path;
+        if (method == "POST") {
+            request.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+            request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        }
+        const THttpResponse response = PerformHttp(request, THttpOptions{{}, 10, 60});
+        m_last = QString::fromUtf8(response.body.left(2000)) + response.errorText;
+        return QJsonDocument::fromJson(response.body).object();
+    }
+
+    QProcess m_driver;
+    QString m_last;
+    QString m_base;
+    QString m_session;
+};
+
+// The page in a real browser: headless Chromium loads it, the test types an
+// answer into its box and presses "저장", and the server has the answer.
 TEST_F(ExamInfoRoutes, AHeadlessChromiumSavesTheAnswerThroughThePage) {
     const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
-    if (chromium.isEmpty()) {
-        GTEST_SKIP() << "chromium is not installed";
+    const QString driver = QStandardPaths::findExecutable(u"chromedriver"_s);
+    if (chromium.isEmpty() || driver.isEmpty()) {
+        GTEST_SKIP() << "chromium or chromedriver is not installed";
     }
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
-    const QString pageUrl = api.base() + kPage + u"?pExamKey=%1&pStageId=mid"_s.arg(exam);
-    const auto dumpDom = [&](const QString& url) {
-        QProcess browser;
-        // The stand-in's certificate is not in the browser's trust store:
-        // the test (never the program) tells it to go on.
-        browser.start(chromium,
-                      {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
-                       u"--ignore-certificate-errors"_s, u"--user-data-dir="_s + temp.path() + u"/profile"_s,
-                       u"--virtual-time-budget=5000"_s, u"--dump-dom"_s, url});
-        EXPECT_TRUE(browser.waitForFinished(60000));
-        return QString::fromUtf8(browser.readAllStandardOutput());
-    };
+    TWebDriver browser;
+    const QString started = browser.Start(driver, chromium, temp.filePath(u"profile"_s));
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
 
-    const QString shown = dumpDom(pageUrl);
-    ASSERT_TRUE(shown.contains(u"id=\"sbj_answer\""_s)) << shown.toStdString();
-
+    browser.Open(api.base() + kPage + u"?pExamKey=%1&pStageId=mid"_s.arg(exam));
+    const QString box = browser.Find(u"#sbj_answer"_s);
+    ASSERT_FALSE(box.isEmpty()) << browser.last();
     const QString answer = u"x = 3 또는 x = -1"_s;
-    const QString form =
-        u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-        u"<body onload=\"document.forms[0].submit()\">"
-        u"<form method=\"post\" action=\"%1\" accept-charset=\"utf-8\">"
-        u"<input type=\"hidden\" name=\"pExamKey\" value=\"%2\">"
-        u"<input type=\"hidden\" name=\"pStageId\" value=\"mid\">"
-        u"<textarea name=\"sbj_answer\">%3</textarea></form></body></html>"_s.arg(pageUrl.toHtmlEscaped())
-            .arg(exam)
-            .arg(answer.toHtmlEscaped());
-    QFile file(temp.filePath(u"submit.html"_s));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(form.toUtf8());
-    file.close();
+    browser.Clear(box);
+    browser.Type(box, answer);
+    browser.Click(browser.Find(u"#btnSave"_s));
+    const QString saved = browser.Find(u"#saved"_s);
+    ASSERT_FALSE(saved.isEmpty()) << browser.last();
+    EXPECT_EQ(browser.Text(saved), u"저장되었습니다."_s);
 
-    const QString result = dumpDom(QUrl::fromLocalFile(file.fileName()).toString());
-    EXPECT_TRUE(result.contains(u"저장되었습니다"_s)) << result.toStdString();
     const QJsonObject reply =
         api.Form(kExams + "getExamSbjAnswer.json", {{"pExamKey", QString::number(exam)}});
     EXPECT_EQ(reply.value("value").toObject().value("sbj_answer").toString(), answer);
