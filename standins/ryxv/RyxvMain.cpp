@@ -8,7 +8,8 @@
 // The data root comes from the program's settings (NUMIRA_DATA_ROOT and the
 // rest, as for the manager).
 //
-// For tests: NUMIRA_RYXV_RECORD=<file> writes what the viewer got into the
+// For tests: NUMIRA_STANDIN_CHANNEL and NUMIRA_STANDIN_EVENT name another
+// channel than the viewer's own; NUMIRA_RYXV_RECORD=<file> writes what the viewer got into the
 // file (one "name=value" a line: command, dat, folder, pages, then one
 // "page=" line per page picture) and ends at once. NUMIRA_RYXV_GRAB=<png>
 // shows the window, saves a picture of it into the file and ends.
@@ -158,8 +159,13 @@ private:
     QPushButton* m_next = nullptr;
 };
 
+QString ChannelName(const char* variable, const char* fallback) {
+    const QString given = qEnvironmentVariable(variable);
+    return given.isEmpty() ? QString::fromLatin1(fallback) : given;
+}
+
 void SignalDone() {
-    if (auto event = TNamedEvent::Open(QString::fromLatin1(kLectureViewerChannel.eventName))) {
+    if (auto event = TNamedEvent::Open(ChannelName("NUMIRA_STANDIN_EVENT", kLectureViewerChannel.eventName))) {
         event->set();
     }
 }
@@ -173,7 +179,7 @@ int main(int argc, char** argv) {
     const QString playFile = TFolderLayout::FromSettings(settings, nobody).GetDataRoot() + u"/lecture.dat"_s;
 
     QString command;
-    if (auto block = TSharedMemory::Open(QString::fromLatin1(kLectureViewerChannel.mappingName))) {
+    if (auto block = TSharedMemory::Open(ChannelName("NUMIRA_STANDIN_CHANNEL", kLectureViewerChannel.mappingName))) {
         command = FromAnsi(QByteArray(block->data(), static_cast<qsizetype>(strnlen(
                                                           block->data(), static_cast<size_t>(block->size())))));
     }
