@@ -222,6 +222,25 @@ TEST_F(ExamEditing, ASavedServerExamWithALocalPassageUploadsThePassageThenTheExa
     EXPECT_EQ(IconIndex(card, "imageSbj"), 4);
     EXPECT_EQ(editor.calls,
               (QStringList{u"ExecuteVediRuvar %1"_s.arg(key), u"ExecuteVediRuvar %1"_s.arg(key)}));
+
+    // The exam's description names the server's passage now: saving again
+    // edits the exam and creates no second passage.
+    const QJsonObject saved =
+        QJsonDocument::fromJson(ReadFirstLine(u"%1/%2.dat"_s.arg(exam).arg(key)).toUtf8()).object();
+    EXPECT_EQ(saved.value("examtext_key").toInteger(), 30777);
+    EXPECT_EQ(saved.value("examtext_local").toString(), "examtext");
+    EXPECT_EQ(saved.value("stage_id").toString(), "high");
+    editor.editor = [](const TExamInfo*) { return u"EXAM_SAVE"_s; };
+    TScreenDriver::ClickIn(card, u"linkImageEdit"_s);
+    QList<TScriptedServer::Request> again;
+    for (const auto& request : server.requests().mid(requests.size())) {
+        if (request.path.endsWith(".json")) {
+            again << request;
+        }
+    }
+    ASSERT_EQ(again.size(), 1) << again.last().path.toStdString();
+    EXPECT_TRUE(again[0].path.endsWith("/exam_manage/editExamFile.json")) << again[0].path.toStdString();
+    EXPECT_EQ(DescriptionOf(again[0], "pExamInfo").value("examtext_key").toInteger(), 30777);
 }
 
 TEST_F(ExamEditing, AnEditedExamsCardShowsTheServersNewPicture) {

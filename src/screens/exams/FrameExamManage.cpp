@@ -420,6 +420,7 @@ bool TFrameExamManage::UploadEditedExam(TExamInfo& exam) {
     }
     QJsonObject& info = description.object;
     const qint32 passageKey = JsonKey(info, "examtext_key");
+    bool passageCreated = false;
     if (passageKey > 0) {
         const QString passageLocal = info.value("examtext_local"_L1).toString();
         TUploadDescription passage = store.GetExamTextImageInfo(passageKey, passageLocal);
@@ -441,6 +442,7 @@ bool TFrameExamManage::UploadEditedExam(TExamInfo& exam) {
                 exam.examtext_local = u"examtext"_s;
                 info.insert(u"examtext_key"_s, *serverKey);
                 info.insert(u"examtext_local"_s, u"examtext"_s);
+                passageCreated = local;
             } else if (local) {
                 // The server does not know the local passage: the exam is not
                 // linked to a key that names nothing.
@@ -451,7 +453,19 @@ bool TFrameExamManage::UploadEditedExam(TExamInfo& exam) {
     TakeOptions(info, exam);
     QStringList files;
     store.AddExamUploadFile(exam, files);
-    return !files.isEmpty() && UploadExamFiles(info, files, ExamApi("editExamFile.json"));
+    if (files.isEmpty() || !UploadExamFiles(info, files, ExamApi("editExamFile.json"))) {
+        return false;
+    }
+    if (passageCreated) {
+        // The exam's own description names the server's passage from now on,
+        // so that the next save does not create the passage a second time.
+        QString error;
+        if (!WriteTextFile(description.path, QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)),
+                           &error)) {
+            prompter().Warn(u"%1 문항의 설명 파일에 새 지문 번호를 적지 못했습니다: %2"_s.arg(exam.exam_key).arg(error));
+        }
+    }
+    return true;
 }
 
 void TFrameExamManage::menuItemAddExamClick(TCategoryNode* target) {
