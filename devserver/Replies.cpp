@@ -203,6 +203,15 @@ void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler h
     });
 }
 
+void RegisterParamsPost(httplib::Server& server, const std::string& path, ParamsHandler handler) {
+    RegisterPost(server, path,
+                 [handler = std::move(handler)](const httplib::Request& req, const std::string& body,
+                                                httplib::Response& res) {
+                     RequestParams params(req, body);
+                     handler(params, res);
+                 });
+}
+
 void InstallErrorReplies(httplib::Server& server) {
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
                                                                       httplib::Response& res) {

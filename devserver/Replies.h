@@ -77,6 +77,12 @@ using ApiHandler = std::function<void(const httplib::Request&, const std::string
 // a failure reply naming it.
 void RegisterPost(httplib::Server& server, const std::string& path, ApiHandler handler);
 
+// A handler that reads the request's parameters (form fields or JSON members).
+using ParamsHandler = std::function<void(RequestParams&, httplib::Response&)>;
+
+// RegisterPost for a handler of parameters.
+void RegisterParamsPost(httplib::Server& server, const std::string& path, ParamsHandler handler);
+
 // Error statuses (404 for an address that is not served, 413 for a body that
 // is too large, ...) carry a failure reply too, unless the route wrote one.
 void InstallErrorReplies(httplib::Server& server);

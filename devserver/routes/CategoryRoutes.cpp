@@ -476,15 +476,8 @@ void MoveExams(Database& db, httplib::Response& res, const RequestParams& params
 
 // ---------------------------------------------------------------- routes
 
-using ParamsHandler = std::function<void(RequestParams&, httplib::Response&)>;
-
 void Route(httplib::Server& server, const std::string& path, ParamsHandler handler) {
-    RegisterPost(server, path,
-                 [handler = std::move(handler)](const httplib::Request& req, const std::string& body,
-                                                httplib::Response& res) {
-                     RequestParams params(req, body);
-                     handler(params, res);
-                 });
+    RegisterParamsPost(server, path, std::move(handler));
 }
 
 // Replies with the first problem of the request's parameters; true when there

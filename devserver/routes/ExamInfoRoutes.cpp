@@ -365,12 +365,9 @@ void SaveAnswerPage(Database& db, const httplib::Request& req, const std::string
 }
 
 void Register(httplib::Server& server, Database& db, const std::string& path, Handler handler) {
-    RegisterPost(
-        server, path,
-        [&db, handler](const httplib::Request& req, const std::string& body, httplib::Response& res) {
-            RequestParams params(req, body);
-            handler(db, params, res);
-        });
+    RegisterParamsPost(server, path, [&db, handler](RequestParams& params, httplib::Response& res) {
+        handler(db, params, res);
+    });
 }
 
 } // namespace

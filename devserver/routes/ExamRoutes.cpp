@@ -12,16 +12,6 @@ namespace devserver {
 
 namespace {
 
-void RegisterJsonOrForm(httplib::Server& server, const std::string& path,
-                        std::function<void(RequestParams&, httplib::Response&)> handler) {
-    RegisterPost(server, path,
-                 [handler = std::move(handler)](const httplib::Request& req, const std::string& body,
-                                                httplib::Response& res) {
-                     RequestParams params(req, body);
-                     handler(params, res);
-                 });
-}
-
 // The exams of the list, or the first key that is no exam.
 std::optional<std::vector<Row>> ExamsOf(Database& db, const std::vector<qint32>& keys, QString& problem) {
     std::vector<Row> exams;
@@ -173,7 +163,7 @@ void RegisterExamRoutes(httplib::Server& server, ServerContext& context) {
         {"addTwinsExam.json", AddTwins},   {"addSameExam.json", AddSame},
     };
     for (const auto& [name, handler] : routes) {
-        RegisterJsonOrForm(
+        RegisterParamsPost(
             server, base + name,
             [&db, handler = handler](RequestParams& p, httplib::Response& res) { handler(db, p, res); });
     }

@@ -415,11 +415,9 @@ void RegisterExamUploadRoutes(httplib::Server& server, ServerContext& context) {
             [&context, handler = handler](const httplib::Request&, const UploadForm& form,
                                           httplib::Response& res) { handler(context, form, res); });
     }
-    RegisterPost(server, exams + "editExamType.json",
-                 [&context](const httplib::Request& req, const std::string& body, httplib::Response& res) {
-                     RequestParams params(req, body);
-                     EditExamType(context.db, params, res);
-                 });
+    RegisterParamsPost(server, exams + "editExamType.json", [&context](RequestParams& params, httplib::Response& res) {
+        EditExamType(context.db, params, res);
+    });
 }
 
 } // namespace devserver

@@ -60,11 +60,10 @@ void GetLectureInfo(Database& db, RequestParams& p, httplib::Response& res) {
 
 void RegisterLectureRoutes(httplib::Server& server, ServerContext& context) {
     const std::string lectureManage = std::string(kApiRoot) + "/contents_manage/lecture_manage/lecture_manage/";
-    RegisterPost(server, lectureManage + "getLectureInfo.json",
-                 [&db = context.db](const httplib::Request& req, const std::string& body, httplib::Response& res) {
-                     RequestParams params(req, body);
-                     GetLectureInfo(db, params, res);
-                 });
+    RegisterParamsPost(server, lectureManage + "getLectureInfo.json",
+                       [&db = context.db](RequestParams& params, httplib::Response& res) {
+                           GetLectureInfo(db, params, res);
+                       });
 }
 
 } // namespace devserver

@@ -1,5 +1,6 @@
 #include "DevServerHarness.h"
 #include "RecordingPrompter.h"
+#include "ScopedEnv.h"
 #include "Seed.h"
 #include "app/FormNumiraManager.h"
 #include "store/FileUtils.h"
@@ -15,27 +16,6 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Environment of the programs the test starts, put back afterwards.
-class TToolEnv {
-public:
-    ~TToolEnv() {
-        for (const QByteArray& name : m_names) {
-            qunsetenv(name.constData());
-        }
-    }
-    void set(const char* name, const QString& value) {
-        m_names << name;
-        qputenv(name, value.toUtf8());
-    }
-
-private:
-    QList<QByteArray> m_names;
-};
-
-} // namespace
 
 // The whole edit of a server exam as the exam screen starts it: the editor's
 // update check, the exam's packages fetched from the server and unpacked, the
@@ -72,13 +52,13 @@ TEST(EditorLaunch, AServerExamIsFetchedEditedAndSavedIntoTheStore) {
     const QString prefix = u"numira-edit-%1-"_s.arg(getpid());
     window.toolLaunches().launcher().setChannelNamePrefix(prefix);
     QTemporaryDir temp;
-    TToolEnv env;
-    env.set("NUMIRA_STANDIN_CHANNEL", prefix + QString::fromLatin1(kExamToolChannel.mappingName));
-    env.set("NUMIRA_STANDIN_EVENT", prefix + QString::fromLatin1(kExamToolChannel.eventName));
-    env.set("NUMIRA_DATA_ROOT", settings.dataFolder);
-    env.set("NUMIRA_CONFIG", temp.filePath(u"none.conf"_s));
-    env.set("NUMIRA_EDITOR_SCRIPT", u"save"_s);
-    env.set("NUMIRA_EDITOR_NAME", u"고친 문항"_s);
+    TScopedEnv env;
+    env.useChannel(prefix + QString::fromLatin1(kExamToolChannel.mappingName),
+                   prefix + QString::fromLatin1(kExamToolChannel.eventName));
+    env.set("NUMIRA_DATA_ROOT", settings.dataFolder.toUtf8());
+    env.set("NUMIRA_CONFIG", temp.filePath(u"none.conf"_s).toUtf8());
+    env.set("NUMIRA_EDITOR_SCRIPT", "save");
+    env.set("NUMIRA_EDITOR_NAME", u"고친 문항"_s.toUtf8());
 
     EXPECT_EQ(window.ExecuteVediRuvar(&exam), u"EXAM_SAVE"_s);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();

@@ -1,9 +1,7 @@
-#include "DevServerHarness.h"
+#include "MainWindowFixture.h"
 #include "ModalDriver.h"
-#include "RecordingPrompter.h"
 #include "ScreenDriver.h"
 #include "Seed.h"
-#include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "screens/common/Placement.h"
 #include "screens/exams/FormExamInfo.h"
@@ -20,16 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ExamInfoWindow : public ::testing::Test {
+class ExamInfoWindow : public ::testing::Test, public TMainWindowFixture {
 protected:
     void SetUp() override {
-        window = std::make_unique<TFormNumiraManager>(context);
-        WhenModal<TFormLogin>([](TFormLogin* dialog) {
-            dialog->editUserPass->setText("numira-demo");
-            dialog->btnLogin->click();
-        });
-        ASSERT_TRUE(window->FormCreate());
-        window->show();
+        SignIn();
     }
     std::string ExamText(const char* column, qint64 key) {
         return devserver::AsText(
@@ -49,11 +41,6 @@ protected:
         return parts;
     }
 
-    TDevServerHarness harness;
-    TRecordingPrompter prompter;
-    TUserInfo user;
-    TAppContext context{harness.settings(), prompter, user};
-    std::unique_ptr<TFormNumiraManager> window;
 };
 
 } // namespace

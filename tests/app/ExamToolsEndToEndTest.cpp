@@ -2,13 +2,12 @@
 // main window logged in to the stand-in server, the installed stand-in exam
 // editor and lecture viewer, each on channels of this test's own.
 
-#include "DevServerHarness.h"
+#include "MainWindowFixture.h"
 #include "ModalDriver.h"
-#include "RecordingPrompter.h"
+#include "ScopedEnv.h"
 #include "ScreenDriver.h"
 #include "Seed.h"
 #include "SessionKit.h"
-#include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "screens/exams/FrameExam.h"
 #include "screens/lectures/FormImageLecture.h"
@@ -30,16 +29,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ExamToolsEndToEnd : public ::testing::Test {
+class ExamToolsEndToEnd : public ::testing::Test, public TMainWindowFixture {
 protected:
     void SetUp() override {
-        window = std::make_unique<TFormNumiraManager>(context);
-        WhenModal<TFormLogin>([](TFormLogin* dialog) {
-            dialog->editUserPass->setText(QString::fromLatin1(devserver::kDemoPassword));
-            dialog->btnLogin->click();
-        });
-        ASSERT_TRUE(window->FormCreate());
-        window->show();
+        SignIn();
         window->toolLaunches().launcher().setChannelNamePrefix(prefix);
         window->lecturePlaySeams().handOff = [this](const THandOff& job) {
             THandOff own = job;
@@ -53,20 +46,11 @@ protected:
         driver = std::make_unique<TScreenDriver>(
             qobject_cast<TCardListScreen*>(window->screen(TScreenKind::ExamManage)));
     }
-    void TearDown() override {
-        for (const QByteArray& name : m_set) {
-            qunsetenv(name.constData());
-        }
-    }
-
-    void Set(const char* name, const QString& value) {
-        m_set << name;
-        qputenv(name, value.toUtf8());
-    }
+    void Set(const char* name, const QString& value) { env.set(name, value.toUtf8()); }
     // The stand-in tools find the test's channel through these.
     void UseChannel(const TToolChannelInfo& channel) {
-        Set("NUMIRA_STANDIN_CHANNEL", prefix + QString::fromLatin1(channel.mappingName));
-        Set("NUMIRA_STANDIN_EVENT", prefix + QString::fromLatin1(channel.eventName));
+        env.useChannel(prefix + QString::fromLatin1(channel.mappingName),
+                       prefix + QString::fromLatin1(channel.eventName));
     }
 
     // Opens the tree down to the folder and lists it.
@@ -106,17 +90,10 @@ protected:
     }
     QString LocalExamFolder() const { return context.layout.GetUserFolder() + u"/local_exam"_s; }
 
-    TDevServerHarness harness;
-    TRecordingPrompter prompter;
-    TUserInfo user;
-    TAppContext context{harness.settings(), prompter, user};
-    std::unique_ptr<TFormNumiraManager> window;
     std::unique_ptr<TScreenDriver> driver;
     QTemporaryDir temp;
     const QString prefix = u"numira-e2e-%1-"_s.arg(getpid());
-
-private:
-    QList<QByteArray> m_set;
+    TScopedEnv env;
 };
 
 } // namespace

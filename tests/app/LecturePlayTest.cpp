@@ -1,8 +1,6 @@
-#include "DevServerHarness.h"
+#include "MainWindowFixture.h"
 #include "ModalDriver.h"
-#include "RecordingPrompter.h"
 #include "SessionKit.h"
-#include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "screens/lectures/FormImageLecture.h"
 
@@ -21,16 +19,10 @@ namespace {
 // The main window's playback operations, with the program's own dialogs, the
 // stand-in server and the viewer's update check; only the viewer itself is
 // replaced by a recorder.
-class MainWindowLecture : public ::testing::Test {
+class MainWindowLecture : public ::testing::Test, public TMainWindowFixture {
 protected:
     void SetUp() override {
-        window = std::make_unique<TFormNumiraManager>(context);
-        WhenModal<TFormLogin>([](TFormLogin* dialog) {
-            dialog->editUserPass->setText("numira-demo");
-            dialog->btnLogin->click();
-        });
-        ASSERT_TRUE(window->FormCreate());
-        window->show();
+        SignIn();
         window->lecturePlaySeams().handOff = [this](const THandOff& job) {
             viewerJobs << job.jobText;
             return THandOffResult{true, {}, {}};
@@ -48,11 +40,6 @@ protected:
         return lecture;
     }
 
-    TDevServerHarness harness;
-    TRecordingPrompter prompter;
-    TUserInfo user;
-    TAppContext context{harness.settings(), prompter, user};
-    std::unique_ptr<TFormNumiraManager> window;
     QStringList viewerJobs;
 };
 

@@ -1,8 +1,6 @@
-#include "DevServerHarness.h"
+#include "MainWindowFixture.h"
 #include "ModalDriver.h"
-#include "RecordingPrompter.h"
 #include "ScreenDriver.h"
-#include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 #include "app/ModalOverlay.h"
 #include "app/WindowEffects.h"
@@ -51,25 +49,14 @@ TScreenRegistry FakeScreens(std::initializer_list<TScreenKind> kinds) {
     return registry;
 }
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public ::testing::Test, public TMainWindowFixture {
 protected:
     void Start(std::initializer_list<TScreenKind> kinds) {
-        window = std::make_unique<TFormNumiraManager>(context, FakeScreens(kinds));
-        WhenModal<TFormLogin>([](TFormLogin* dialog) {
-            dialog->editUserPass->setText("numira-demo");
-            dialog->btnLogin->click();
-        });
-        ASSERT_TRUE(window->FormCreate());
-        window->show();
+        SignIn(FakeScreens(kinds));
     }
     TFakeScreen* Screen(TScreenKind kind) const { return static_cast<TFakeScreen*>(window->screen(kind)); }
     void Click(TScreenKind kind) { QTest::mouseClick(window->menuButton(kind), Qt::LeftButton); }
 
-    TDevServerHarness harness;
-    TRecordingPrompter prompter;
-    TUserInfo user;
-    TAppContext context{harness.settings(), prompter, user};
-    std::unique_ptr<TFormNumiraManager> window;
 };
 
 } // namespace

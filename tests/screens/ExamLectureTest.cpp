@@ -1,5 +1,6 @@
 #include "CardScreenFixture.h"
 #include "ModalDriver.h"
+#include "ScopedEnv.h"
 #include "SessionKit.h"
 #include "net/dialogs/TransferDialogs.h"
 #include "screens/exams/FrameExam.h"
@@ -14,24 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Sets environment variables for the viewer and puts the old values back.
-class TScopedEnv {
-public:
-    ~TScopedEnv() {
-        for (const auto& [name, old] : m_saved) {
-            old ? qputenv(name.constData(), *old) : qunsetenv(name.constData());
-        }
-    }
-    void set(const char* name, const QByteArray& value) {
-        m_saved.emplace_back(QByteArray(name), qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
-                                                                               : std::nullopt);
-        qputenv(name, value);
-    }
-
-private:
-    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
-};
 
 // The exam screen's lecture marks, played the way the main window plays
 // them: lookup, download with the dialog, unpacking, the stand-in viewer

@@ -16,7 +16,7 @@ namespace {
 
 class HandOffSequence : public ::testing::Test {
 protected:
-    void SetUp() override { m_env.useChannel(m_names); }
+    void SetUp() override { m_env.useChannel(m_names.mapping, m_names.event); }
 
     THandOff Job(const QString& text) const {
         THandOff job;

@@ -182,7 +182,7 @@ TEST_F(LecturePlayback, TheViewerReadsTheCommandFromItsChannelAndLectureDatKeeps
     // The stand-in tool plays the viewer on a channel of the test's own.
     const TTestChannelNames names = UniqueChannelNames();
     TScopedEnv env;
-    env.useChannel(names);
+    env.useChannel(names.mapping, names.event);
     const QString jobOut = temp.filePath(u"job.txt"_s);
     env.set("NUMIRA_STANDIN_JOB_OUT", jobOut.toUtf8());
     handOff = [&names](const THandOff& job) {

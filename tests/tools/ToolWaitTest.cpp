@@ -36,7 +36,7 @@ protected:
         QString error;
         m_channel = OpenChannel(m_names.mapping, kToolBlockSize, m_names.event, &error);
         ASSERT_TRUE(m_channel) << error.toStdString();
-        m_env.useChannel(m_names);
+        m_env.useChannel(m_names.mapping, m_names.event);
     }
 
     TRunOutcome run(std::chrono::milliseconds limit = kGenerousLimit,
