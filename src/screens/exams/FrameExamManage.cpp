@@ -380,17 +380,26 @@ bool TFrameExamManage::UploadExamFiles(const QJsonObject& description, const QSt
     return result.ret;
 }
 
-void TFrameExamManage::onClickEditExam(TFrameExam* card) {
+TExamInfo* TFrameExamManage::SavedInEditor(TFrameExam* card) {
     TExamInfo* exam = card->examInfo;
     if (!exam) {
-        return;
+        return nullptr;
     }
     const qint32 key = exam->exam_key;
     const QString result = m_context.shell.ExecuteVediRuvar(exam);
     // The card may show another record by now.
     if (result != kExamSaved || card->examInfo != exam || exam->exam_key != key) {
+        return nullptr;
+    }
+    return exam;
+}
+
+void TFrameExamManage::onClickEditExam(TFrameExam* card) {
+    TExamInfo* exam = SavedInEditor(card);
+    if (!exam) {
         return;
     }
+    const qint32 key = exam->exam_key;
     if (IsLocalExam(*exam)) {
         // Nothing goes to the server; the card shows what the editor saved.
         const TUploadDescription description =
@@ -582,15 +591,11 @@ void TFrameExamManage::ExamTypeContextPopup(TFrameExam* card, TCardImage* icon, 
 }
 
 void TFrameExamManage::menuItemExamTypeAddClick(TFrameExam* card) {
-    TExamInfo* exam = card->examInfo;
+    TExamInfo* exam = SavedInEditor(card);
     if (!exam) {
         return;
     }
     const qint32 key = exam->exam_key;
-    const QString result = m_context.shell.ExecuteVediRuvar(exam);
-    if (result != kExamSaved || card->examInfo != exam || exam->exam_key != key) {
-        return;
-    }
     const TExamUpload store(m_context.session.layout);
     const TUploadDescription description = store.GetExamImageInfo(key, exam->exam_local);
     if (IsLocalExam(*exam)) {

@@ -51,6 +51,9 @@ protected:
     void AddCartMenuItems(QMenu& menu) override;
 
 private:
+    // Runs the exam editor on the card's exam: the exam when the editor saved
+    // it and the card still shows it, otherwise nothing.
+    TExamInfo* SavedInEditor(TFrameExam* card);
     TExamInfo& AddExamInfo(const TJsonRef& object, int position, bool local);
     void GetLocalExamList();
     void WireCard(TFrameExam& card);
