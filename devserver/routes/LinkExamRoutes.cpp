@@ -38,7 +38,7 @@ bool Refused(const RequestParams& p, httplib::Response& res) {
 // value it leaves.
 template <typename Fn> void Change(Database& db, httplib::Response& res, Fn&& fn) {
     QString problem;
-    QJsonValue value;
+    QJsonValue value = QJsonValue::Undefined;
     db.Transaction([&] { fn(problem, value); });
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);
@@ -397,7 +397,7 @@ void AddLinkExamFiles(Database& db, RequestParams& p, httplib::Response& res) {
 
     QString problem;
     const char* code = "ETC3";
-    QJsonValue failure;
+    QJsonValue failure = QJsonValue::Undefined;
     QJsonArray placed;
     db.Transaction([&] {
         QJsonArray missingFolders;

@@ -53,7 +53,7 @@ bool Refused(const RequestParams& p, httplib::Response& res) {
 
 template <typename Fn> void Change(Database& db, httplib::Response& res, Fn&& fn) {
     QString problem;
-    QJsonValue value;
+    QJsonValue value = QJsonValue::Undefined;
     db.Transaction([&] { fn(problem, value); });
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);
