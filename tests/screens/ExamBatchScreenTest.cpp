@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -105,6 +106,13 @@ protected:
                 }
             }
             return Ok(QJsonDocument(exams).toJson(QJsonDocument::Compact));
+        }
+        if (path.endsWith("searchExam.json")) {
+            // Found whether or not it is placed already.
+            return form.queryItemValue(u"pExamKey"_s) == "4999"_L1
+                       ? Ok(R"({"exam_key":4999,"exam_name":"배치된 문항","difficulty":"d1","obj_option":"D",)"
+                            R"("sbj_option":"N","des_option":"N","cl_key":7})")
+                       : TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":null})");
         }
         if (path.endsWith("addHOLinkExam.json")) {
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();
@@ -341,6 +349,24 @@ TEST_F(ExamBatch, PlacingByDrop) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::MoveAction, &other, Qt::LeftButton, {});
     QApplication::sendEvent(target, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(ExamBatch, SearchReplacesTheList) {
+    OpenAll();
+    const auto search = [&](const QString& text) {
+        driver->Key(Qt::Key_F, Qt::ControlModifier);
+        auto* edit = screen->findChild<QLineEdit*>(u"editSearchKeyword"_s);
+        EXPECT_EQ(edit->placeholderText(), u"문항번호을 입력하세요..."_s);
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        driver->WaitBuilt();
+    };
+    search(u" 4999 "_s);
+    EXPECT_EQ(Sent("searchExam.json").back(), QByteArray("pExamKey=4999"));
+    EXPECT_EQ(ShownExams(), std::vector<qint32>{4999});
+    search(u"123"_s);
+    EXPECT_EQ(kit.prompter.messages, QStringList{u"입력하신 문항번호는 없는 문항입니다."_s});
+    EXPECT_EQ(ShownExams(), std::vector<qint32>{4999});
 }
 
 TEST_F(ExamBatch, PlacementFiles) {
