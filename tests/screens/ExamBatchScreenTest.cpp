@@ -115,6 +115,9 @@ protected:
                        : TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":null})");
         }
         if (path.endsWith("addHOLinkExam.json")) {
+            if (refusePlacement) {
+                return TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":{"fail_msg":"-"}})");
+            }
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();
             for (const QJsonValue exam : body.value("exam_array"_L1).toArray()) {
                 placed.insert(exam.toObject().value("exam_key"_L1).toInt());
@@ -195,6 +198,7 @@ protected:
     QTemporaryDir temp;
     std::mutex mutex;
     QSet<int> placed;
+    bool refusePlacement = false;
     QByteArray fileReply;
     TScriptedServer server;
     TSessionKit kit;
@@ -297,6 +301,18 @@ TEST_F(ExamBatch, PlacingTheCartFromThePatternMenu) {
     EXPECT_EQ(driver->Visible(u"panelCart"_s), false);
     EXPECT_EQ(Sent("getHOLinkExamPatList.json").size(), patternLists + 1);
     EXPECT_EQ(ShownExams(), (std::vector<qint32>{5001, 5003, 5005, 5006}));
+}
+
+TEST_F(ExamBatch, ARefusedPlacementKeepsTheCart) {
+    OpenAll();
+    refusePlacement = true;
+    ToCart({5001, 5002});
+    TScreenDriver::Drop(ExamCard(5003), PatCards().at(1));
+    EXPECT_EQ(Sent("addHOLinkExam.json").size(), 1);
+    EXPECT_EQ(kit.prompter.messages, QStringList{u"문항을 배치하지 못했습니다."_s});
+    EXPECT_EQ(driver->Text(u"labelCart"_s), u"2"_s);
+    EXPECT_TRUE(driver->Visible(u"panelCart"_s));
+    EXPECT_EQ(ShownExams().size(), 6u);
 }
 
 TEST_F(ExamBatch, PlacingByDrop) {
