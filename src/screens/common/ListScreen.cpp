@@ -28,14 +28,19 @@ TCardListScreen::~TCardListScreen() { m_pictures->CancelPending(); }
 void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     m_search = layout.search;
     m_f5AlwaysReloadsTree = layout.f5AlwaysReloadsTree;
+    m_treeFetchedOnLoad = layout.treeFetchedOnLoad;
 
     auto* root = new QHBoxLayout(this);
+    m_rootLayout = root;
     root->setContentsMargins(10, 10, 10, 10);
     root->setSpacing(10);
     if (layout.tree) {
         m_tree = new TCategoryTree(m_context.session, m_context.shell, m_context.icons, *layout.tree, *this, this);
         m_tree->setFixedWidth(TreeWidthFor(width()));
-        root->addWidget(m_tree);
+        m_treeColumn = new QVBoxLayout();
+        m_treeColumn->setSpacing(6);
+        m_treeColumn->addWidget(m_tree, 1);
+        root->addLayout(m_treeColumn);
     }
     auto* right = new QVBoxLayout();
     right->setSpacing(8);
@@ -44,13 +49,29 @@ void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     // The bar above the cards: filters, cart, refresh and the screen's buttons.
     m_bar = new QFrame(this);
     m_bar->setObjectName(u"panelTitle"_s);
-    m_barLayout = new QHBoxLayout(m_bar);
-    m_barLayout->setContentsMargins(10, 6, 10, 6);
-    m_barLayout->setSpacing(14);
     m_filterLayout = new QHBoxLayout();
     m_filterLayout->setSpacing(14);
-    m_barLayout->addLayout(m_filterLayout);
-    m_barLayout->addStretch(1);
+    if (layout.firstFilterOnOwnRow) {
+        // A narrow card column: the first filter row above; the other rows,
+        // the cart and the buttons below.
+        auto* rows = new QVBoxLayout(m_bar);
+        rows->setContentsMargins(10, 6, 10, 6);
+        rows->setSpacing(6);
+        m_firstFilterRow = new QHBoxLayout();
+        m_firstFilterRow->addStretch(1);
+        rows->addLayout(m_firstFilterRow);
+        m_barLayout = new QHBoxLayout();
+        m_barLayout->setSpacing(14);
+        rows->addLayout(m_barLayout);
+        m_barLayout->addLayout(m_filterLayout);
+        m_barLayout->addStretch(1);
+    } else {
+        m_barLayout = new QHBoxLayout(m_bar);
+        m_barLayout->setContentsMargins(10, 6, 10, 6);
+        m_barLayout->setSpacing(14);
+        m_barLayout->addLayout(m_filterLayout);
+        m_barLayout->addStretch(1);
+    }
 
     if (layout.cart) {
         panelCart = new QFrame(m_bar);
@@ -124,7 +145,26 @@ void TCardListScreen::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void TCardListScreen::AddFilterRow(QWidget* row) { m_filterLayout->addWidget(row); }
+void TCardListScreen::AddFilterRow(QWidget* row) {
+    if (m_firstFilterRow && m_firstFilterRow->count() == 1) {
+        m_firstFilterRow->insertWidget(0, row);
+        return;
+    }
+    m_filterLayout->addWidget(row);
+}
+
+void TCardListScreen::AddAboveTree(QWidget* widget) {
+    if (m_treeColumn) {
+        widget->setParent(this);
+        m_treeColumn->insertWidget(m_treeColumn->count() - 1, widget);
+    }
+}
+
+void TCardListScreen::AddSideColumn(QWidget* column) {
+    column->setParent(this);
+    // Between the tree's column (when there is one) and the cards.
+    m_rootLayout->insertWidget(m_treeColumn ? 1 : 0, column);
+}
 
 void TCardListScreen::AddBarWidget(QWidget* widget) {
     widget->setParent(m_bar);
@@ -147,7 +187,7 @@ TCardPager* TCardListScreen::AddPager(const TCardPagerOptions& options, int stre
 }
 
 void TCardListScreen::LoadFrame() {
-    if (m_tree) {
+    if (m_tree && m_treeFetchedOnLoad) {
         m_tree->InitCategory();
     }
     // The picture connections are made while the user looks for a folder.
