@@ -340,7 +340,7 @@ void TCategoryTree::SetCategoryTitle(TCategoryNode* node) {
 }
 
 std::unique_ptr<QMenu> TCategoryTree::BuildContextMenu(TCategoryNode* node) {
-    if (!node || !node->info() || node->info()->local_category) {
+    if (!m_config.folderMenu || !node || !node->info() || node->info()->local_category) {
         return nullptr;
     }
     m_treeNodeContext = node;
@@ -349,6 +349,7 @@ std::unique_ptr<QMenu> TCategoryTree::BuildContextMenu(TCategoryNode* node) {
     const bool folder = node->info()->cl_key != 0;
     QAction* add = menu->addAction(u"폴더 추가"_s, this, &TCategoryTree::menuItemAddCategClick);
     add->setObjectName(u"menuItemAddCateg"_s);
+    add->setEnabled(!m_config.canAddUnder || m_config.canAddUnder(*node->info()));
     QAction* edit = menu->addAction(m_config.editItemText, this, &TCategoryTree::menuItemEditCategClick);
     edit->setObjectName(u"menuItemEditCateg"_s);
     edit->setEnabled(folder);
@@ -371,6 +372,8 @@ void TCategoryTree::treeCategoryContextPopup(const QPoint& pos) {
 bool TCategoryTree::AddsInPlace() const { return InPlace(m_config.addEditing, m_config.dialogEditing); }
 
 bool TCategoryTree::RenamesInPlace() const { return InPlace(m_config.renameEditing, m_config.dialogEditing); }
+
+QString TCategoryTree::DialogParams() const { return m_config.dialogParams ? m_config.dialogParams() : QString(); }
 
 QPoint TCategoryTree::MenuPoint() const { return m_menuPoint.isNull() ? QCursor::pos() : m_menuPoint; }
 
@@ -396,9 +399,13 @@ void TCategoryTree::menuItemAddCategClick() {
         m_view->editItem(created, 0);
         return;
     }
-    std::unique_ptr<TCategoryInfo> added =
-        m_shell.ShowFormAddCateg(*node->info(), QString(), MenuPoint(), GetNodePath(node, false),
-                                 m_config.family.createPath, u"add_categ"_s);
+    if (m_config.canAddUnder && !m_config.canAddUnder(*node->info())) {
+        m_session.prompter.Inform(m_config.addRefusedText);
+        return;
+    }
+    std::unique_ptr<TCategoryInfo> added = m_shell.ShowFormAddCateg(
+        *node->info(), DialogParams(), MenuPoint(), GetNodePath(node, false), m_config.family.createPath,
+        m_config.addMode ? m_config.addMode(*node->info()) : u"add_categ"_s);
     if (!added) {
         return;
     }
@@ -421,10 +428,16 @@ void TCategoryTree::menuItemEditCategClick() {
         return;
     }
     const qint32 oldOrder = node->info()->order;
-    std::unique_ptr<TCategoryInfo> edited =
-        m_shell.ShowFormAddCateg(*node->info(), QString(), MenuPoint(), GetNodePath(node, true),
-                                 m_config.family.editPath, u"edit_categ"_s);
+    std::unique_ptr<TCategoryInfo> edited = m_shell.ShowFormAddCateg(
+        *node->info(), DialogParams(), MenuPoint(), GetNodePath(node, true), m_config.family.editPath,
+        m_config.renameMode ? m_config.renameMode(*node->info()) : u"edit_categ"_s);
     if (!edited) {
+        return;
+    }
+    if (m_config.renameReloadsLevel) {
+        UpdateNode(node, *edited);
+        SetSelected(node);
+        refreshCateg();
         return;
     }
     if (edited->order == oldOrder) {

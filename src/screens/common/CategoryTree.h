@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,21 @@ struct TCategoryTreeConfig {
     // Content moved into a folder makes that folder the current one;
     // otherwise the current folder stays.
     bool moveSelectsTarget = false;
+    // Unit folders: the folder dialog's extra parameters ("grade_id=...&...")
+    // and its modes for adding under a node and for renaming a node; unset
+    // ones give no parameters, "add_categ" and "edit_categ".
+    std::function<QString()> dialogParams;
+    std::function<QString(const TCategoryInfo& parent)> addMode;
+    std::function<QString(const TCategoryInfo& folder)> renameMode;
+    // "폴더 추가" is enabled only under nodes this allows (unset: every node);
+    // run on another node anyway, it shows addRefusedText.
+    std::function<bool(const TCategoryInfo& node)> canAddUnder;
+    QString addRefusedText;
+    // A rename through the dialog reloads the renamed folder's level, so
+    // that the server's order shows, whether the order changed or not.
+    bool renameReloadsLevel = false;
+    // Whether a right click opens the folder menu at all.
+    bool folderMenu = true;
 };
 
 // What the tree needs from the screen it sits in.
@@ -99,6 +115,9 @@ public:
     ~TCategoryTree() override;
 
     QTreeWidget* treeCategory() const;
+    // The folders' scope changed (a unit tree's grade, ...): later requests
+    // go with the new family.
+    void SetFamily(TCategoryFamily family) { m_config.family = std::move(family); }
     TCategoryNode* selectedNode() const { return m_treeNodeSelected; }
     TCategoryNode* contextNode() const { return m_treeNodeContext; }
     TCategoryNode* rootNode(int index) const;
@@ -172,6 +191,7 @@ private:
     bool AddsInPlace() const;
     bool RenamesInPlace() const;
     QPoint MenuPoint() const;
+    QString DialogParams() const;
     void OnItemChanged(QTreeWidgetItem* item, int column);
 
     TSession& m_session;
