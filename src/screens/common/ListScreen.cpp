@@ -28,6 +28,7 @@ TCardListScreen::~TCardListScreen() { m_pictures->CancelPending(); }
 void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     m_search = layout.search;
     m_f5AlwaysReloadsTree = layout.f5AlwaysReloadsTree;
+    m_treeAtLoad = layout.treeAtLoad;
 
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 10);
@@ -147,7 +148,7 @@ TCardPager* TCardListScreen::AddPager(const TCardPagerOptions& options, int stre
 }
 
 void TCardListScreen::LoadFrame() {
-    if (m_tree) {
+    if (m_tree && m_treeAtLoad) {
         m_tree->InitCategory();
     }
     // The picture connections are made while the user looks for a folder.

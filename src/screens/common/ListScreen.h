@@ -46,6 +46,9 @@ struct TListScreenLayout {
     // F5 reloads the tree's level wherever the mouse is (otherwise only with
     // the mouse outside the cards; over them it refreshes the list).
     bool f5AlwaysReloadsTree = false;
+    // The tree's roots are added when the screen opens; screens whose tree
+    // waits for a choice (a curriculum, ...) fill it themselves.
+    bool treeAtLoad = true;
 };
 
 // The screen every card list is shown on: the folder tree on the left; on
@@ -159,5 +162,6 @@ private:
     QLineEdit* editSearchKeyword = nullptr;
     std::optional<TSearchTexts> m_search;
     bool m_f5AlwaysReloadsTree = false;
+    bool m_treeAtLoad = true;
     int m_intScrollPos = -1;
 };
