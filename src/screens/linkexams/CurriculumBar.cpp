@@ -3,7 +3,6 @@
 #include "platform/Prompter.h"
 
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -58,21 +57,28 @@ TCurriculumBar::TCurriculumBar(const QString& programFolder, IPrompter& prompter
 
     panelGrade = new QFrame(this);
     panelGrade->setObjectName(u"panelGrade"_s);
-    auto* grades = new QGridLayout(panelGrade);
-    grades->setContentsMargins(0, 0, 0, 0);
-    grades->setSpacing(3);
+    auto* gradeRows = new QVBoxLayout(panelGrade);
+    gradeRows->setContentsMargins(0, 0, 0, 0);
+    gradeRows->setSpacing(3);
+    // Elementary grades on the first row, middle school on the second, high
+    // school on the third.
+    QHBoxLayout* row = nullptr;
     for (int tag = 1; tag <= kGradeButtonCount; ++tag) {
+        if (tag == 1 || tag == kFirstMiddleGrade || tag == kFirstHighGrade) {
+            if (row) {
+                row->addStretch(1);
+            }
+            row = new QHBoxLayout();
+            row->setSpacing(3);
+            gradeRows->addLayout(row);
+        }
         QToolButton* button = ChoiceButton(u"btnGrade%1"_s.arg(tag), PlaceCaption(tag), panelGrade);
         button->setProperty("tag", tag);
         connect(button, &QToolButton::clicked, this, [this, tag] { btnGradeClick(tag); });
-        // Elementary grades on the first row, middle and high school below.
-        const int row = tag < kFirstMiddleGrade ? 0 : (tag < kFirstHighGrade ? 1 : 2);
-        const int column = tag < kFirstMiddleGrade ? tag - 1
-                                                   : (tag < kFirstHighGrade ? tag - kFirstMiddleGrade
-                                                                            : tag - kFirstHighGrade);
-        grades->addWidget(button, row, column);
+        row->addWidget(button);
         m_grades.push_back(button);
     }
+    row->addStretch(1);
     layout->addWidget(panelGrade);
 
     panelSemester = new QFrame(this);

@@ -79,8 +79,7 @@ TFramePat::TFramePat(TScreenContext& context, TPictureFetcher& pictures, QWidget
     linkImagePreview = new TCardImage(this);
     linkImagePreview->setObjectName(u"linkImagePreview"_s);
     linkImagePreview->setGeometry(290, 72, 24, 24);
-    linkImagePreview->setPixmap(context.icons.picture(u"lecture"_s, u"b_view"_s).scaled(24, 24, Qt::KeepAspectRatio,
-                                                                                        Qt::SmoothTransformation));
+    linkImagePreview->setPixmap(context.icons.picture(u"common"_s, u"view_icon"_s));
     linkImagePreview->setToolTip(u"미리보기"_s);
     linkImagePreview->setCursor(Qt::PointingHandCursor);
     const auto preview = [this](Qt::MouseButton button, Qt::KeyboardModifiers) {
