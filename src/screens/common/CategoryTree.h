@@ -52,6 +52,10 @@ struct TCategoryTreeConfig {
     // member ("examArray", ...); empty ones take the family's.
     QString movePath;
     QString moveArrayName;
+    // The first root's folders are fetched when the tree is set up; a screen
+    // whose folders depend on a choice made first (a school stage) fetches
+    // them itself once the choice is made.
+    bool fetchFirstLevel = true;
     // Content moved into a folder makes that folder the current one;
     // otherwise the current folder stays.
     bool moveSelectsTarget = false;
@@ -107,8 +111,11 @@ public:
     // The child of the node (or the top-level node, for no parent) with the key.
     TCategoryNode* FindChild(TCategoryNode* parent, qint32 clKey) const;
 
-    // Adds the roots and fetches the first level.
+    // Adds the roots and fetches the first level (unless the screen does).
     void InitCategory();
+    // The folders of another family (another school stage); the tree is
+    // emptied to its bare roots.
+    void SetFamily(const TCategoryFamily& family);
     // Fetches the children of the node, then lists its content (folders with
     // a key only). False when the request failed.
     bool GetCategoryList(TCategoryNode* node);

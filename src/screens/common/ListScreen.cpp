@@ -35,7 +35,10 @@ void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     if (layout.tree) {
         m_tree = new TCategoryTree(m_context.session, m_context.shell, m_context.icons, *layout.tree, *this, this);
         m_tree->setFixedWidth(TreeWidthFor(width()));
-        root->addWidget(m_tree);
+        m_treeLayout = new QVBoxLayout();
+        m_treeLayout->setSpacing(8);
+        m_treeLayout->addWidget(m_tree, 1);
+        root->addLayout(m_treeLayout);
     }
     auto* right = new QVBoxLayout();
     right->setSpacing(8);
@@ -144,6 +147,18 @@ TCardPager* TCardListScreen::AddPager(const TCardPagerOptions& options, int stre
     });
     m_pagers.push_back(pager);
     return pager;
+}
+
+void TCardListScreen::AddCardRowWidget(QWidget* widget, int stretch) {
+    widget->setParent(this);
+    m_cardsLayout->addWidget(widget, stretch);
+}
+
+void TCardListScreen::AddAboveTree(QWidget* widget) {
+    widget->setParent(this);
+    if (m_treeLayout) {
+        m_treeLayout->insertWidget(m_treeLayout->count() - 1, widget);
+    }
 }
 
 void TCardListScreen::LoadFrame() {

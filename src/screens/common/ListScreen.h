@@ -94,6 +94,11 @@ protected:
     void AddBarWidget(QWidget* widget);
     // A paged card list in the card row (side by side when there are more).
     TCardPager* AddPager(const TCardPagerOptions& options, int stretch = 1);
+    // A column of the screen's own in the card row, left of the lists added
+    // after it.
+    void AddCardRowWidget(QWidget* widget, int stretch = 0);
+    // A widget above the folder tree (stage choosers).
+    void AddAboveTree(QWidget* widget);
     // The list the keys and the cart panel work on.
     void SetMainPart(ICardListPart* part) { m_mainPart = part; }
     TCategoryTree* tree() const { return m_tree; }
@@ -151,6 +156,7 @@ private:
     QHBoxLayout* m_barLayout = nullptr;
     QHBoxLayout* m_filterLayout = nullptr;
     QHBoxLayout* m_cardsLayout = nullptr;
+    QVBoxLayout* m_treeLayout = nullptr;
     QWidget* panelCart = nullptr;
     QLabel* imageCart = nullptr;
     QLabel* labelCart = nullptr;
