@@ -46,6 +46,10 @@ struct TListScreenLayout {
     // F5 reloads the tree's level wherever the mouse is (otherwise only with
     // the mouse outside the cards; over them it refreshes the list).
     bool f5AlwaysReloadsTree = false;
+    // The tree fetches its first level when the screen opens; otherwise it
+    // stays empty until the screen fills it (a screen that first asks for a
+    // school stage).
+    bool treeFetchedOnLoad = true;
 };
 
 // The screen every card list is shown on: the folder tree on the left; on
@@ -91,14 +95,13 @@ protected:
     // lists.
     void BuildLayout(const TListScreenLayout& layout);
     void AddFilterRow(QWidget* row);
+    // A widget above the tree, in the tree's column (stage buttons).
+    void AddAboveTree(QWidget* widget);
+    // A column of the screen's own between the tree and the cards.
+    void AddSideColumn(QWidget* column);
     void AddBarWidget(QWidget* widget);
     // A paged card list in the card row (side by side when there are more).
     TCardPager* AddPager(const TCardPagerOptions& options, int stretch = 1);
-    // A column of the screen's own in the card row, left of the lists added
-    // after it.
-    void AddCardRowWidget(QWidget* widget, int stretch = 0);
-    // A widget above the folder tree (stage choosers).
-    void AddAboveTree(QWidget* widget);
     // The list the keys and the cart panel work on.
     void SetMainPart(ICardListPart* part) { m_mainPart = part; }
     TCategoryTree* tree() const { return m_tree; }
@@ -152,11 +155,13 @@ private:
     ICardListPart* m_mainPart = nullptr;
     TPictureFetcher* m_pictures = nullptr;
     TCategoryTree* m_tree = nullptr;
+    bool m_treeFetchedOnLoad = true;
+    QHBoxLayout* m_rootLayout = nullptr;
+    QVBoxLayout* m_treeColumn = nullptr;
     QWidget* m_bar = nullptr;
     QHBoxLayout* m_barLayout = nullptr;
     QHBoxLayout* m_filterLayout = nullptr;
     QHBoxLayout* m_cardsLayout = nullptr;
-    QVBoxLayout* m_treeLayout = nullptr;
     QWidget* panelCart = nullptr;
     QLabel* imageCart = nullptr;
     QLabel* labelCart = nullptr;

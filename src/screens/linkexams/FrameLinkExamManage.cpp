@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,6 +82,7 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     }
     AddAboveTree(stages);
 
+
     auto* difficulty = new TFilterPanelRow(u"panelDiff"_s, u"전체"_s, context.icons, TIconListId::ImgDifficultyButton,
                                            {0, 1, 2, 3}, {4, 5, 6, 7}, bar());
     auto* answerType = new TFilterPanelRow(u"panelExamType"_s, u"전체"_s, context.icons, TIconListId::ImgAnswerCount,
@@ -95,22 +95,18 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     connect(btnExportExcel, &QPushButton::clicked, this, &TFrameLinkExamManage::btnExportExcelClick);
     AddBarWidget(btnExportExcel);
 
-    // The pattern column: two pattern cards to a row.
+    // The pattern column: two pattern cards to a row; a folder with more
+    // patterns than the first fifty slots gets more slots, the column scrolls on.
     groupBoxPat = new QGroupBox(u"유형"_s);
     groupBoxPat->setObjectName(u"groupBoxPat"_s);
-    groupBoxPat->setFixedWidth(2 * 227 + 5 + 24);
+    groupBoxPat->setFixedWidth(2 * 227 + 5 + 28);
     auto* patLayout = new QVBoxLayout(groupBoxPat);
     patLayout->setContentsMargins(4, 8, 4, 4);
-    scrollBoxLinkExamPat = new QScrollArea(groupBoxPat);
+    scrollBoxLinkExamPat = new TCardArea(groupBoxPat, 10);
     scrollBoxLinkExamPat->setObjectName(u"scrollBoxLinkExamPat"_s);
-    scrollBoxLinkExamPat->setWidgetResizable(false);
     scrollBoxLinkExamPat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* patContent = new QWidget();
-    patContent->setObjectName(u"patContent"_s);
-    patContent->resize(2 * 227 + 5, 10);
-    scrollBoxLinkExamPat->setWidget(patContent);
     patLayout->addWidget(scrollBoxLinkExamPat);
-    AddCardRowWidget(groupBoxPat);
+    AddSideColumn(groupBoxPat);
 
     TCardPager* pager = AddPager({u"scrollBoxLinkExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameLinkExam"_s,
                                   QSize(TFrameLinkExam::kWidth, TFrameLinkExam::kHeight), 20});
@@ -289,28 +285,92 @@ TSlotPosition TFrameLinkExamManage::PlaceLinkExamCard(TCardBase* card, int slot)
 
 void TFrameLinkExamManage::ClearPatterns() {
     m_selectedPatKey.reset();
+    for (TFrameLinkExamPat* card : m_patFrames) {
+        card->hide();
+        card->onClickFrame(false);
+        card->patInfo = nullptr;
+    }
     m_listLinkExamPatInfo.clear();
-    ShowPatterns();
+    scrollBoxLinkExamPat->SetContentHeight(10);
+}
+
+TFrameLinkExamPat* TFrameLinkExamManage::PatternSlot(int slot) {
+    while (static_cast<int>(m_patFrames.size()) <= slot) {
+        const int n = static_cast<int>(m_patFrames.size());
+        auto* card = new TFrameLinkExamPat(m_context.icons, scrollBoxLinkExamPat->content());
+        card->setObjectName(u"frameLinkExamPat%1"_s.arg(n));
+        card->orderNo = n;
+        card->hide();
+        card->acceptsDrop = [](const QMimeData* data) {
+            const TMyDragObject* drag = TMyDragObject::From(data);
+            return drag && qobject_cast<TFrameLinkExam*>(drag->card()) != nullptr;
+        };
+        connect(card, &TFrameLinkExamPat::clicked, this, &TFrameLinkExamManage::PatClick);
+        connect(card, &TFrameLinkExamPat::menuRequested, this, &TFrameLinkExamManage::PatternMenu);
+        connect(card, &TFrameLinkExamPat::dragRequested, this, &TFrameLinkExamManage::PatternDrag);
+        connect(card, &TFrameLinkExamPat::dropped, this, [this](TFrameLinkExamPat* target, const QMimeData* data) {
+            if (target->patInfo) {
+                DropOnPat(*target->patInfo, data);
+            }
+        });
+        m_patFrames.push_back(card);
+    }
+    return m_patFrames[static_cast<size_t>(slot)];
 }
 
 void TFrameLinkExamManage::ShowPatterns() {
-    QWidget* content = scrollBoxLinkExamPat->widget();
-    const int count = static_cast<int>(m_listLinkExamPatInfo.size());
-    const TPatSlot last = PatCardSlot(std::max(0, count - 1));
-    content->resize(content->width(), count == 0 ? 10 : last.top + 85);
+    scrollBoxLinkExamPat->hide();
+    int bottom = 10;
+    for (size_t n = 0; n < m_listLinkExamPatInfo.size(); ++n) {
+        TFrameLinkExamPat* card = PatternSlot(static_cast<int>(n));
+        card->LoadFrame(m_listLinkExamPatInfo[n].get());
+        const TPatSlot place = PatCardSlot(static_cast<int>(n));
+        card->move(place.left, place.top);
+        card->show();
+        bottom = place.top + TFrameLinkExamPat::kHeight + 5;
+    }
+    scrollBoxLinkExamPat->SetContentHeight(bottom);
+    scrollBoxLinkExamPat->ScrollToTop();
+    scrollBoxLinkExamPat->show();
 }
 
-void TFrameLinkExamManage::PatClick(TLinkExamPatInfo& pattern) {
-    if (IsBuildingPage() || pattern.pat_key <= 0) {
+void TFrameLinkExamManage::PatClick(TFrameLinkExamPat* card) {
+    if (IsBuildingPage() || !card->patInfo || card->patInfo->pat_key <= 0) {
         return;
     }
-    if (m_selectedPatKey == pattern.pat_key) {
-        m_selectedPatKey.reset();
+    const bool select = !card->bClicked;
+    for (TFrameLinkExamPat* other : m_patFrames) {
+        if (other->bClicked) {
+            other->onClickFrame(false);
+        }
+    }
+    card->onClickFrame(select);
+    if (select) {
+        m_selectedPatKey = card->patInfo->pat_key;
     } else {
-        m_selectedPatKey = pattern.pat_key;
+        m_selectedPatKey.reset();
     }
     m_linkExams->list().SetPage(1);
     m_linkExams->Refilter();
+}
+
+void TFrameLinkExamManage::PatternMenu(TFrameLinkExamPat* card, const QPoint& globalPos) {
+    if (!card->patInfo) {
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(u"menuPat"_s);
+    AddPatMenuItems(menu, *card->patInfo);
+    menu.exec(globalPos);
+}
+
+void TFrameLinkExamManage::PatternDrag(TFrameLinkExamPat* card) {
+    // The pseudo pattern stays where it is.
+    if (!card->patInfo || card->patInfo->pat_key <= 0 || IsBuildingPage()) {
+        return;
+    }
+    StartCardDrag(card);
+    CardDragEnded();
 }
 
 void TFrameLinkExamManage::AddPatMenuItems(QMenu& menu, const TLinkExamPatInfo& pattern) {
@@ -404,6 +464,14 @@ void TFrameLinkExamManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node)
 
 QJsonArray TFrameLinkExamManage::DropKeys(const QMimeData* drop, const TCategoryInfo& target) {
     if (target.cl_key <= 0 || target.cl_key == SelectedClKey()) {
+        return {};
+    }
+    const TMyDragObject* drag = TMyDragObject::From(drop);
+    if (const auto* pattern = drag ? qobject_cast<const TFrameLinkExamPat*>(drag->card()) : nullptr) {
+        // A pattern card moves its pattern's link exams itself.
+        if (pattern->patInfo) {
+            MovePatToCategory(*pattern->patInfo, target);
+        }
         return {};
     }
     return m_linkExams->DropKeys(drop, target, u"linkexam_key"_s);

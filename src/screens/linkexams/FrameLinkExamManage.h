@@ -3,6 +3,7 @@
 #include "screens/common/CardListPart.h"
 #include "screens/common/ListScreen.h"
 #include "screens/linkexams/FrameLinkExam.h"
+#include "screens/linkexams/FrameLinkExamPat.h"
 #include "screens/linkexams/LinkExamRules.h"
 
 #include <memory>
@@ -12,7 +13,6 @@
 class QButtonGroup;
 class QFrame;
 class QGroupBox;
-class QScrollArea;
 class QToolButton;
 
 // The link exam management screen: the link exam folders of a school stage
@@ -44,7 +44,7 @@ public:
     // The pattern summaries of the folder shown, the pseudo pattern first.
     const TOwnedList<TLinkExamPatInfo>& patterns() const { return m_listLinkExamPatInfo; }
     // A click on a pattern card: selects it as filter, or unselects it.
-    void PatClick(TLinkExamPatInfo& pattern);
+    void PatClick(TFrameLinkExamPat* card);
     qint32 selectedPatKey() const { return m_selectedPatKey.value_or(0); }
     // "해당 유형으로 변경" on a pattern card (the pseudo pattern asks which).
     void menuItemUpdatePatClick(const TLinkExamPatInfo& pattern);
@@ -73,6 +73,9 @@ private:
     void FillFromReply(const TJsonRef& value, std::optional<qint32> folderKey);
     void ShowPatterns();
     void ClearPatterns();
+    TFrameLinkExamPat* PatternSlot(int slot);
+    void PatternMenu(TFrameLinkExamPat* card, const QPoint& globalPos);
+    void PatternDrag(TFrameLinkExamPat* card);
     void WireCard(TFrameLinkExam& card);
     void onClickDeleteLinkExam(TFrameLinkExam* card);
     // The keys a pattern change applies to: the cart's, or with an empty cart
@@ -96,6 +99,7 @@ private:
     std::vector<QFrame*> m_patTitles;
     // The pattern column.
     QGroupBox* groupBoxPat = nullptr;
-    QScrollArea* scrollBoxLinkExamPat = nullptr;
+    TCardArea* scrollBoxLinkExamPat = nullptr;
+    std::vector<TFrameLinkExamPat*> m_patFrames;
     QButtonGroup* m_stageButtons = nullptr;
 };
