@@ -192,6 +192,125 @@ const char* const kMigrations[] = {
         PRIMARY KEY (exam_key, part_id)
     );
     )sql",
+    // 6: patterns of the unit tree, link exams (an exam placed under a
+    // pattern in a link-exam folder), and the exam sets and study books that
+    // name link exams
+    R"sql(
+    CREATE TABLE patterns (
+        pat_key         INTEGER PRIMARY KEY AUTOINCREMENT,
+        pat_name        TEXT NOT NULL,
+        status          TEXT NOT NULL DEFAULT 'active',
+        pat_type        TEXT NOT NULL CHECK (pat_type IN ('base', 'app', 'adv', 'other')),
+        d1_linkexam_key INTEGER NOT NULL DEFAULT 0,
+        d2_linkexam_key INTEGER NOT NULL DEFAULT 0,
+        d3_linkexam_key INTEGER NOT NULL DEFAULT 0,
+        d4_linkexam_key INTEGER NOT NULL DEFAULT 0,
+        block_order     INTEGER NOT NULL DEFAULT 0,
+        munit_key       INTEGER NOT NULL,
+        sunit_key       INTEGER NOT NULL,
+        punit_key       INTEGER NOT NULL DEFAULT 0,
+        create_datetime TEXT NOT NULL DEFAULT ''
+    );
+    CREATE INDEX patterns_unit ON patterns (munit_key, sunit_key, punit_key, block_order, pat_key);
+    CREATE INDEX categories_unit ON categories (family, munit_key, sunit_key, punit_key);
+
+    CREATE TABLE link_exams (
+        linkexam_key        INTEGER PRIMARY KEY AUTOINCREMENT,
+        linkexam_code       TEXT NOT NULL DEFAULT '',
+        linkexam_name       TEXT NOT NULL,
+        exam_key            INTEGER NOT NULL,
+        examtext_key        INTEGER NOT NULL DEFAULT 0,
+        cl_key              INTEGER NOT NULL REFERENCES categories (cl_key),
+        pat_key             INTEGER NOT NULL REFERENCES patterns (pat_key),
+        difficulty          TEXT NOT NULL CHECK (difficulty IN ('d1', 'd2', 'd3', 'd4')),
+        obj_option          TEXT NOT NULL CHECK (obj_option IN ('D', 'Y', 'N')),
+        sbj_option          TEXT NOT NULL CHECK (sbj_option IN ('D', 'Y', 'N')),
+        des_option          TEXT NOT NULL CHECK (des_option IN ('D', 'Y', 'N')),
+        activity_section_id TEXT NOT NULL DEFAULT '',
+        content_section_id  TEXT NOT NULL DEFAULT '',
+        exam_level          TEXT NOT NULL DEFAULT '-',
+        stage_id            TEXT NOT NULL DEFAULT '',
+        obj_answer          TEXT NOT NULL DEFAULT '',
+        sbj_answer          TEXT NOT NULL DEFAULT '',
+        vx_lecture_key      INTEGER NOT NULL DEFAULT 0,
+        block_order         INTEGER NOT NULL DEFAULT 0,
+        user_key            INTEGER NOT NULL DEFAULT 0,
+        create_datetime     TEXT NOT NULL DEFAULT ''
+    );
+    -- an exam is placed in a folder at most once
+    CREATE UNIQUE INDEX link_exams_placed ON link_exams (cl_key, exam_key);
+    CREATE INDEX link_exams_pattern ON link_exams (pat_key, block_order, linkexam_key);
+    CREATE INDEX link_exams_exam ON link_exams (exam_key);
+    CREATE INDEX link_exams_code ON link_exams (linkexam_code);
+
+    CREATE TABLE exam_sets (
+        examset_key      INTEGER PRIMARY KEY AUTOINCREMENT,
+        examset_name     TEXT NOT NULL,
+        examset_code     TEXT NOT NULL DEFAULT '',
+        solution_id      TEXT NOT NULL DEFAULT '',
+        type_key         INTEGER NOT NULL DEFAULT 0,
+        grade_id         TEXT NOT NULL DEFAULT '',
+        exam_cnt         INTEGER NOT NULL DEFAULT 0,
+        totaldiff_id     TEXT NOT NULL DEFAULT '',
+        start_munit_name TEXT NOT NULL DEFAULT '',
+        end_munit_name   TEXT NOT NULL DEFAULT '',
+        make_user_name   TEXT NOT NULL DEFAULT '',
+        update_datetime  TEXT NOT NULL DEFAULT '',
+        cl_key           INTEGER NOT NULL DEFAULT 0,
+        company_key      INTEGER NOT NULL DEFAULT 0,
+        stage_id         TEXT NOT NULL DEFAULT ''
+    );
+    CREATE TABLE exam_set_items (
+        examset_key      INTEGER NOT NULL REFERENCES exam_sets (examset_key) ON DELETE CASCADE,
+        exam_no          INTEGER NOT NULL,
+        linkexam_key     INTEGER NOT NULL,
+        choice_exam_type TEXT NOT NULL DEFAULT '',
+        exam_point       REAL NOT NULL DEFAULT 0,
+        PRIMARY KEY (examset_key, exam_no)
+    );
+    CREATE INDEX exam_set_items_linkexam ON exam_set_items (linkexam_key);
+
+    CREATE TABLE study_books (
+        studybook_key   INTEGER PRIMARY KEY AUTOINCREMENT,
+        studybook_code  TEXT NOT NULL DEFAULT '',
+        studybook_name  TEXT NOT NULL,
+        studybook_type  TEXT NOT NULL DEFAULT '',
+        series          TEXT NOT NULL DEFAULT '',
+        block_order     INTEGER NOT NULL DEFAULT 0,
+        grade_id        TEXT NOT NULL DEFAULT '',
+        semester_id     TEXT NOT NULL DEFAULT '',
+        revise_id       TEXT NOT NULL DEFAULT '',
+        totaldiff_id    TEXT NOT NULL DEFAULT '',
+        status          TEXT NOT NULL DEFAULT '',
+        cl_key          INTEGER NOT NULL DEFAULT 0,
+        stage_id        TEXT NOT NULL DEFAULT '',
+        cover_file_key  INTEGER NOT NULL DEFAULT 0,
+        solution_id     TEXT NOT NULL DEFAULT '',
+        make_user_key   INTEGER NOT NULL DEFAULT 0,
+        make_user_name  TEXT NOT NULL DEFAULT '',
+        version         TEXT NOT NULL DEFAULT ''
+    );
+    CREATE TABLE study_book_items (
+        studybook_key INTEGER NOT NULL REFERENCES study_books (studybook_key) ON DELETE CASCADE,
+        section_no    INTEGER NOT NULL DEFAULT 0,
+        list          TEXT NOT NULL DEFAULT 'exam' CHECK (list IN ('exam', 'concept')),
+        exam_key      INTEGER NOT NULL DEFAULT 0,
+        examtext_key  INTEGER NOT NULL DEFAULT 0,
+        linkexam_key  INTEGER NOT NULL DEFAULT 0,
+        linkexam_code TEXT NOT NULL DEFAULT '',
+        linkexam_name TEXT NOT NULL DEFAULT '',
+        pat_key       INTEGER NOT NULL DEFAULT 0,
+        difficulty    TEXT NOT NULL DEFAULT '',
+        obj_option    TEXT NOT NULL DEFAULT '',
+        sbj_option    TEXT NOT NULL DEFAULT '',
+        des_option    TEXT NOT NULL DEFAULT '',
+        exam_no       INTEGER NOT NULL DEFAULT 0,
+        exam_type     TEXT NOT NULL DEFAULT '',
+        exam_point    REAL NOT NULL DEFAULT 0
+    );
+    CREATE INDEX study_book_items_book ON study_book_items (studybook_key, section_no, exam_no);
+    CREATE INDEX study_book_items_linkexam ON study_book_items (linkexam_key);
+    )sql",
 };
 
 } // namespace

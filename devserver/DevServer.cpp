@@ -97,6 +97,8 @@ bool DevServer::Start(std::string* error) {
     RegisterLectureRoutes(*m_server, *m_context);
     RegisterExamUploadRoutes(*m_server, *m_context);
     RegisterExamInfoRoutes(*m_server, *m_context);
+    RegisterLinkExamRoutes(*m_server, *m_context);
+    RegisterPatternRoutes(*m_server, *m_context);
     // Last: the file area answers what no API route took.
     RegisterFileRoutes(*m_server, *m_context);
 

@@ -31,6 +31,10 @@ void ReplyFail(httplib::Response& res, const QString& message, const char* code)
     SetJson(res, QJsonObject{{"code", QString::fromLatin1(code)}, {"value", QJsonObject{{"fail_msg", message}}}});
 }
 
+void ReplyCode(httplib::Response& res, const char* code, const QJsonValue& value) {
+    SetJson(res, QJsonObject{{"code", QString::fromLatin1(code)}, {"value", value}});
+}
+
 void ReplyLegacy(httplib::Response& res, bool ok, const std::string& payload) {
     res.set_content(std::string("<HTML><BODY>\n") + (ok ? "SERVER_RET = OK<BR>" : "SERVER_RET = FAIL<BR>") + payload +
                         "<END_DATA>\n</BODY></HTML>\n",

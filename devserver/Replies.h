@@ -16,6 +16,9 @@ namespace devserver {
 void ReplyOk(httplib::Response& res, const QJsonValue& value = QJsonValue());
 // {"code": code, "value": {"fail_msg": message}}
 void ReplyFail(httplib::Response& res, const QString& message, const char* code = "FAIL");
+// {"code": code, "value": value}: a failure whose value the client reads
+// (for example the keys that were refused).
+void ReplyCode(httplib::Response& res, const char* code, const QJsonValue& value);
 // The legacy envelope: "SERVER_RET = OK<BR>" payload "<END_DATA>".
 void ReplyLegacy(httplib::Response& res, bool ok, const std::string& payload);
 

@@ -2,6 +2,7 @@
 
 #include "DemoContent.h"
 #include "DemoExamParts.h"
+#include "DemoLinkExams.h"
 #include "PasswordHash.h"
 #include "store/Packages.h"
 
@@ -57,6 +58,7 @@ void SeedDemo(Database& db, const std::string& filesDir) {
     // request (DemoFiles.h), not here: seeding stays quick.
     SeedDemoContent(db);
     SeedDemoExamParts(db);
+    SeedDemoLinkExams(db);
 }
 
 } // namespace devserver

@@ -42,6 +42,29 @@ inline constexpr int kDemoEmptyFolder = 172;
 // 중학교 1학년 › 1. 수와 연산: holds subfolders only.
 inline constexpr int kDemoInnerFolder = 122;
 
+// Link exams and patterns.
+// 중학교 1학년 1학기 › 1. 소인수분해 › 소인수분해 기본: a few link exams
+// under the patterns of one unit.
+inline constexpr int kDemoLinkExamFolder = 731;
+// 중학교 1학년 1학기 › 종합 문제은행: exactly kDemoLinkExamBenchCount link exams.
+inline constexpr int kDemoLinkExamBenchFolder = 735;
+inline constexpr int kDemoLinkExamBenchCount = 300;
+// 중학교 1학년 1학기 › 유형별 총정리: link exams under more patterns than
+// the pattern card slots hold, two per pattern.
+inline constexpr int kDemoLinkExamManyPatternsFolder = 736;
+inline constexpr int kDemoLinkExamManyPatternsCount = 55;
+// A link-exam folder with subfolders and no link exams of its own.
+inline constexpr int kDemoLinkExamInnerFolder = 711;
+// Link exams are numbered from here on; their code is "N" and the key in
+// eight digits (N00010001).
+inline constexpr int kDemoFirstLinkExamKey = 10001;
+// 2022 › 중1 › 1학기 › Ⅰ. 소인수분해 › 1. 소인수분해 › 유형 01 거듭제곱: a
+// unit (major, minor unit, pattern group) with patterns whose link exams lie
+// in kDemoLinkExamFolder.
+inline constexpr int kDemoPatternMunit = 801;
+inline constexpr int kDemoPatternSunit = 802;
+inline constexpr int kDemoPatternPunit = 803;
+
 // Adds the demo content that is not there yet (rows in the database, files
 // in the file area below filesDir); running it again changes nothing.
 void SeedDemo(Database& db, const std::string& filesDir);

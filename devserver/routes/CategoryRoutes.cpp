@@ -381,6 +381,9 @@ std::vector<Holding> HoldingsOf(const std::string& family) {
     if (family == "exam") {
         return {{"exams", "문항"}, {"passages", "지문"}};
     }
+    if (family == "linkexam") {
+        return {{"link_exams", "링크문항"}};
+    }
     return {};
 }
 
@@ -417,6 +420,21 @@ void DeleteFolder(Database& db, httplib::Response& res, const char* family, qint
                                    "삭제하세요.")
                         .arg(QString::fromUtf8(h.what))
                         .arg(count);
+                return;
+            }
+        }
+        // A unit of the pattern tree keeps its patterns under its unit keys.
+        if (folder->family == "pat" && folder->munit > 0) {
+            const qint64 patterns =
+                AsInt(db.Query("SELECT COUNT(*) FROM patterns WHERE munit_key = ? AND sunit_key = ? AND "
+                               "punit_key = ? AND status <> 'deleted'",
+                               {std::int64_t{folder->munit}, std::int64_t{folder->sunit}, std::int64_t{folder->punit}})
+                          .at(0)
+                          .at(0));
+            if (patterns > 0) {
+                problem = QStringLiteral("폴더에 유형이 %1개 있어 삭제할 수 없습니다. 먼저 다른 폴더로 옮기거나 "
+                                         "삭제하세요.")
+                              .arg(patterns);
                 return;
             }
         }

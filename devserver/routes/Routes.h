@@ -40,5 +40,7 @@ void RegisterPassageRoutes(httplib::Server& server, ServerContext& context);
 void RegisterLectureRoutes(httplib::Server& server, ServerContext& context);
 void RegisterExamUploadRoutes(httplib::Server& server, ServerContext& context);
 void RegisterExamInfoRoutes(httplib::Server& server, ServerContext& context);
+void RegisterLinkExamRoutes(httplib::Server& server, ServerContext& context);
+void RegisterPatternRoutes(httplib::Server& server, ServerContext& context);
 
 } // namespace devserver

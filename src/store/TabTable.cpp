@@ -8,9 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString DecodeText(const QByteArray& bytes) {
+QString DecodeTabText(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         return QString::fromUtf8(bytes.mid(3));
     }
@@ -22,10 +20,37 @@ QString DecodeText(const QByteArray& bytes) {
         QStringDecoder decoder(QStringDecoder::Utf16BE);
         return decoder(bytes.mid(2));
     }
-    return FromAnsi(bytes);
+    // Without a mark: a Korean spreadsheet program saves "text (tab
+    // separated)" in code page 949, other programs in UTF-8. Code page 949
+    // text with Korean letters is almost never valid UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    return FromCodePage949(bytes);
 }
 
-} // namespace
+std::vector<TTabLine> SplitTabLines(const QString& text) {
+    std::vector<TTabLine> lines;
+    int lineNo = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++lineNo;
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        if (line.isEmpty()) {
+            continue;
+        }
+        TTabLine entry;
+        entry.lineNo = lineNo;
+        for (QStringView piece : line.split(u'\t')) {
+            entry.cells << piece.toString();
+        }
+        lines.push_back(std::move(entry));
+    }
+    return lines;
+}
 
 QJsonArray ReadTabTable(const QString& fileName, IPrompter& prompter) {
     QFile file(fileName);
@@ -33,29 +58,17 @@ QJsonArray ReadTabTable(const QString& fileName, IPrompter& prompter) {
         prompter.Inform(u"해당 경로의 파일이 없습니다."_s);
         return {};
     }
-    const QString text = DecodeText(file.readAll());
-
+    const std::vector<TTabLine> lines = SplitTabLines(DecodeTabText(file.readAll()));
     QJsonArray rows;
-    QStringList names;
-    bool haveNames = false;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        if (line.endsWith(u'\r')) {
-            line.chop(1);
-        }
-        if (!haveNames) {
-            for (QStringView name : line.split(u'\t')) {
-                names << name.toString();
-            }
-            haveNames = true;
-            continue;
-        }
-        if (line.isEmpty()) {
-            continue;
-        }
-        const QList<QStringView> pieces = line.split(u'\t');
+    if (lines.empty()) {
+        return rows;
+    }
+    const QStringList& names = lines.front().cells;
+    for (size_t l = 1; l < lines.size(); ++l) {
+        const QStringList& pieces = lines[l].cells;
         QJsonObject row;
         for (qsizetype i = 0; i < names.size(); ++i) {
-            row.insert(names.at(i), i < pieces.size() ? pieces.at(i).toString() : QString());
+            row.insert(names.at(i), i < pieces.size() ? pieces.at(i) : QString());
         }
         rows.append(row);
     }

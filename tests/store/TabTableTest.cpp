@@ -1,5 +1,6 @@
 #include "ArchiveKit.h"
 #include "RecordingPrompter.h"
+#include "platform/CodePage.h"
 #include "store/TabTable.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 using namespace archive_kit;
+using namespace Qt::StringLiterals;
 
 namespace {
 QByteArray Encode(QStringEncoder::Encoding encoding, const QString& text) {
@@ -58,4 +60,32 @@ TEST(TabTable, MissingFileIsReported) {
     TRecordingPrompter prompter;
     EXPECT_TRUE(ReadTabTable(temp.path() + "/none.txt", prompter).isEmpty());
     EXPECT_EQ(prompter.messages, QStringList{"해당 경로의 파일이 없습니다."});
+}
+
+TEST(TabTable, EncodingWithoutMarkIsDecidedByUtf8Validity) {
+    const QString korean = u"exam_key\t유형\r\n12\t일차함수의 그래프\r\n"_s;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", korean.toUtf8()},
+        {"code page 949", ToCodePage949(korean)},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + korean.toUtf8()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeTabText(c.bytes), korean) << c.name;
+    }
+    // Plain ASCII reads the same either way.
+    EXPECT_EQ(DecodeTabText("a\tb"), u"a\tb"_s);
+}
+
+TEST(TabTable, LinesKeepTheirNumbers) {
+    const std::vector<TTabLine> lines = SplitTabLines(u"a\tb\r\n\r\n1\t2\n\t\n3"_s);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].lineNo, 1);
+    EXPECT_EQ(lines[1].lineNo, 3);
+    EXPECT_EQ(lines[1].cells, (QStringList{u"1"_s, u"2"_s}));
+    EXPECT_EQ(lines[2].lineNo, 4);
+    EXPECT_EQ(lines[2].cells, (QStringList{QString(), QString()}));
+    EXPECT_EQ(lines[3].lineNo, 5);
 }

@@ -214,13 +214,24 @@ void TCategoryTree::InitCategory() {
         TCategoryNode* root = AddNode(nullptr, NewCategoryInfo(0, 0, name, false, first, u"close"_s, 0));
         if (first) {
             root->setExpanded(true);
-            GetCategoryList(root);
+            if (m_config.fetchFirstLevel) {
+                GetCategoryList(root);
+            } else {
+                SetSelected(root);
+                SetCategoryTitle(root);
+            }
             first = false;
         }
     }
     if (m_config.localRoot) {
         AddNode(nullptr, NewCategoryInfo(0, 0, kLocalRootName, true, false, u"close"_s, 0));
     }
+}
+
+void TCategoryTree::SetFamily(const TCategoryFamily& family) {
+    m_config.family = family;
+    ClearCategory();
+    InitCategory();
 }
 
 bool TCategoryTree::GetCategoryList(TCategoryNode* node) {

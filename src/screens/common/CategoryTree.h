@@ -53,6 +53,10 @@ struct TCategoryTreeConfig {
     // member ("examArray", ...); empty ones take the family's.
     QString movePath;
     QString moveArrayName;
+    // The first root's folders are fetched when the tree is set up; a screen
+    // whose folders depend on a choice made first (a school stage) fetches
+    // them itself once the choice is made.
+    bool fetchFirstLevel = true;
     // Content moved into a folder makes that folder the current one;
     // otherwise the current folder stays.
     bool moveSelectsTarget = false;
@@ -116,8 +120,8 @@ public:
 
     QTreeWidget* treeCategory() const;
     // The folders' scope changed (a unit tree's grade, ...): later requests
-    // go with the new family.
-    void SetFamily(TCategoryFamily family) { m_config.family = std::move(family); }
+    // go with the new family; the tree stays as it is.
+    void SetScope(TCategoryFamily family) { m_config.family = std::move(family); }
     TCategoryNode* selectedNode() const { return m_treeNodeSelected; }
     TCategoryNode* contextNode() const { return m_treeNodeContext; }
     TCategoryNode* rootNode(int index) const;
@@ -126,8 +130,11 @@ public:
     // The child of the node (or the top-level node, for no parent) with the key.
     TCategoryNode* FindChild(TCategoryNode* parent, qint32 clKey) const;
 
-    // Adds the roots and fetches the first level.
+    // Adds the roots and fetches the first level (unless the screen does).
     void InitCategory();
+    // The folders of another family (another school stage); the tree is
+    // emptied to its bare roots.
+    void SetFamily(const TCategoryFamily& family);
     // Fetches the children of the node, then lists its content (folders with
     // a key only). False when the request failed.
     bool GetCategoryList(TCategoryNode* node);

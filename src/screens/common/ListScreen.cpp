@@ -28,15 +28,19 @@ TCardListScreen::~TCardListScreen() { m_pictures->CancelPending(); }
 void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     m_search = layout.search;
     m_f5AlwaysReloadsTree = layout.f5AlwaysReloadsTree;
-    m_treeAtLoad = layout.treeAtLoad;
+    m_treeFetchedOnLoad = layout.treeFetchedOnLoad;
 
     auto* root = new QHBoxLayout(this);
+    m_rootLayout = root;
     root->setContentsMargins(10, 10, 10, 10);
     root->setSpacing(10);
     if (layout.tree) {
         m_tree = new TCategoryTree(m_context.session, m_context.shell, m_context.icons, *layout.tree, *this, this);
         m_tree->setFixedWidth(TreeWidthFor(width()));
-        root->addWidget(m_tree);
+        m_treeColumn = new QVBoxLayout();
+        m_treeColumn->setSpacing(6);
+        m_treeColumn->addWidget(m_tree, 1);
+        root->addLayout(m_treeColumn);
     }
     auto* right = new QVBoxLayout();
     right->setSpacing(8);
@@ -127,6 +131,19 @@ void TCardListScreen::resizeEvent(QResizeEvent* event) {
 
 void TCardListScreen::AddFilterRow(QWidget* row) { m_filterLayout->addWidget(row); }
 
+void TCardListScreen::AddAboveTree(QWidget* widget) {
+    if (m_treeColumn) {
+        widget->setParent(this);
+        m_treeColumn->insertWidget(m_treeColumn->count() - 1, widget);
+    }
+}
+
+void TCardListScreen::AddSideColumn(QWidget* column) {
+    column->setParent(this);
+    // Between the tree's column (when there is one) and the cards.
+    m_rootLayout->insertWidget(m_treeColumn ? 1 : 0, column);
+}
+
 void TCardListScreen::AddBarWidget(QWidget* widget) {
     widget->setParent(m_bar);
     m_barLayout->addWidget(widget);
@@ -148,7 +165,7 @@ TCardPager* TCardListScreen::AddPager(const TCardPagerOptions& options, int stre
 }
 
 void TCardListScreen::LoadFrame() {
-    if (m_tree && m_treeAtLoad) {
+    if (m_tree && m_treeFetchedOnLoad) {
         m_tree->InitCategory();
     }
     // The picture connections are made while the user looks for a folder.

@@ -46,9 +46,10 @@ struct TListScreenLayout {
     // F5 reloads the tree's level wherever the mouse is (otherwise only with
     // the mouse outside the cards; over them it refreshes the list).
     bool f5AlwaysReloadsTree = false;
-    // The tree's roots are added when the screen opens; screens whose tree
-    // waits for a choice (a curriculum, ...) fill it themselves.
-    bool treeAtLoad = true;
+    // The tree fetches its first level when the screen opens; otherwise it
+    // stays empty until the screen fills it (a screen that first asks for a
+    // school stage).
+    bool treeFetchedOnLoad = true;
 };
 
 // The screen every card list is shown on: the folder tree on the left; on
@@ -94,6 +95,10 @@ protected:
     // lists.
     void BuildLayout(const TListScreenLayout& layout);
     void AddFilterRow(QWidget* row);
+    // A widget above the tree, in the tree's column (stage buttons).
+    void AddAboveTree(QWidget* widget);
+    // A column of the screen's own between the tree and the cards.
+    void AddSideColumn(QWidget* column);
     void AddBarWidget(QWidget* widget);
     // A paged card list in the card row (side by side when there are more).
     TCardPager* AddPager(const TCardPagerOptions& options, int stretch = 1);
@@ -150,6 +155,9 @@ private:
     ICardListPart* m_mainPart = nullptr;
     TPictureFetcher* m_pictures = nullptr;
     TCategoryTree* m_tree = nullptr;
+    bool m_treeFetchedOnLoad = true;
+    QHBoxLayout* m_rootLayout = nullptr;
+    QVBoxLayout* m_treeColumn = nullptr;
     QWidget* m_bar = nullptr;
     QHBoxLayout* m_barLayout = nullptr;
     QHBoxLayout* m_filterLayout = nullptr;
@@ -162,6 +170,5 @@ private:
     QLineEdit* editSearchKeyword = nullptr;
     std::optional<TSearchTexts> m_search;
     bool m_f5AlwaysReloadsTree = false;
-    bool m_treeAtLoad = true;
     int m_intScrollPos = -1;
 };

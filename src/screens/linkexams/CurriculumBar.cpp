@@ -108,7 +108,7 @@ bool TCurriculumBar::HideMissingRevisions() {
 }
 
 void TCurriculumBar::btnReviseClick(int index) {
-    if (m_locked || index < 0 || index >= static_cast<int>(kRevisionIds.size())) {
+    if (Busy() || index < 0 || index >= static_cast<int>(kRevisionIds.size())) {
         ShowChoice();
         return;
     }
@@ -124,7 +124,7 @@ void TCurriculumBar::btnReviseClick(int index) {
 }
 
 void TCurriculumBar::btnGradeClick(int tag) {
-    const TChoiceChange change = m_locked ? TChoiceChange::None : m_choice.ChooseGrade(tag);
+    const TChoiceChange change = Busy() ? TChoiceChange::None : m_choice.ChooseGrade(tag);
     ShowChoice();
     if (change != TChoiceChange::None) {
         Q_EMIT changed(change);
@@ -132,7 +132,7 @@ void TCurriculumBar::btnGradeClick(int tag) {
 }
 
 void TCurriculumBar::btnSemesterClick(int index) {
-    const TChoiceChange change = m_locked ? TChoiceChange::None : m_choice.ChooseSemester(index);
+    const TChoiceChange change = Busy() ? TChoiceChange::None : m_choice.ChooseSemester(index);
     ShowChoice();
     if (change != TChoiceChange::None) {
         Q_EMIT changed(change);

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+#include <functional>
 #include <vector>
 
 class IPrompter;
@@ -26,13 +27,14 @@ public:
     // Hides the revision buttons whose file is missing; false when none is
     // left.
     bool HideMissingRevisions();
-    // While cards are being built the buttons do nothing.
-    void SetLocked(bool locked) { m_locked = locked; }
+    // While this says so (cards are being built) the buttons do nothing.
+    void SetBusy(std::function<bool()> busy) { m_busy = std::move(busy); }
 
 Q_SIGNALS:
     void changed(TChoiceChange change);
 
 private:
+    bool Busy() const { return m_busy && m_busy(); }
     void ShowChoice();
 
     TCurriculumChoice m_choice;
@@ -43,5 +45,5 @@ private:
     std::vector<QToolButton*> m_semesters;
     QFrame* panelGrade = nullptr;
     QFrame* panelSemester = nullptr;
-    bool m_locked = false;
+    std::function<bool()> m_busy;
 };

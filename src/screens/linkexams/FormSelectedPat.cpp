@@ -69,7 +69,7 @@ void TFormSelectedPat::LoadForm() { m_bar->btnReviseClick(0); }
 
 void TFormSelectedPat::CurriculumChanged(TChoiceChange change) {
     const TCurriculumChoice& choice = m_bar->choice();
-    m_tree->SetFamily(PatCategoryFamily(choice.grade(), choice.revise(), choice.semester()));
+    m_tree->SetScope(PatCategoryFamily(choice.grade(), choice.revise(), choice.semester()));
     // A new revision alone waits for a grade; a semester reloads only once a
     // grade is chosen.
     if (change == TChoiceChange::Grade || (change == TChoiceChange::Semester && !choice.grade().isEmpty())) {

@@ -4,6 +4,7 @@
 #include "net/Params.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "screens/linkexams/PatRules.h"
+#include "store/Addressing.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
@@ -52,28 +53,65 @@ TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent)
     layout.tree = config;
     layout.cart = true;
     layout.f5AlwaysReloadsTree = true;
-    layout.treeAtLoad = false;
+    layout.treeFetchedOnLoad = false;
     BuildLayout(layout);
 
     // Left: the curriculum above the unit tree.
-    auto* left = new QWidget(this);
-    left->setObjectName(u"panelUnits"_s);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(8);
-    this->layout()->replaceWidget(tree(), left);
-    m_bar = new TCurriculumBar(context.session.layout.GetInstallRoot(), context.session.prompter, left);
+    m_bar = new TCurriculumBar(context.session.layout.GetInstallRoot(), context.session.prompter, this);
+    m_bar->SetBusy([this] { return IsBuildingPage(); });
     connect(m_bar, &TCurriculumBar::changed, this, &TFramePatManage::CurriculumChanged);
-    leftLayout->addWidget(m_bar);
-    leftLayout->addWidget(tree(), 1);
+    AddAboveTree(m_bar);
     tree()->setTitle(u"단원목록"_s);
 
     // Middle: the pattern cards.
-    groupBoxPat = new QGroupBox(u"유형"_s, this);
+    groupBoxPat = new QGroupBox(u"유형"_s);
     groupBoxPat->setObjectName(u"groupBoxPat"_s);
     groupBoxPat->setFixedWidth(kPatColumnWidth);
     BuildPatColumn(groupBoxPat);
-    static_cast<QHBoxLayout*>(this->layout())->insertWidget(1, groupBoxPat);
+    AddSideColumn(groupBoxPat);
+
+    // Right: the link exams of the selected pattern, with their filters and
+    // the cart of the new leaders.
+    auto* difficulty = new TFilterPanelRow(u"panelDiff"_s, u"전체"_s, context.icons, TIconListId::ImgDifficultyButton,
+                                           {0, 1, 2, 3}, {4, 5, 6, 7}, bar());
+    auto* answerType = new TFilterPanelRow(u"panelExamType"_s, u"전체"_s, context.icons, TIconListId::ImgAnswerCount,
+                                           {0, 1, 2}, {3, 4, 5}, bar());
+    AddFilterRow(difficulty);
+    AddFilterRow(answerType);
+    TCardPager* pager = AddPager({u"scrollBoxLinkExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameLinkExam"_s,
+                                  QSize(TFrameLinkExam::kWidth, TFrameLinkExam::kHeight), 15});
+    pager->pageStarting = [this] { StartLinkExamPage(); };
+    pager->placeCard = [this](TCardBase*, int slot) { return PlaceLinkExamCard(slot); };
+
+    TCardListPart<TLinkExamInfo, TFrameLinkExam>::TSetup setup;
+    setup.keyOf = [](const TLinkExamInfo& linkExam) { return linkExam.linkexam_key; };
+    setup.copyOf = CopyLinkExamInfo;
+    setup.load = [](TFrameLinkExam& card, TLinkExamInfo& linkExam, int slot, bool selected) {
+        card.LoadFrame(&linkExam, slot, selected);
+    };
+    setup.wire = [](TFrameLinkExam& card) { card.HideListActions(); };
+    setup.pictureUrl = [this](const TLinkExamInfo& linkExam) {
+        const QString type = LinkExamAnswerType(linkExam);
+        return type.isEmpty() ? QString()
+                              : GetPreviewUrl(m_context.session.settings.serverUrl, linkExam.exam_key, u"exam"_s,
+                                              u"card"_s, type);
+    };
+    // Cards are named after their slot.
+    setup.orderOf = [this](const TLinkExamInfo& linkExam) {
+        const auto& shown = m_linkExams->list().shown();
+        const auto found = std::find(shown.begin(), shown.end(), &linkExam);
+        return static_cast<int>(found - shown.begin()) - m_linkExams->list().firstIndex();
+    };
+    // The cart holds the new leaders: one link exam per difficulty, chosen
+    // one at a time.
+    setup.shiftRanges = false;
+    setup.refuseAdd = [](const TLinkExamInfo& linkExam, const TOwnedList<TLinkExamInfo>& cart) {
+        return LinkExamCartRefusal(cart, linkExam);
+    };
+    m_linkExams = std::make_unique<TCardListPart<TLinkExamInfo, TFrameLinkExam>>(*this, *pager, std::move(setup));
+    m_linkExams->AddFilter(difficulty, LinkExamDifficultyPanels);
+    m_linkExams->AddFilter(answerType, LinkExamFilterPanels, LinkExamCountPanels);
+    SetMainPart(m_linkExams.get());
 }
 
 TFramePatManage::~TFramePatManage() {
@@ -179,7 +217,13 @@ void TFramePatManage::LoadFrame() {
             break;
         }
     }
+    m_linkExams->list().SetPage(1);
+    m_linkExams->SelectAllFilters();
     m_bar->btnReviseClick(first);
+}
+
+bool TFramePatManage::FrameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    return key == Qt::Key_F5 && TCardListScreen::FrameKeyDown(key, modifiers);
 }
 
 bool TFramePatManage::IsBuildingPage() const { return m_buildingPats || TCardListScreen::IsBuildingPage(); }
@@ -195,7 +239,7 @@ void TFramePatManage::CurriculumChanged(TChoiceChange change) {
 
 void TFramePatManage::ResetTree() {
     const TCurriculumChoice& choice = m_bar->choice();
-    tree()->SetFamily(PatCategoryFamily(choice.grade(), choice.revise(), choice.semester()));
+    tree()->SetScope(PatCategoryFamily(choice.grade(), choice.revise(), choice.semester()));
     ClearContentList();
     tree()->ClearCategory();
     tree()->setTitle(u"단원목록"_s);
@@ -295,7 +339,6 @@ void TFramePatManage::GetPatList(const TCategoryInfo& unit) {
     // Every pattern of the unit is shown, one card per event-loop turn
     // behind the gauge; past the fiftieth the box scrolls on.
     m_buildingPats = true;
-    m_bar->SetLocked(true);
     m_patProgress->ShowProgressTitle(m_intCurrentPatCnt);
     m_patProgress->move(scrollBoxPat->geometry().center() -
                         QPoint(m_patProgress->width() / 2, m_patProgress->height() / 2));
@@ -315,7 +358,6 @@ void TFramePatManage::GetPatList(const TCategoryInfo& unit) {
 
 void TFramePatManage::PatsBuilt() {
     m_buildingPats = false;
-    m_bar->SetLocked(false);
     m_patProgress->hide();
     scrollBoxPat->show();
 }
@@ -476,7 +518,7 @@ void TFramePatManage::PreviewLeader(TFramePat* card) {
 }
 
 void TFramePatManage::imageDifficultyPress(TFramePat* card, int difficulty, Qt::MouseButton button) {
-    if (m_buildingPats || !card->patInfo) {
+    if (IsBuildingPage() || !card->patInfo) {
         return;
     }
     if (card != m_fraemSelected || button != Qt::LeftButton) {
@@ -510,13 +552,81 @@ void TFramePatManage::RefreshFolder(TCategoryInfo&) {
     }
 }
 
-void TFramePatManage::ClearLinkExams() { m_intSelectedPatKey = 0; }
+void TFramePatManage::ClearLinkExams() {
+    m_intSelectedPatKey = 0;
+    m_linkExams->Relist(1, [] { return true; });
+}
 
 void TFramePatManage::GetPatLinkExamList(const TPatInfo& pat) {
     if (pat.pat_key == m_intSelectedPatKey) {
         return;
     }
+    m_linkExams->EmptyCart();
     m_intSelectedPatKey = pat.pat_key;
+    m_strPrevPatName = pat.pat_name;
+    m_linkExams->Relist(1, [&] {
+        return RequestList(LinkExamApi("getHOPatLinkExamList.json"), AddIntParam(u"pPatKey"_s, pat.pat_key, QString()),
+                           [this](const TJsonRef& object, int position) {
+                               std::unique_ptr<TLinkExamInfo> linkExam = ReadLinkExamInfo(object);
+                               linkExam->order_no = position;
+                               m_linkExams->list().Append(std::move(linkExam));
+                           });
+    });
 }
 
-void TFramePatManage::menuPatDiffExamClick(TFramePat*) {}
+void TFramePatManage::StartLinkExamPage() {
+    delete m_linkExamTitle;
+    m_linkExamTitle = nullptr;
+    TCardArea* area = m_linkExams->pager().area();
+    m_placement = std::make_unique<TLinkExamPlacement>(area->viewport()->width(), TFrameLinkExam::kWidth,
+                                                       TFrameLinkExam::kHeight);
+    m_placement->Reset();
+}
+
+TSlotPosition TFramePatManage::PlaceLinkExamCard(int slot) {
+    // Every card of the page is of the selected pattern: one title bar with
+    // its name stands above them.
+    const TLinkExamPlacement::TPlace place = m_placement->Place(m_intSelectedPatKey, m_strPrevPatName);
+    if (place.title) {
+        TCardArea* area = m_linkExams->pager().area();
+        m_linkExamTitle = new QFrame(area->content());
+        m_linkExamTitle->setObjectName(u"panel_%1"_s.arg(place.title->pat_key));
+        m_linkExamTitle->setProperty("patTitle", true);
+        m_linkExamTitle->setGeometry(10, place.title->top, std::max(100, area->width() - 35), 23);
+        auto* label = new QLabel(place.title->pat_name, m_linkExamTitle);
+        label->setObjectName(u"label_%1"_s.arg(place.title->pat_key));
+        auto* titleLayout = new QHBoxLayout(m_linkExamTitle);
+        titleLayout->setContentsMargins(8, 0, 8, 0);
+        titleLayout->addWidget(label);
+        m_linkExamTitle->show();
+    }
+    Q_UNUSED(slot);
+    return {place.left, place.top};
+}
+
+void TFramePatManage::AddCartMenuItems(QMenu& menu) {
+    menu.addAction(u"카트 비우기"_s, this, [this] { m_linkExams->EmptyCart(); })->setObjectName(u"menuItemEmptyCart"_s);
+}
+
+void TFramePatManage::menuPatDiffExamClick(TFramePat* card) {
+    const TOwnedList<TLinkExamInfo>& cart = m_linkExams->list().cart().items();
+    if (cart.empty()) {
+        prompter().Inform(u"카트에 담긴 문항이 없습니다."_s);
+        return;
+    }
+    if (!m_fraemSelected || card != m_fraemSelected || !card->patInfo) {
+        prompter().Inform(u"선택된 유형의 대표문항만 변경 가능합니다."_s);
+        return;
+    }
+    TPatInfo& pat = *card->patInfo;
+    const TLeaders leaders = LeadersWithCart(LeadersOf(pat), cart);
+    TPostResult result;
+    m_context.session.api.PostRequest(m_context.session.api.Url(PatApi("patMatchLeaderLinkExam.json")),
+                                      LeaderParams(pat.pat_key, leaders), u"form"_s, result, true);
+    if (!result.ret || !result.json) {
+        return;
+    }
+    SetLeaders(pat, leaders);
+    m_linkExams->EmptyCart();
+    card->ShowLeaders();
+}

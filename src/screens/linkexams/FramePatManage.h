@@ -1,10 +1,13 @@
 #pragma once
 
 #include "screens/common/Cart.h"
+#include "screens/common/CardListPart.h"
 #include "screens/common/CardListWidgets.h"
 #include "screens/common/ListScreen.h"
 #include "screens/linkexams/CurriculumBar.h"
+#include "screens/linkexams/FrameLinkExam.h"
 #include "screens/linkexams/FramePat.h"
+#include "screens/linkexams/LinkExamRules.h"
 
 #include <array>
 #include <vector>
@@ -24,6 +27,8 @@ public:
     ~TFramePatManage() override;
 
     void LoadFrame() override;
+    // F5 reloads the tree's level; the screen has no other keys.
+    bool FrameKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
 
     // The tree's host.
     bool IsBuildingPage() const override;
@@ -39,6 +44,7 @@ public:
     const TCart<TPatInfo>& patCart() const { return m_listSelectedPatInfo; }
     qint32 selectedPatKey() const { return m_intSelectedPatKey; }
     TFramePat* selectedCard() const { return m_fraemSelected; }
+    TCardListPart<TLinkExamInfo, TFrameLinkExam>& linkExams() const { return *m_linkExams; }
 
     // Lists the unit's patterns and builds their cards.
     void GetPatList(const TCategoryInfo& unit);
@@ -52,10 +58,13 @@ public:
     void btnCreatePatClick();
     void menuItemMovePatClick(TCategoryNode* target);
     void menuItemEmptyPatCartClick();
+    // "유형 대표문항으로 설정" of a card's menu.
+    void menuPatDiffExamClick(TFramePat* card);
 
 protected:
     void RefreshFolder(TCategoryInfo& folder) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void AddCartMenuItems(QMenu& menu) override;
 
 private:
     void BuildPatColumn(QWidget* column);
@@ -73,8 +82,9 @@ private:
     // The link exams of the pattern (nothing when they are the ones shown).
     void GetPatLinkExamList(const TPatInfo& pat);
     void PatMenu(TFramePat* card, const QPoint& pos);
-    void menuPatDiffExamClick(TFramePat* card);
     void PreviewLeader(TFramePat* card);
+    void StartLinkExamPage();
+    TSlotPosition PlaceLinkExamCard(int slot);
 
     TCurriculumBar* m_bar = nullptr;
     QGroupBox* groupBoxPat = nullptr;
@@ -95,5 +105,10 @@ private:
     TCart<TPatInfo> m_listSelectedPatInfo;
     TFramePat* m_fraemSelected = nullptr;
     qint32 m_intSelectedPatKey = 0;
+    QString m_strPrevPatName;
     bool m_buildingPats = false;
+
+    std::unique_ptr<TCardListPart<TLinkExamInfo, TFrameLinkExam>> m_linkExams;
+    std::unique_ptr<TLinkExamPlacement> m_placement;
+    QFrame* m_linkExamTitle = nullptr;
 };

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "screens/common/CardListPart.h"
+#include "screens/common/ListScreen.h"
+#include "screens/exams/FrameExam.h"
+#include "screens/linkexams/FrameLinkExamPat.h"
+
+#include <QJsonArray>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QGroupBox;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class TCardArea;
+class TPacedLoader;
+class TProgressPanel;
+
+// The exam placement screen: files exam items under the patterns of a
+// link-exam category, which makes them link exams. On the left the link-exam
+// categories of a chosen school stage, in the middle the pattern cards of the
+// chosen category, on the right the exams of an exam folder (chosen in a
+// pop-up exam tree) that are not placed in that category yet, with the exam
+// screen's filters, pages, cart and search. Exams are placed by dropping
+// their cards (or the whole cart) on a pattern card, from a pattern card's
+// menu, or in bulk from a placement file whose result is written to a
+// spreadsheet.
+class TFrameExamBatch : public TCardListScreen {
+    Q_OBJECT
+public:
+    TFrameExamBatch(TScreenContext& context, QWidget* parent);
+    ~TFrameExamBatch() override;
+
+    void LoadFrame() override;
+    bool IsBuildingPage() const override;
+
+    // The link-exam tree's host: a chosen category lists its patterns and,
+    // with an exam folder chosen, that folder's exams again.
+    void ListFolderContent(TCategoryInfo& folder) override;
+    void ClearContentList() override;
+
+    // A stage button: the link-exam tree shows that stage's categories.
+    void btnStageClick(const QString& stageId);
+    // Lists the patterns of a link-exam category.
+    void GetLinkExamPatList(qint32 clKey);
+    // Lists the exams of an exam folder not yet placed in the chosen
+    // link-exam category.
+    void GetExamList(qint32 clKey);
+
+    // Sends the exams to the pattern of the card (asking for the pattern on
+    // the pattern-adding card). True when the server placed them.
+    bool AddLinkExam(TFrameLinkExamPat* card, const QJsonArray& exams);
+    // The menu's "문항 배치": the cart goes to the selected pattern card.
+    void menuItemAddLinkExamClick();
+    // An exam card dropped on a pattern card.
+    void onDragDropLinkExamPatFrame(TFrameLinkExamPat* card, const QMimeData* data);
+    // "배치 파일": places the exams of a tab-separated file.
+    void btnFileDistributeClick();
+    void btnExamCategoryClick();
+
+    // The desktop, replaced in tests: the file the user picks (empty:
+    // cancelled) and opening a file with its program (false: none).
+    std::function<QString()> chooseFile;
+    std::function<bool(const QString& path)> openFile;
+
+    TFrameLinkExamPat* selectedPat() const { return m_fraemSelected; }
+    qint32 linkExamClKey() const { return m_linkExamClKey; }
+    QString stageId() const { return m_strStageId; }
+    // The folder the result spreadsheet is written to.
+    QString ExportFolder() const;
+
+protected:
+    void RefreshFolder(TCategoryInfo& folder) override;
+    void SearchFor(const QString& key) override;
+    void AddCartMenuItems(QMenu& menu) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class TExamFolderHost;
+
+    QWidget* BuildStageButtons();
+    QWidget* BuildPatternColumn();
+    void BuildCategoryPanel();
+    void ClearPatterns();
+    void PlacePatternCard(int slot);
+    TFrameLinkExamPat* PatternSlot(int slot);
+    void OnClickLinkExamPatFrame(TFrameLinkExamPat* card);
+    void PatternMenu(TFrameLinkExamPat* card, const QPoint& globalPos);
+    bool AcceptsExamDrag(const QMimeData* data) const;
+    QJsonArray CartExams() const;
+    void ExamFolderChosen(TCategoryInfo& folder);
+    void panelCategoryClose();
+    void WriteResult(const TJsonRef& placed);
+    void AfterPlacement();
+
+    QString m_strStageId;
+    // The chosen link-exam category (0: none, or the root).
+    qint32 m_linkExamClKey = 0;
+    qint32 m_examFolderKey = 0;
+    bool m_examFolderChosen = false;
+    TOwnedList<TLinkExamPatInfo> m_listLinkExamPatInfo;
+    std::vector<TFrameLinkExamPat*> m_patFrames;
+    TFrameLinkExamPat* m_fraemSelected = nullptr;
+
+    std::shared_ptr<QString> m_stage;
+    std::unique_ptr<TExamFolderHost> m_examFolderHost;
+    std::unique_ptr<TCardListPart<TExamInfo, TFrameExam>> m_exams;
+    std::vector<QToolButton*> m_stageButtons;
+    QGroupBox* groupBoxPat = nullptr;
+    TCardArea* scrollBoxLinkExamPat = nullptr;
+    TProgressPanel* m_patProgress = nullptr;
+    TPacedLoader* m_patLoader = nullptr;
+    QPushButton* btnExamCategory = nullptr;
+    QPushButton* btnFileDistribute = nullptr;
+    QFrame* panelCategory = nullptr;
+    TCategoryTree* treeExamCategory = nullptr;
+    TCardPager* m_examPager = nullptr;
+};
