@@ -126,6 +126,9 @@ private:
                                          .toStdString();
             return Ok(units[unit]);
         }
+        if (path.endsWith("getHOPatLinkExamList.json")) {
+            return Ok(QJsonArray{});
+        }
         if (path.endsWith("getLinkExamInfo.json")) {
             const int key = form.value(u"pLinkExamKey"_s).toInt();
             return Ok(QJsonObject{{u"exam_key"_s, 80000 + key}, {u"exam_type"_s, u"obj"_s}});
@@ -314,6 +317,19 @@ TEST_F(PatScreen, AUnitListsItsPatternsWithCountsAndLeaders) {
     QTest::mouseClick(Card(502)->findChild<QWidget*>(u"linkImagePreview"_s), Qt::LeftButton);
     EXPECT_TRUE(shell.calls.isEmpty());
     EXPECT_EQ(Card(502)->difficulty(), 0);
+
+    // Choosing the pattern by its d4 icon shows the d4 leader; a difficulty
+    // without a leader leaves the picture as it was.
+    QTest::mouseClick(led->findChild<QWidget*>(u"imageDifficulty4"_s), Qt::LeftButton);
+    EXPECT_TRUE(led->isCurrent());
+    EXPECT_EQ(screen->selectedPatKey(), 501);
+    EXPECT_EQ(led->shownDifficulty(), 4);
+    QTest::mouseClick(led->findChild<QWidget*>(u"imageDifficulty1"_s), Qt::LeftButton);
+    EXPECT_EQ(led->difficulty(), 1);
+    EXPECT_EQ(led->shownDifficulty(), 4);
+    EXPECT_TRUE(led->isCurrent());
+    EXPECT_EQ(fake.Sent("getHOPatLinkExamList.json"), (QList<QByteArray>{"pPatKey=501"}));
+    EXPECT_TRUE(kit->prompter.messages.isEmpty());
 }
 
 TEST_F(PatScreen, EditingAPattern) {

@@ -61,10 +61,10 @@ TCurriculumBar::TCurriculumBar(const QString& programFolder, IPrompter& prompter
     gradeRows->setContentsMargins(0, 0, 0, 0);
     gradeRows->setSpacing(3);
     // Elementary grades on the first row, middle school on the second, high
-    // school on the third.
+    // school (whose subjects have longer names) on the third and fourth.
     QHBoxLayout* row = nullptr;
     for (int tag = 1; tag <= kGradeButtonCount; ++tag) {
-        if (tag == 1 || tag == kFirstMiddleGrade || tag == kFirstHighGrade) {
+        if (tag == 1 || tag == kFirstMiddleGrade || tag == kFirstHighGrade || tag == kFirstHighGrade + 4) {
             if (row) {
                 row->addStretch(1);
             }
@@ -150,6 +150,7 @@ void TCurriculumBar::ShowChoice() {
         const TChoiceButton& grade = m_choice.grades()[i];
         if (grade.visible) {
             m_grades[i]->setText(grade.caption);
+            m_grades[i]->setToolTip(grade.caption);
         }
         m_grades[i]->setVisible(grade.visible);
         m_grades[i]->setChecked(grade.visible && static_cast<int>(i) + 1 == m_choice.gradeTag());

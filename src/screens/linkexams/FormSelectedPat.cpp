@@ -117,7 +117,7 @@ void TFormSelectedPat::AddPatRow(const TPatInfo& pat, int number) {
     row->setProperty("patRow", true);
     row->setGeometry(0, (number - 1) * (kRowHeight + kRowGap), m_rows->width(), kRowHeight);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 2, 6, 2);
+    layout->setContentsMargins(8, 3, 6, 3);
     layout->setSpacing(8);
     auto* type = new QLabel(row);
     type->setObjectName(u"imagePatType%1"_s.arg(number));
@@ -129,6 +129,8 @@ void TFormSelectedPat::AddPatRow(const TPatInfo& pat, int number) {
     auto* select = new QPushButton(u"선택"_s, row);
     select->setObjectName(u"btnSelPat%1"_s.arg(number));
     select->setCursor(Qt::PointingHandCursor);
+    select->setProperty("compact", true);
+    select->setFixedSize(52, 24);
     const qint32 key = pat.pat_key;
     connect(select, &QPushButton::clicked, this, [this, key] { btnSelPatClick(key); });
     layout->addWidget(type);

@@ -60,20 +60,22 @@ TFramePat::TFramePat(TScreenContext& context, TPictureFetcher& pictures, QWidget
 
     editPatName = new QLineEdit(kNamePrompt, this);
     editPatName->setObjectName(u"editPatName"_s);
-    editPatName->setGeometry(8, 38, 190, 26);
+    editPatName->setGeometry(8, 38, 168, 26);
     editPatOrder = new QLineEdit(this);
     editPatOrder->setObjectName(u"editPatOrder"_s);
-    editPatOrder->setGeometry(202, 38, 40, 26);
+    editPatOrder->setGeometry(180, 38, 38, 26);
     editPatOrder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     editPatOrder->setToolTip(u"순서"_s);
 
     btnUpdate = new QPushButton(u"수정"_s, this);
     btnUpdate->setObjectName(u"btnUpdate"_s);
-    btnUpdate->setGeometry(246, 38, 32, 26);
+    btnUpdate->setProperty("compact", true);
+    btnUpdate->setGeometry(222, 38, 44, 26);
     connect(btnUpdate, &QPushButton::clicked, this, [this] { Q_EMIT updateClicked(this); });
     btnDel = new QPushButton(u"삭제"_s, this);
     btnDel->setObjectName(u"btnDel"_s);
-    btnDel->setGeometry(281, 38, 32, 26);
+    btnDel->setProperty("compact", true);
+    btnDel->setGeometry(270, 38, 44, 26);
     connect(btnDel, &QPushButton::clicked, this, [this] { Q_EMIT deleteClicked(this); });
 
     linkImagePreview = new TCardImage(this);
@@ -105,6 +107,7 @@ void TFramePat::LoadFrame(TPatInfo* pat, int orderNo, bool inCart) {
     const TLeaders keys = LeadersOf(*pat);
     m_leaders = {};
     m_difficulty = 0;
+    m_shown = 0;
     // The lowest difficulty with a leader is shown: it is looked at last.
     for (int d = 4; d >= 1; --d) {
         TLeader& leader = m_leaders[static_cast<size_t>(d - 1)];
@@ -114,6 +117,7 @@ void TFramePat::LoadFrame(TPatInfo* pat, int orderNo, bool inCart) {
             m_difficulty = d;
         }
     }
+    m_shown = m_difficulty;
     ShowIcons();
     ShowPicture();
     show();
@@ -139,11 +143,15 @@ void TFramePat::ShowLeaders() {
             leader = TLeader{keys[static_cast<size_t>(i)], 0, {}, false};
         }
     }
-    if (m_difficulty == 0 || !hasLeader(m_difficulty)) {
-        m_difficulty = FirstLeaderDifficulty(keys);
+    // The card keeps its difficulty; the picture shows its leader when it
+    // has one now, else the leader shown before if it stayed, else the first.
+    if (hasLeader(m_difficulty)) {
+        m_shown = m_difficulty;
+    } else if (!hasLeader(m_shown)) {
+        m_shown = FirstLeaderDifficulty(keys);
     }
-    if (m_difficulty > 0) {
-        LookUp(m_leaders[static_cast<size_t>(m_difficulty - 1)]);
+    if (m_shown > 0) {
+        LookUp(m_leaders[static_cast<size_t>(m_shown - 1)]);
     }
     ShowIcons();
     ShowPicture();
@@ -169,11 +177,11 @@ bool TFramePat::hasLeader(int difficulty) const {
 }
 
 qint32 TFramePat::leaderExamKey() const {
-    return hasLeader(m_difficulty) ? m_leaders[static_cast<size_t>(m_difficulty - 1)].examKey : 0;
+    return hasLeader(m_shown) ? m_leaders[static_cast<size_t>(m_shown - 1)].examKey : 0;
 }
 
 QString TFramePat::leaderExamType() const {
-    return hasLeader(m_difficulty) ? m_leaders[static_cast<size_t>(m_difficulty - 1)].examType : QString();
+    return hasLeader(m_shown) ? m_leaders[static_cast<size_t>(m_shown - 1)].examType : QString();
 }
 
 QPoint TFramePat::imageCardScreenPos() const { return imagePicture()->mapToGlobal(QPoint(0, 0)); }
@@ -183,9 +191,13 @@ void TFramePat::SetDifficulty(int difficulty) {
         return;
     }
     m_difficulty = difficulty;
-    LookUp(m_leaders[static_cast<size_t>(difficulty - 1)]);
+    // A difficulty without a leader leaves the picture as it was.
+    if (hasLeader(difficulty)) {
+        LookUp(m_leaders[static_cast<size_t>(difficulty - 1)]);
+        m_shown = difficulty;
+        ShowPicture();
+    }
     ShowIcons();
-    ShowPicture();
 }
 
 void TFramePat::SetCurrent(bool current) {

@@ -36,6 +36,8 @@ public:
     void SetDifficulty(int difficulty);
     // 1 ... 4, or 0 before any leader was shown.
     int difficulty() const { return m_difficulty; }
+    // The difficulty whose leader the picture shows (0: the placeholder).
+    int shownDifficulty() const { return m_shown; }
     bool hasLeader(int difficulty) const;
     // The record's leaders changed: the icons and the picture follow.
     void ShowLeaders();
@@ -93,5 +95,6 @@ private:
     std::array<TLeader, 4> m_leaders;
     QString m_type;
     int m_difficulty = 0;
+    int m_shown = 0;
     bool m_current = false;
 };

@@ -514,7 +514,8 @@ void TFramePatManage::PreviewLeader(TFramePat* card) {
         return;
     }
     m_context.shell.ShowFormExamPreview(card->leaderExamKey(), 0, card->imageCardScreenPos(), card->leaderExamType(),
-                                        u"d%1"_s.arg(card->difficulty()), u"exam"_s, card->patInfo->pat_name);
+                                        u"d%1"_s.arg(card->shownDifficulty()), u"exam"_s,
+                                        card->patInfo->pat_name);
 }
 
 void TFramePatManage::imageDifficultyPress(TFramePat* card, int difficulty, Qt::MouseButton button) {
