@@ -418,7 +418,7 @@ void TFramePatManage::WirePatCard(TFramePat& card) {
 
 void TFramePatManage::PatSelectPressed(TCardBase* base, Qt::MouseButton button) {
     auto* card = static_cast<TFramePat*>(base);
-    if (button != Qt::LeftButton || !card->patInfo) {
+    if (button != Qt::LeftButton || !card->patInfo || IsBuildingPage()) {
         return;
     }
     const qint32 key = card->patInfo->pat_key;
@@ -471,7 +471,7 @@ void TFramePatManage::btnCreatePatClick() {
 }
 
 void TFramePatManage::btnUpdateClick(TFramePat* card) {
-    if (!card->patInfo) {
+    if (!card->patInfo || IsBuildingPage()) {
         return;
     }
     const TPatInfo& pat = *card->patInfo;
@@ -498,7 +498,7 @@ void TFramePatManage::btnUpdateClick(TFramePat* card) {
 }
 
 void TFramePatManage::btnDelClick(TFramePat* card) {
-    if (!card->patInfo) {
+    if (!card->patInfo || IsBuildingPage()) {
         return;
     }
     TPostResult result;
