@@ -192,7 +192,15 @@ public:
                              const QString& contentType, const QString& examName) override {
         calls << u"ShowFormExamPreview %1 %2 %3 %4 %5"_s.arg(examKey).arg(examType, difficulty, contentType, examName);
     }
+    std::unique_ptr<TCategoryInfo> ShowFormAddCateg(const TCategoryInfo& data, const QString& params, QPoint,
+                                                    const QString& parentPath, const QString& url,
+                                                    const QString& categType) override {
+        calls << u"ShowFormAddCateg %1 [%2] %3 %4 %5"_s.arg(data.cl_key).arg(params, parentPath, url.section(u'/', -1),
+                                                               categType);
+        return folderAnswer ? folderAnswer(data) : nullptr;
+    }
     std::function<int(const TCategoryInfo&)> addPat;
+    std::function<std::unique_ptr<TCategoryInfo>(const TCategoryInfo&)> folderAnswer;
     QStringList calls;
 
 protected:
@@ -439,4 +447,59 @@ TEST_F(PatScreen, FolderMenuOfAPatternGroup) {
     for (QAction* action : menu->actions()) {
         EXPECT_EQ(action->isEnabled(), action->objectName() == "menuItemAddCateg"_L1) << action->text().toStdString();
     }
+}
+
+TEST_F(PatScreen, UnitFoldersGoThroughTheDialogInUnitModes) {
+    QTest::mouseClick(Find<QToolButton>(u"btnGrade1"_s), Qt::LeftButton);
+    Open(31);
+    TCategoryTree* tree = screen->unitTree();
+    const QString params = u"grade_id=e1&revise_id=2022&semester_id=s1"_s;
+
+    tree->BuildContextMenu(tree->rootNode(0));
+    tree->menuItemAddCategClick();
+    tree->BuildContextMenu(Unit(31));
+    tree->menuItemAddCategClick();
+    tree->BuildContextMenu(Unit(21));
+    tree->menuItemEditCategClick();
+    EXPECT_EQ(shell.calls,
+              (QStringList{u"ShowFormAddCateg 0 [%1] 단원목록 createCategItem.json add_unit_categ"_s.arg(params),
+                           u"ShowFormAddCateg 31 [%1] 1. 수와 연산 - 분수의 덧셈 createCategItem.json add_unit_categ"_s.arg(params),
+                           u"ShowFormAddCateg 21 [%1] 단원목록 editCategItem.json edit_unit_categ"_s.arg(params)}));
+
+    // A unit renamed through the dialog: its level is read again and its
+    // parent becomes the current folder.
+    shell.calls.clear();
+    shell.folderAnswer = [](const TCategoryInfo& data) {
+        auto renamed = std::make_unique<TCategoryInfo>(data);
+        renamed->cl_name = u"분수의 덧셈 (개정)"_s;
+        return renamed;
+    };
+    const qsizetype lists = fake.Sent("categChildList.json").size();
+    tree->BuildContextMenu(Unit(31));
+    tree->menuItemEditCategClick();
+    EXPECT_EQ(shell.calls,
+              (QStringList{u"ShowFormAddCateg 31 [%1] 1. 수와 연산 editCategItem.json edit_unit_more_categ"_s.arg(params)}));
+    const QList<QByteArray> sent = fake.Sent("categChildList.json");
+    ASSERT_EQ(sent.size(), lists + 1);
+    EXPECT_EQ(sent.last(), "pId=21&pGradeId=e1&pReviseId=2022&pSemesterId=s1");
+    EXPECT_EQ(tree->selectedNode(), Unit(21));
+}
+
+TEST_F(PatScreen, AUnitWithMoreThanFiftyPatternsShowsThemAll) {
+    {
+        const std::lock_guard lock(fake.mutex);
+        for (int i = 0; i < 55; ++i) {
+            fake.units["3/5/0"].append(TPatServer::Pat(600 + i, "연습 유형", "base", i, {}));
+        }
+    }
+    Open(32);
+    ASSERT_EQ(ShownKeys().size(), 55);
+    EXPECT_EQ(ShownKeys().last(), 654);
+    EXPECT_EQ(Count(0), u"55"_s);
+    const TFramePat* last = Card(654);
+    EXPECT_GE(Find<TCardArea>(u"scrollBoxPat"_s)->content()->height(), last->geometry().bottom());
+
+    // Another unit with fewer patterns hides the cards it does not need.
+    Open(31);
+    EXPECT_EQ(ShownKeys(), (QList<int>{501, 502, 503}));
 }
