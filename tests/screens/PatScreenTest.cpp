@@ -367,12 +367,14 @@ TEST_F(PatScreen, EditingAPattern) {
     EXPECT_EQ(fake.PatOf(502).value("pat_type"_L1).toString(), u"adv"_s);
     EXPECT_EQ(Count(3), u"2"_s);
 
-    // A refused change puts the record's values back.
+    // A refused change puts the record's values back and says why.
+    kit->prompter.messages.clear();
     fake.refuseEdits = true;
     card = Card(502);
     card->findChild<QLineEdit*>(u"editPatName"_s)->setText(u"바뀐 이름"_s);
     QTest::mouseClick(card->findChild<QPushButton*>(u"btnUpdate"_s), Qt::LeftButton);
     EXPECT_EQ(card->editedName(), u"분모가 다른 분수"_s);
+    EXPECT_EQ(kit->prompter.messages, (QStringList{u"거부"_s}));
     EXPECT_EQ(fake.Sent("getPatList.json").size(), 2);
 }
 

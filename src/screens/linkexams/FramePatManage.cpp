@@ -487,10 +487,8 @@ void TFramePatManage::btnUpdateClick(TFramePat* card) {
     if (name == pat.pat_name && type == pat.pat_type && *order == pat.block_order) {
         return;
     }
-    TPostResult result;
-    m_context.session.api.PostRequest(m_context.session.api.Url(PatApi("editPat.json")),
-                                      UpdatePatParams(pat, name, type, *order), u"form"_s, result, true);
-    if (result.ret) {
+    if (PostChange(PatApi("editPat.json"), UpdatePatParams(pat, name, type, *order), u"form"_s,
+                   u"유형을 수정하지 못했습니다."_s)) {
         ReloadPatterns();
     } else {
         card->RestoreEdits();
@@ -501,10 +499,8 @@ void TFramePatManage::btnDelClick(TFramePat* card) {
     if (!card->patInfo || IsBuildingPage()) {
         return;
     }
-    TPostResult result;
-    m_context.session.api.PostRequest(m_context.session.api.Url(PatApi("editPat.json")),
-                                      DeletePatParams(*card->patInfo), u"form"_s, result, true);
-    if (result.ret) {
+    if (PostChange(PatApi("editPat.json"), DeletePatParams(*card->patInfo), u"form"_s,
+                   u"유형을 삭제하지 못했습니다."_s)) {
         ReloadPatterns();
     }
 }
@@ -624,6 +620,7 @@ void TFramePatManage::menuPatDiffExamClick(TFramePat* card) {
     TPostResult result;
     m_context.session.api.PostRequest(m_context.session.api.Url(PatApi("patMatchLeaderLinkExam.json")),
                                       LeaderParams(pat.pat_key, leaders), u"form"_s, result, true);
+    ShowRefusal(prompter(), result, u"대표문항을 설정하지 못했습니다."_s);
     if (!result.ret || !result.json) {
         return;
     }
