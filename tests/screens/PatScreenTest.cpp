@@ -120,6 +120,9 @@ private:
             }
             return Ok(QJsonArray{});
         }
+        if (path.endsWith("editCategItem.json")) {
+            return refuseEdits ? Refused() : Ok(QJsonObject{});
+        }
         if (path.endsWith("getPatList.json")) {
             const std::string unit = (form.value(u"pMunitKey"_s) + u'/' + form.value(u"pSunitKey"_s) + u'/' +
                                       form.value(u"pPunitKey"_s))
@@ -504,4 +507,30 @@ TEST_F(PatScreen, AUnitWithMoreThanFiftyPatternsShowsThemAll) {
     // Another unit with fewer patterns hides the cards it does not need.
     Open(31);
     EXPECT_EQ(ShownKeys(), (QList<int>{501, 502, 503}));
+}
+
+TEST_F(PatScreen, TheSelectedUnitIsRenamedByItsLabel) {
+    Open(31);
+    TCategoryTree* tree = screen->unitTree();
+    TCategoryNode* unit = Unit(31);
+    const auto rename = [&](const QString& name) {
+        tree->treeCategory()->editItem(unit, 0);
+        auto* editor = qobject_cast<QLineEdit*>(tree->treeCategory()->itemWidget(unit, 0));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    rename(u"분수의 덧셈과 뺄셈"_s);
+    EXPECT_EQ(fake.Sent("editCategItem.json"),
+              (QList<QByteArray>{"pClKey=31&pText=%EB%B6%84%EC%88%98%EC%9D%98+%EB%8D%A7%EC%85%88%EA%B3%BC+%EB%BA%84%EC%85%88"}));
+    EXPECT_EQ(unit->info()->cl_name, u"분수의 덧셈과 뺄셈"_s);
+
+    // Refused: the old name comes back, quietly.
+    fake.refuseEdits = true;
+    rename(u"다른 이름"_s);
+    EXPECT_EQ(fake.Sent("editCategItem.json").size(), 2);
+    EXPECT_EQ(unit->text(0), u"분수의 덧셈과 뺄셈"_s);
+    EXPECT_EQ(unit->info()->cl_name, u"분수의 덧셈과 뺄셈"_s);
+    EXPECT_TRUE(kit->prompter.messages.isEmpty());
 }

@@ -96,7 +96,7 @@ TCategoryTree::TCategoryTree(TSession& session, IShell& shell, const TIconLists&
     });
     connect(m_view, &QTreeWidget::customContextMenuRequested, this, &TCategoryTree::treeCategoryContextPopup);
     connect(m_view, &QTreeWidget::itemChanged, this, &TCategoryTree::OnItemChanged);
-    if (m_config.inPlaceRenameOfSelected) {
+    if (m_config.inPlaceRenameOfSelected || m_config.labelRenameOfSelected) {
         m_view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     }
 }
@@ -140,7 +140,7 @@ TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<T
     auto* node = new TCategoryNode(std::move(info));
     node->setText(0, node->info()->cl_name);
     node->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconClosed));
-    if (m_config.inPlaceRenameOfSelected || AddsInPlace() || RenamesInPlace()) {
+    if (m_config.inPlaceRenameOfSelected || m_config.labelRenameOfSelected || AddsInPlace() || RenamesInPlace()) {
         node->setFlags(node->flags() | Qt::ItemIsEditable);
     }
     if (parent) {
@@ -503,6 +503,18 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
     if (info->cl_key < 0) {
         // A folder added in place gets its name and only then exists.
         CreateCategItem(node, text);
+        return;
+    }
+    if (!RenamesInPlace() && m_config.labelRenameOfSelected) {
+        if (info->cl_key == 0 || node != m_treeNodeSelected) {
+            restore();
+            return;
+        }
+        m_treeNodeEdit = node;
+        if (!EditCategItem(info->cl_key, text)) {
+            restore();
+        }
+        m_treeNodeEdit = nullptr;
         return;
     }
     if (!RenamesInPlace()) {

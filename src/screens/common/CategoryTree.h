@@ -75,6 +75,10 @@ struct TCategoryTreeConfig {
     bool renameReloadsLevel = false;
     // Whether a right click opens the folder menu at all.
     bool folderMenu = true;
+    // The selected folder's label may be edited although the menu renames
+    // through the dialog; the family's rename request takes the new name
+    // (the unit tree's pClKey, pText).
+    bool labelRenameOfSelected = false;
 };
 
 // What the tree needs from the screen it sits in.

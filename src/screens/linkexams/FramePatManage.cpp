@@ -50,6 +50,7 @@ TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent)
     config.canAddUnder = [](const TCategoryInfo& node) { return node.punit_key <= 0; };
     config.addRefusedText = u"유형그룹 하위로 목록을 생성할수 없습니다."_s;
     config.renameReloadsLevel = true;
+    config.labelRenameOfSelected = true;
     layout.tree = config;
     layout.cart = true;
     layout.f5AlwaysReloadsTree = true;
