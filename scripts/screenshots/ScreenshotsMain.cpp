@@ -19,6 +19,9 @@
 #include "screens/exams/FrameExamTextManage.h"
 #include "screens/lectures/FormImageLecture.h"
 #include "screens/linkexams/FrameExamBatch.h"
+#include "screens/linkexams/FormAddPat.h"
+#include "screens/linkexams/FormSelectedPat.h"
+#include "screens/linkexams/FramePatManage.h"
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
 #include "platform/PrintingPrompter.h"
@@ -223,6 +226,60 @@ int main(int argc, char** argv) {
         ok = Save(&window, out, QStringLiteral("placement")) && ok;
     }
 
+    // The pattern screen on the demo unit of 2022 › 중1 › 1학기: a pattern
+    // chosen, its link exams shown, two patterns and one link exam in the
+    // carts.
+    window.menuButton(TScreenKind::PatManage)->click();
+    if (auto* pats = window.findChild<TFramePatManage*>()) {
+        TScreenDriver driver(pats);
+        pats->curriculum()->btnGradeClick(7);
+        TCategoryNode* node = pats->unitTree()->rootNode(0);
+        for (const int key : {devserver::kDemoPatternMunit, devserver::kDemoPatternSunit, devserver::kDemoPatternPunit}) {
+            node = node ? pats->unitTree()->FindChild(node, key) : nullptr;
+            if (node) {
+                driver.ClickNode(node);
+                driver.WaitBuilt();
+            }
+        }
+        const std::vector<TFramePat*> cards = pats->patCards();
+        if (!cards.empty()) {
+            (void)QTest::qWaitFor([&] { return std::all_of(cards.begin(), cards.end(), [](const TFramePat* card) {
+                                     return card->hasPicture();
+                                 }); }, 8000);
+            TScreenDriver::ClickIn(cards.front(), QStringLiteral("imageDifficulty1"));
+            driver.WaitBuilt();
+            TScreenDriver::ClickIn(cards.back(), QStringLiteral("linkImageSelect"));
+            const auto linkExams = driver.Cards<TFrameLinkExam>(QStringLiteral("scrollBoxLinkExam"));
+            if (!linkExams.empty()) {
+                TScreenDriver::ClickIn(linkExams.front(), QStringLiteral("linkImageSelect"));
+            }
+            (void)QTest::qWaitFor([&] { return std::all_of(linkExams.begin(), linkExams.end(), [](const TFrameLinkExam* card) {
+                                     return card->hasPicture();
+                                 }); }, 8000);
+        }
+        ok = Save(&window, out, QStringLiteral("patterns-unit")) && ok;
+    }
+    {
+        TFormSelectedPat dialog(context.session, window, window.icons(), &window);
+        dialog.show();
+        dialog.LoadForm();
+        dialog.curriculum()->btnGradeClick(7);
+        TCategoryTree* tree = dialog.tree();
+        TCategoryNode* node = tree->rootNode(0);
+        for (const int key : {devserver::kDemoPatternMunit, devserver::kDemoPatternSunit, devserver::kDemoPatternPunit}) {
+            node = node ? tree->FindChild(node, key) : nullptr;
+            if (node) {
+                tree->treeCategoryClick(node);
+            }
+        }
+        ok = Save(&dialog, out, QStringLiteral("dialog-selectedpat")) && ok;
+    }
+    {
+        TFormAddPat dialog(context.session, window.icons(), &window);
+        dialog.show();
+        dialog.imageAddPatTypeClick(1);
+        ok = Save(&dialog, out, QStringLiteral("dialog-addpat")) && ok;
+    }
     {
         TFormAddCateg dialog(context.session);
         dialog.LoadForm(*NewCategoryInfo(31, 0, QStringLiteral("중학교 1학년"), false, true, QStringLiteral("open"), 1),

@@ -9,6 +9,8 @@
 #include "screens/exams/FormExamInfo.h"
 #include "screens/exams/FormExamPreview.h"
 #include "screens/lectures/FormImageLecture.h"
+#include "screens/linkexams/FormAddPat.h"
+#include "screens/linkexams/FormSelectedPat.h"
 #include "net/dialogs/TransferDialogs.h"
 
 #include <QApplication>
@@ -317,6 +319,35 @@ std::unique_ptr<TCategoryInfo> TFormNumiraManager::ShowFormAddCateg(const TCateg
     }
     std::unique_ptr<TCategoryInfo> created = dialog.TakeNewCategory();
     return created ? CopyCategoryInfo(*created) : nullptr;
+}
+
+qint32 TFormNumiraManager::ShowFormSelectedPat() {
+    TFormSelectedPat dialog(m_context.session, *this, m_icons, this);
+    QRect area(0, 0, 1920, 1080);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    dialog.move(CenteredPosition(area, dialog.size()));
+    dialog.LoadForm();
+    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
+    const int result = dialog.exec();
+    SlideWindowUp(&dialog, 200);
+    return result == QDialog::Accepted ? dialog.selectedPatKey() : 0;
+}
+
+int TFormNumiraManager::ShowFormAddPat(const TCategoryInfo& category, QPoint pt) {
+    TFormAddPat dialog(m_context.session, m_icons, this);
+    dialog.LoadForm(category);
+    QRect area(0, 0, 1920, 1080);
+    if (const QScreen* screen = QGuiApplication::screenAt(pt) ? QGuiApplication::screenAt(pt)
+                                                             : QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    dialog.move(AtPointPosition(pt, dialog.size(), area));
+    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
+    const int result = dialog.exec();
+    SlideWindowUp(&dialog, 200);
+    return result == QDialog::Accepted ? 1 : 0;
 }
 
 int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {

@@ -52,6 +52,12 @@ public:
                                                     const QString& parentPath, const QString& url,
                                                     const QString& categType) override;
     int ShowFormExamInfo(TExamInfo& exam, QPoint pt) override;
+    // The pattern selection dialog, centred on the work area: the chosen
+    // pattern's key, or 0.
+    qint32 ShowFormSelectedPat() override;
+    // The add-pattern dialog at the point (kept on the screen): 1 when a
+    // pattern was created.
+    int ShowFormAddPat(const TCategoryInfo& category, QPoint pt) override;
     void ShowFormContentsPreview(const TExamInfo& exam, const QString& examType, QPoint pt) override;
     void ShowFormExamTextPreview(const TExamTextInfo& passage, QPoint pt) override;
     void ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,

@@ -3,6 +3,7 @@
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
 #include "screens/linkexams/FrameExamBatch.h"
+#include "screens/linkexams/FramePatManage.h"
 
 TScreenRegistry ProgramScreens() {
     using K = TScreenKind;
@@ -17,7 +18,8 @@ TScreenRegistry ProgramScreens() {
         {K::ConceptManage, "btnConceptManage", "개념관리", "ConceptManageFrame", {}},
         {K::UnitMatchConcept, "btnUnitMatchConcept", "개념매칭", "UnitMatchConceptFrame", {}},
         {K::LectureManage, "btnLectureManage", "강의관리", "LectureManageFrame", {}},
-        {K::PatManage, "btnPatManage", "유형관리", "PatManageFrame", {}},
+        {K::PatManage, "btnPatManage", "유형관리", "PatManageFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFramePatManage(context, parent); }},
         {K::ContentCs, "btnContentCs", "컨텐츠 오류신고", "CsManageFrame", {}},
         {K::MakeLecture, "btnMakeLecture", "강의제작", "MakeLectureFrame", {}},
         {K::ExamSetManage, "btnExamSetManage", "문제지 관리", "ExamSetManageFrame", {}},

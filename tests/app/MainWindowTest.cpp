@@ -7,6 +7,8 @@
 #include "screens/common/FormAddCateg.h"
 #include "screens/exams/FormExamPreview.h"
 #include "screens/linkexams/FrameExamBatch.h"
+#include "screens/linkexams/FormAddPat.h"
+#include "screens/linkexams/FormSelectedPat.h"
 #include "Seed.h"
 
 #include <gtest/gtest.h>
@@ -424,5 +426,54 @@ TEST_F(MainWindow, ACardPictureOpensItsPreviewOnBothScreens) {
             EXPECT_NE(shownExam, -1);
         }
     }
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(MainWindow, ThePatternDialogsAnswerTheirCallers) {
+    Start({TScreenKind::ExamManage});
+    WhenModal<TFormSelectedPat>([](TFormSelectedPat* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    EXPECT_EQ(window->ShowFormSelectedPat(), 0);
+
+    // 2022 › 중1 › 1학기, down to the demo pattern group; its first pattern.
+    WhenModal<TFormSelectedPat>([](TFormSelectedPat* dialog) {
+        dialog->curriculum()->btnGradeClick(7);
+        TCategoryNode* node = dialog->tree()->rootNode(0);
+        for (const int key : {devserver::kDemoPatternMunit, devserver::kDemoPatternSunit, devserver::kDemoPatternPunit}) {
+            node = node ? dialog->tree()->FindChild(node, key) : nullptr;
+            if (node) {
+                dialog->tree()->treeCategoryClick(node);
+            }
+        }
+        if (auto* select = dialog->findChild<QPushButton*>(u"btnSelPat1"_s)) {
+            select->click();
+        } else {
+            dialog->reject();
+        }
+    });
+    const auto first = harness.server().db().Query(
+        "SELECT pat_key FROM patterns WHERE punit_key = ? AND status <> 'deleted' ORDER BY block_order, pat_key "
+        "LIMIT 1",
+        {std::int64_t{devserver::kDemoPatternPunit}});
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(window->ShowFormSelectedPat(), devserver::AsInt(first[0][0]));
+
+    TCategoryInfo unit;
+    unit.cl_key = devserver::kDemoPatternPunit;
+    unit.munit_key = devserver::kDemoPatternMunit;
+    unit.sunit_key = devserver::kDemoPatternSunit;
+    unit.punit_key = devserver::kDemoPatternPunit;
+    WhenModal<TFormAddPat>([](TFormAddPat* dialog) {
+        dialog->imageAddPatTypeClick(2);
+        dialog->editPatName->setText(u"거듭제곱 심화 연습"_s);
+        dialog->btnAddPat->click();
+    });
+    EXPECT_EQ(window->ShowFormAddPat(unit, QPoint(200, 200)), 1);
+    const auto created = harness.server().db().Query(
+        "SELECT pat_type, munit_key, sunit_key FROM patterns WHERE pat_name = ? AND punit_key = ?",
+        {std::string("거듭제곱 심화 연습"), std::int64_t{devserver::kDemoPatternPunit}});
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(devserver::AsText(created[0][0]), "adv");
+    EXPECT_EQ(devserver::AsInt(created[0][1]), devserver::kDemoPatternMunit);
+    EXPECT_EQ(devserver::AsInt(created[0][2]), devserver::kDemoPatternSunit);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }

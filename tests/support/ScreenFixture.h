@@ -48,6 +48,22 @@ public:
         return examInfoResult;
     }
 
+    void ShowFormLinkExamInfo(TLinkExamInfo& linkExam, QPoint pt) override {
+        calls << u"ShowFormLinkExamInfo %1"_s.arg(linkExam.linkexam_key);
+        lastPoint = pt;
+    }
+    void ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,
+                             const QString& difficulty, const QString& contentType, const QString& examName) override {
+        calls << u"ShowFormExamPreview %1 %2 %3 %4 %5 %6"_s.arg(examKey).arg(examtextKey).arg(examType, difficulty,
+                                                                                             contentType, examName);
+        lastPoint = pt;
+    }
+    void OpenFolder(const QString& path) override { calls << u"OpenFolder %1"_s.arg(path); }
+    qint32 ShowFormSelectedPat() override {
+        calls << u"ShowFormSelectedPat"_s;
+        return selectedPat;
+    }
+
     int GetLectureInfoAfterPlay(qint32 lectureKey, qint32 contentKey, const QString& lectureLevel,
                                 const QString& contentType) override {
         calls << u"GetLectureInfoAfterPlay %1 %2 %3 %4"_s.arg(lectureKey).arg(contentKey).arg(lectureLevel,
@@ -61,6 +77,10 @@ public:
     // an empty function stands for Cancel.
     std::deque<std::function<std::unique_ptr<TCategoryInfo>(const TCategoryInfo&)>> addCategAnswers;
     int examInfoResult = 0;
+    // The pattern chosen in the pattern dialog (0: cancelled).
+    qint32 selectedPat = 0;
+    // Where the last dialog was asked to open.
+    QPoint lastPoint;
     QStringList calls;
     QStringList unavailable;
 

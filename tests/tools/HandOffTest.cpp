@@ -73,14 +73,15 @@ TEST_F(HandOffSequence, ATextTooLongForTheBlockStartsNoTool) {
 TEST_F(HandOffSequence, AToolStartedWithoutWaitingKeepsItsChannelUntilItIsDone) {
     const QString jobOut = m_dir.filePath(u"job.txt"_s);
     m_env.set("NUMIRA_STANDIN_JOB_OUT", jobOut.toUtf8());
-    m_env.set("NUMIRA_STANDIN_START_DELAY_MS", "400");
+    // The tool takes 3 s to come up; the call does not wait for it.
+    m_env.set("NUMIRA_STANDIN_START_DELAY_MS", "3000");
     THandOff job = Job(u"new exam"_s);
     job.wait = false;
     QElapsedTimer clock;
     clock.start();
     const THandOffResult result = HandOff(job);
     EXPECT_TRUE(result.finished);
-    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 2000);
     // The tool still finds its job on the channel after the call returned.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(jobOut); }, 10000));
     QFile read(jobOut);

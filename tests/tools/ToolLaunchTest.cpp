@@ -218,12 +218,14 @@ TEST_F(ToolLaunch, ALocalExamNeedsNoDownloadUnlessItsServerPassageIsMissing) {
 
 TEST_F(ToolLaunch, ANewExamStartsTheEditorAndReturnsAtOnceWithOnlyTheUser) {
     Install(ToolPrograms::ExamEditor, kExamToolChannel);
-    m_env.set("NUMIRA_STANDIN_START_DELAY_MS", "600");
+    // The editor takes 3 s to come up; the launch does not wait for it (a
+    // busy machine may still take a while to start the process).
+    m_env.set("NUMIRA_STANDIN_START_DELAY_MS", "3000");
     m_env.set("NUMIRA_STANDIN_ANSWER", kExamSavedAnswer);
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(m_launcher.ExecuteVediRuvar(nullptr).isEmpty());
-    EXPECT_LT(clock.elapsed(), 400);
+    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(m_host.calls, QStringList{kIpmUpdate});
     const QString job = ReadFirstLine(DataFile(u"exam.dat"_s));
     EXPECT_EQ(job, ExamEditorJob(nullptr, m_kit.user, m_kit.settings.serverUrl));

@@ -108,6 +108,8 @@ void TCardBase::Show(const QPixmap& pixmap) {
 }
 
 void TCardBase::EmptyImage() {
+    // A picture still on its way for the card's previous record is not shown.
+    m_pendingUrl.clear();
     Show(m_context.icons.picture(u"exam"_s, u"exampreview-empty"_s)
              .scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

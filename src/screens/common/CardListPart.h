@@ -47,6 +47,13 @@ public:
         QString oneAtATimeText;
         // The folder a record lies in (a dragged card is not moved into it).
         std::function<qint32(const Record&)> folderOf;
+        // A card dropped on another only changes places with it while Ctrl
+        // is held; without Ctrl nothing happens (lists whose order the
+        // screen fixes).
+        bool swapOnly = false;
+        // A record that may not join the cart as it is (one per difficulty,
+        // ...): the text refusing it, or empty when it may.
+        std::function<QString(const Record& record, const TOwnedList<Record>& cart)> refuseAdd;
     };
 
     TCardListPart(TCardListScreen& screen, TCardPager& pager, TSetup setup)
@@ -81,8 +88,11 @@ public:
 
     // A filter row: panelsOf gives the typed panels (from 1) a record counts
     // for; the row's panel 0 counts every record.
-    void AddFilter(TFilterPanelRow* row, std::function<std::vector<int>(const Record&)> panelsOf) {
-        m_filters.push_back({row, std::move(panelsOf)});
+    // countPanelsOf, when given, decides the counts instead (a record shown
+    // under several panels that counts for one).
+    void AddFilter(TFilterPanelRow* row, std::function<std::vector<int>(const Record&)> panelsOf,
+                   std::function<std::vector<int>(const Record&)> countPanelsOf = {}) {
+        m_filters.push_back({row, std::move(panelsOf), std::move(countPanelsOf)});
         QObject::connect(row, &TFilterPanelRow::changed, &m_pager, [this] { Refilter(); });
     }
     // Selects the "all" panel of every row alone.
@@ -124,7 +134,7 @@ public:
             std::vector<int> counts(static_cast<size_t>(filter.row->rules().size()), 0);
             counts[0] = m_list.count();
             for (const auto& record : m_list.all()) {
-                for (const int panel : filter.panelsOf(*record)) {
+                for (const int panel : (filter.countPanelsOf ? filter.countPanelsOf : filter.panelsOf)(*record)) {
                     if (panel > 0 && panel < static_cast<int>(counts.size())) {
                         ++counts[static_cast<size_t>(panel)];
                     }
@@ -135,9 +145,15 @@ public:
             }
         }
     }
+    // A condition every shown record meets besides the filter rows (none
+    // when empty); Refilter applies it.
+    void SetCondition(std::function<bool(const Record&)> condition) { m_condition = std::move(condition); }
     // Applies the filters (the page may go back to 1) and builds the page.
     void Refilter() {
         m_list.Filter([this](const Record& record) {
+            if (m_condition && !m_condition(record)) {
+                return false;
+            }
             return std::all_of(m_filters.begin(), m_filters.end(), [&](const TFilter& filter) {
                 return filter.row->rules().Passes(filter.panelsOf(record));
             });
@@ -157,6 +173,13 @@ public:
     void ClickSelectMark(TCardBase* card, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
         if (button != Qt::LeftButton || !card->hasRecord()) {
             return;
+        }
+        if (const Record* record = m_list.OnPage(card->orderNo);
+            m_setup.refuseAdd && record && !m_list.InCart(*record)) {
+            if (const QString refusal = m_setup.refuseAdd(*record, m_list.cart().items()); !refusal.isEmpty()) {
+                m_screen.prompter().Inform(refusal);
+                return;
+            }
         }
         if (m_list.ClickSelectMark(card->orderNo, modifiers.testFlag(Qt::ShiftModifier)) == TCartClick::RefuseMixed) {
             if (!m_setup.mixedText.isEmpty()) {
@@ -223,6 +246,7 @@ private:
     struct TFilter {
         TFilterPanelRow* row;
         std::function<std::vector<int>(const Record&)> panelsOf;
+        std::function<std::vector<int>(const Record&)> countPanelsOf;
     };
 
     void Wire(Card& card) {
@@ -269,6 +293,9 @@ private:
             ReloadSlot(to);
             return;
         }
+        if (m_setup.swapOnly) {
+            return;
+        }
         m_list.MoveOnPage(from, to);
         for (int slot = std::min(from, to); slot <= std::max(from, to); ++slot) {
             ReloadSlot(slot);
@@ -302,6 +329,7 @@ private:
     TSetup m_setup;
     TCardList<Record> m_list;
     std::vector<TFilter> m_filters;
+    std::function<bool(const Record&)> m_condition;
     bool m_selectedAll = false;
     bool m_swapOnDrop = false;
 };

@@ -106,6 +106,9 @@ void TCardPager::ShowPage(int shownCount, int page) {
             card->hide();
         }
     }
+    if (pageStarting) {
+        pageStarting();
+    }
     const int count = CardsOnPage(shownCount, page);
     if (count == 0) {
         m_loader->Stop();
@@ -149,7 +152,9 @@ void TCardPager::Place(int slot) {
     const int order = loadCard(card, slot);
     card->setObjectName(m_options.cardNamePrefix + QString::number(order));
     const TSlotPosition position =
-        SlotPosition(slot, m_area->viewport()->width(), m_options.cardSize.width(), m_options.cardSize.height());
+        placeCard ? placeCard(card, slot)
+                  : SlotPosition(slot, m_area->viewport()->width(), m_options.cardSize.width(),
+                                 m_options.cardSize.height());
     card->move(position.left, position.top);
     card->show();
     m_area->SetContentHeight(

@@ -36,6 +36,11 @@ public:
     std::function<int(TCardBase* card, int slot)> loadCard;
     // The preview pictures of a page's cards, in card order (fetched ahead).
     std::function<QStringList(int page)> pagePictures;
+    // Screens that lay their cards out themselves (in groups under title
+    // bars): a page starts (the cards are hidden, the area is empty and
+    // scrolled to the top), and where a loaded card goes.
+    std::function<void()> pageStarting;
+    std::function<TSlotPosition(TCardBase* card, int slot)> placeCard;
 
     // Shows the page bar for n cards and builds the page (no cards for 0).
     void ShowPage(int shownCount, int page);

@@ -96,7 +96,7 @@ TCategoryTree::TCategoryTree(TSession& session, IShell& shell, const TIconLists&
     });
     connect(m_view, &QTreeWidget::customContextMenuRequested, this, &TCategoryTree::treeCategoryContextPopup);
     connect(m_view, &QTreeWidget::itemChanged, this, &TCategoryTree::OnItemChanged);
-    if (m_config.inPlaceRenameOfSelected) {
+    if (m_config.inPlaceRenameOfSelected || m_config.labelRenameOfSelected) {
         m_view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     }
 }
@@ -140,7 +140,7 @@ TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<T
     auto* node = new TCategoryNode(std::move(info));
     node->setText(0, node->info()->cl_name);
     node->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconClosed));
-    if (m_config.inPlaceRenameOfSelected || AddsInPlace() || RenamesInPlace()) {
+    if (m_config.inPlaceRenameOfSelected || m_config.labelRenameOfSelected || AddsInPlace() || RenamesInPlace()) {
         node->setFlags(node->flags() | Qt::ItemIsEditable);
     }
     if (parent) {
@@ -214,13 +214,24 @@ void TCategoryTree::InitCategory() {
         TCategoryNode* root = AddNode(nullptr, NewCategoryInfo(0, 0, name, false, first, u"close"_s, 0));
         if (first) {
             root->setExpanded(true);
-            GetCategoryList(root);
+            if (m_config.fetchFirstLevel) {
+                GetCategoryList(root);
+            } else {
+                SetSelected(root);
+                SetCategoryTitle(root);
+            }
             first = false;
         }
     }
     if (m_config.localRoot) {
         AddNode(nullptr, NewCategoryInfo(0, 0, kLocalRootName, true, false, u"close"_s, 0));
     }
+}
+
+void TCategoryTree::SetFamily(const TCategoryFamily& family) {
+    m_config.family = family;
+    ClearCategory();
+    InitCategory();
 }
 
 bool TCategoryTree::GetCategoryList(TCategoryNode* node) {
@@ -340,7 +351,7 @@ void TCategoryTree::SetCategoryTitle(TCategoryNode* node) {
 }
 
 std::unique_ptr<QMenu> TCategoryTree::BuildContextMenu(TCategoryNode* node) {
-    if (!node || !node->info() || node->info()->local_category) {
+    if (!m_config.folderMenu || !node || !node->info() || node->info()->local_category) {
         return nullptr;
     }
     m_treeNodeContext = node;
@@ -349,6 +360,7 @@ std::unique_ptr<QMenu> TCategoryTree::BuildContextMenu(TCategoryNode* node) {
     const bool folder = node->info()->cl_key != 0;
     QAction* add = menu->addAction(u"폴더 추가"_s, this, &TCategoryTree::menuItemAddCategClick);
     add->setObjectName(u"menuItemAddCateg"_s);
+    add->setEnabled(!m_config.canAddUnder || m_config.canAddUnder(*node->info()));
     QAction* edit = menu->addAction(m_config.editItemText, this, &TCategoryTree::menuItemEditCategClick);
     edit->setObjectName(u"menuItemEditCateg"_s);
     edit->setEnabled(folder);
@@ -371,6 +383,8 @@ void TCategoryTree::treeCategoryContextPopup(const QPoint& pos) {
 bool TCategoryTree::AddsInPlace() const { return InPlace(m_config.addEditing, m_config.dialogEditing); }
 
 bool TCategoryTree::RenamesInPlace() const { return InPlace(m_config.renameEditing, m_config.dialogEditing); }
+
+QString TCategoryTree::DialogParams() const { return m_config.dialogParams ? m_config.dialogParams() : QString(); }
 
 QPoint TCategoryTree::MenuPoint() const { return m_menuPoint.isNull() ? QCursor::pos() : m_menuPoint; }
 
@@ -396,9 +410,13 @@ void TCategoryTree::menuItemAddCategClick() {
         m_view->editItem(created, 0);
         return;
     }
-    std::unique_ptr<TCategoryInfo> added =
-        m_shell.ShowFormAddCateg(*node->info(), QString(), MenuPoint(), GetNodePath(node, false),
-                                 m_config.family.createPath, u"add_categ"_s);
+    if (m_config.canAddUnder && !m_config.canAddUnder(*node->info())) {
+        m_session.prompter.Inform(m_config.addRefusedText);
+        return;
+    }
+    std::unique_ptr<TCategoryInfo> added = m_shell.ShowFormAddCateg(
+        *node->info(), DialogParams(), MenuPoint(), GetNodePath(node, false), m_config.family.createPath,
+        m_config.addMode ? m_config.addMode(*node->info()) : u"add_categ"_s);
     if (!added) {
         return;
     }
@@ -421,10 +439,16 @@ void TCategoryTree::menuItemEditCategClick() {
         return;
     }
     const qint32 oldOrder = node->info()->order;
-    std::unique_ptr<TCategoryInfo> edited =
-        m_shell.ShowFormAddCateg(*node->info(), QString(), MenuPoint(), GetNodePath(node, true),
-                                 m_config.family.editPath, u"edit_categ"_s);
+    std::unique_ptr<TCategoryInfo> edited = m_shell.ShowFormAddCateg(
+        *node->info(), DialogParams(), MenuPoint(), GetNodePath(node, true), m_config.family.editPath,
+        m_config.renameMode ? m_config.renameMode(*node->info()) : u"edit_categ"_s);
     if (!edited) {
+        return;
+    }
+    if (m_config.renameReloadsLevel) {
+        UpdateNode(node, *edited);
+        SetSelected(node);
+        refreshCateg();
         return;
     }
     if (edited->order == oldOrder) {
@@ -479,6 +503,18 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
     if (info->cl_key < 0) {
         // A folder added in place gets its name and only then exists.
         CreateCategItem(node, text);
+        return;
+    }
+    if (!RenamesInPlace() && m_config.labelRenameOfSelected) {
+        if (info->cl_key == 0 || node != m_treeNodeSelected) {
+            restore();
+            return;
+        }
+        m_treeNodeEdit = node;
+        if (!EditCategItem(info->cl_key, text)) {
+            restore();
+        }
+        m_treeNodeEdit = nullptr;
         return;
     }
     if (!RenamesInPlace()) {

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,9 +53,32 @@ struct TCategoryTreeConfig {
     // member ("examArray", ...); empty ones take the family's.
     QString movePath;
     QString moveArrayName;
+    // The first root's folders are fetched when the tree is set up; a screen
+    // whose folders depend on a choice made first (a school stage) fetches
+    // them itself once the choice is made.
+    bool fetchFirstLevel = true;
     // Content moved into a folder makes that folder the current one;
     // otherwise the current folder stays.
     bool moveSelectsTarget = false;
+    // Unit folders: the folder dialog's extra parameters ("grade_id=...&...")
+    // and its modes for adding under a node and for renaming a node; unset
+    // ones give no parameters, "add_categ" and "edit_categ".
+    std::function<QString()> dialogParams;
+    std::function<QString(const TCategoryInfo& parent)> addMode;
+    std::function<QString(const TCategoryInfo& folder)> renameMode;
+    // "폴더 추가" is enabled only under nodes this allows (unset: every node);
+    // run on another node anyway, it shows addRefusedText.
+    std::function<bool(const TCategoryInfo& node)> canAddUnder;
+    QString addRefusedText;
+    // A rename through the dialog reloads the renamed folder's level, so
+    // that the server's order shows, whether the order changed or not.
+    bool renameReloadsLevel = false;
+    // Whether a right click opens the folder menu at all.
+    bool folderMenu = true;
+    // The selected folder's label may be edited although the menu renames
+    // through the dialog; the family's rename request takes the new name
+    // (the unit tree's pClKey, pText).
+    bool labelRenameOfSelected = false;
 };
 
 // What the tree needs from the screen it sits in.
@@ -99,6 +123,9 @@ public:
     ~TCategoryTree() override;
 
     QTreeWidget* treeCategory() const;
+    // The folders' scope changed (a unit tree's grade, ...): later requests
+    // go with the new family; the tree stays as it is.
+    void SetScope(TCategoryFamily family) { m_config.family = std::move(family); }
     TCategoryNode* selectedNode() const { return m_treeNodeSelected; }
     TCategoryNode* contextNode() const { return m_treeNodeContext; }
     TCategoryNode* rootNode(int index) const;
@@ -107,8 +134,11 @@ public:
     // The child of the node (or the top-level node, for no parent) with the key.
     TCategoryNode* FindChild(TCategoryNode* parent, qint32 clKey) const;
 
-    // Adds the roots and fetches the first level.
+    // Adds the roots and fetches the first level (unless the screen does).
     void InitCategory();
+    // The folders of another family (another school stage); the tree is
+    // emptied to its bare roots.
+    void SetFamily(const TCategoryFamily& family);
     // Fetches the children of the node, then lists its content (folders with
     // a key only). False when the request failed.
     bool GetCategoryList(TCategoryNode* node);
@@ -172,6 +202,7 @@ private:
     bool AddsInPlace() const;
     bool RenamesInPlace() const;
     QPoint MenuPoint() const;
+    QString DialogParams() const;
     void OnItemChanged(QTreeWidgetItem* item, int column);
 
     TSession& m_session;

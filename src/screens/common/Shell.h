@@ -66,6 +66,9 @@ public:
     virtual int GetLectureInfoAfterPlay(qint32 lectureKey, qint32 contentKey, const QString& lectureLevel,
                                         const QString& contentType) = 0;
 
+    // Shows a folder of this computer in the desktop's file manager.
+    virtual void OpenFolder(const QString& path) = 0;
+
     // Synchronisation with the sister services.
     virtual int SyncContent(const TLinkExamInfo& linkExam) = 0;
     virtual bool SyncContents(const TViewList<TLinkExamInfo>& linkExams) = 0;
@@ -125,6 +128,7 @@ public:
     int GetLectureInfoAfterPlay(qint32, qint32, const QString&, const QString&) override {
         return Unavailable("GetLectureInfoAfterPlay"), 1;
     }
+    void OpenFolder(const QString&) override { Unavailable("OpenFolder"); }
     int SyncContent(const TLinkExamInfo&) override { return Unavailable("SyncContent"), 0; }
     bool SyncContents(const TViewList<TLinkExamInfo>&) override { return Unavailable("SyncContents"), false; }
     void ShowFrameStudyBookMake(const TStudyBookInfo&) override { Unavailable("ShowFrameStudyBookMake"); }

@@ -1,0 +1,631 @@
+#include "screens/linkexams/FramePatManage.h"
+
+#include "model/JsonRead.h"
+#include "net/Params.h"
+#include "screens/linkexams/LinkExamApi.h"
+#include "screens/linkexams/PatRules.h"
+#include "store/Addressing.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPatGap = 5;
+// Room for one column of pattern cards and the scroll bar.
+constexpr int kPatColumnWidth = TFramePat::kWidth + 2 * kPatGap + 36;
+
+const QString kPatTypeNames[] = {u"전체"_s, u"기본"_s, u"응용"_s, u"심화"_s, u"기타"_s};
+
+} // namespace
+
+TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent)
+    : TCardListScreen(context, parent),
+      m_listSelectedPatInfo([](const TPatInfo& pat) { return pat.pat_key; }, CopyPatInfo) {
+    setObjectName(u"TFramePatManage"_s);
+
+    TListScreenLayout layout;
+    TCategoryTreeConfig config;
+    config.family = PatCategoryFamily({}, {}, {});
+    config.rootNames = {u"단원목록"_s};
+    config.dialogEditing = true;
+    config.editItemText = u"폴더 이름변경"_s;
+    config.editFailText.clear();
+    config.title = TFolderTitle::Key;
+    config.dialogParams = [this] {
+        const TCurriculumChoice& choice = m_bar->choice();
+        return UnitDialogParams(choice.grade(), choice.revise(), choice.semester());
+    };
+    config.addMode = UnitAddMode;
+    config.renameMode = UnitRenameMode;
+    config.canAddUnder = [](const TCategoryInfo& node) { return node.punit_key <= 0; };
+    config.addRefusedText = u"유형그룹 하위로 목록을 생성할수 없습니다."_s;
+    config.renameReloadsLevel = true;
+    config.labelRenameOfSelected = true;
+    layout.tree = config;
+    layout.cart = true;
+    layout.f5AlwaysReloadsTree = true;
+    layout.treeFetchedOnLoad = false;
+    BuildLayout(layout);
+
+    // Left: the curriculum above the unit tree.
+    m_bar = new TCurriculumBar(context.session.layout.GetInstallRoot(), context.session.prompter, this);
+    m_bar->SetBusy([this] { return IsBuildingPage(); });
+    connect(m_bar, &TCurriculumBar::changed, this, &TFramePatManage::CurriculumChanged);
+    AddAboveTree(m_bar);
+    tree()->setTitle(u"단원목록"_s);
+
+    // Middle: the pattern cards.
+    groupBoxPat = new QGroupBox(u"유형"_s);
+    groupBoxPat->setObjectName(u"groupBoxPat"_s);
+    groupBoxPat->setFixedWidth(kPatColumnWidth);
+    BuildPatColumn(groupBoxPat);
+    AddSideColumn(groupBoxPat);
+
+    // Right: the link exams of the selected pattern, with their filters and
+    // the cart of the new leaders.
+    auto* difficulty = new TFilterPanelRow(u"panelDiff"_s, u"전체"_s, context.icons, TIconListId::ImgDifficultyButton,
+                                           {0, 1, 2, 3}, {4, 5, 6, 7}, bar());
+    auto* answerType = new TFilterPanelRow(u"panelExamType"_s, u"전체"_s, context.icons, TIconListId::ImgAnswerCount,
+                                           {0, 1, 2}, {3, 4, 5}, bar());
+    AddFilterRow(difficulty);
+    AddFilterRow(answerType);
+    TCardPager* pager = AddPager({u"scrollBoxLinkExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameLinkExam"_s,
+                                  QSize(TFrameLinkExam::kWidth, TFrameLinkExam::kHeight), 15});
+    pager->pageStarting = [this] { StartLinkExamPage(); };
+    pager->placeCard = [this](TCardBase*, int slot) { return PlaceLinkExamCard(slot); };
+
+    TCardListPart<TLinkExamInfo, TFrameLinkExam>::TSetup setup;
+    setup.keyOf = [](const TLinkExamInfo& linkExam) { return linkExam.linkexam_key; };
+    setup.copyOf = CopyLinkExamInfo;
+    setup.load = [](TFrameLinkExam& card, TLinkExamInfo& linkExam, int slot, bool selected) {
+        card.LoadFrame(&linkExam, slot, selected);
+    };
+    setup.wire = [](TFrameLinkExam& card) { card.HideListActions(); };
+    setup.pictureUrl = [this](const TLinkExamInfo& linkExam) {
+        const QString type = LinkExamAnswerType(linkExam);
+        return type.isEmpty() ? QString()
+                              : GetPreviewUrl(m_context.session.settings.serverUrl, linkExam.exam_key, u"exam"_s,
+                                              u"card"_s, type);
+    };
+    // Cards are named after their slot.
+    setup.orderOf = [this](const TLinkExamInfo& linkExam) {
+        const auto& shown = m_linkExams->list().shown();
+        const auto found = std::find(shown.begin(), shown.end(), &linkExam);
+        return static_cast<int>(found - shown.begin()) - m_linkExams->list().firstIndex();
+    };
+    // The cart holds the new leaders: one link exam per difficulty, chosen
+    // one at a time.
+    setup.shiftRanges = false;
+    setup.refuseAdd = [](const TLinkExamInfo& linkExam, const TOwnedList<TLinkExamInfo>& cart) {
+        return LinkExamCartRefusal(cart, linkExam);
+    };
+    m_linkExams = std::make_unique<TCardListPart<TLinkExamInfo, TFrameLinkExam>>(*this, *pager, std::move(setup));
+    m_linkExams->AddFilter(difficulty, LinkExamDifficultyPanels);
+    m_linkExams->AddFilter(answerType, LinkExamFilterPanels, LinkExamCountPanels);
+    SetMainPart(m_linkExams.get());
+}
+
+TFramePatManage::~TFramePatManage() {
+    m_patLoader->Stop();
+    for (TFramePat* card : m_patFrames) {
+        card->Unload();
+    }
+}
+
+void TFramePatManage::BuildPatColumn(QWidget* column) {
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(6, 12, 6, 6);
+    layout->setSpacing(6);
+
+    auto* counts = new QFrame(column);
+    counts->setObjectName(u"panelPatTypes"_s);
+    auto* countsLayout = new QHBoxLayout(counts);
+    countsLayout->setContentsMargins(0, 0, 0, 0);
+    countsLayout->setSpacing(6);
+    for (int i = 0; i < 5; ++i) {
+        auto* panel = new QFrame(counts);
+        panel->setObjectName(u"panelPatType%1"_s.arg(i));
+        panel->setProperty("countPanel", true);
+        auto* panelLayout = new QHBoxLayout(panel);
+        panelLayout->setContentsMargins(4, 1, 6, 1);
+        panelLayout->setSpacing(4);
+        auto* icon = new QLabel(panel);
+        icon->setObjectName(u"imagePatType%1"_s.arg(i));
+        if (i == 0) {
+            icon->setText(kPatTypeNames[0]);
+        }
+        icon->setToolTip(kPatTypeNames[i]);
+        auto* count = new QLabel(u"0"_s, panel);
+        count->setObjectName(u"labelPatTypeCnt%1"_s.arg(i));
+        panelLayout->addWidget(icon);
+        panelLayout->addWidget(count);
+        countsLayout->addWidget(panel);
+        m_patTypeIcons[static_cast<size_t>(i)] = icon;
+        m_patTypeCounts[static_cast<size_t>(i)] = count;
+    }
+    countsLayout->addStretch(1);
+    layout->addWidget(counts);
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(8);
+    panelPatCart = new QFrame(column);
+    panelPatCart->setObjectName(u"panelPatCart"_s);
+    auto* cartLayout = new QHBoxLayout(panelPatCart);
+    cartLayout->setContentsMargins(8, 2, 10, 2);
+    cartLayout->setSpacing(6);
+    imagePatCart = new QLabel(panelPatCart);
+    imagePatCart->setObjectName(u"imagePatCart"_s);
+    imagePatCart->setPixmap(m_context.icons.picture(u"common"_s, u"cart"_s));
+    imagePatCart->setToolTip(u"유형 카트 (오른쪽 단추로 메뉴)"_s);
+    imagePatCart->installEventFilter(this);
+    labelPatCart = new QLabel(u"0"_s, panelPatCart);
+    labelPatCart->setObjectName(u"labelPatCart"_s);
+    cartLayout->addWidget(imagePatCart);
+    cartLayout->addWidget(labelPatCart);
+    panelPatCart->hide();
+    actions->addWidget(panelPatCart);
+    actions->addStretch(1);
+    btnCreatePat = new QPushButton(u"신규유형추가"_s, column);
+    btnCreatePat->setObjectName(u"btnCreatePat"_s);
+    btnCreatePat->setProperty("accent", true);
+    connect(btnCreatePat, &QPushButton::clicked, this, &TFramePatManage::btnCreatePatClick);
+    actions->addWidget(btnCreatePat);
+    auto* refresh = new TCardImage(column);
+    refresh->setObjectName(u"imagePatRefresh"_s);
+    refresh->setPixmap(m_context.icons.picture(u"common"_s, u"refresh"_s));
+    refresh->setToolTip(u"새로고침"_s);
+    refresh->setCursor(Qt::PointingHandCursor);
+    connect(refresh, &TCardImage::clicked, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers) {
+        if (button == Qt::LeftButton && !m_buildingPats) {
+            ReloadPatterns();
+        }
+    });
+    actions->addWidget(refresh);
+    layout->addLayout(actions);
+
+    scrollBoxPat = new TCardArea(column, 15);
+    scrollBoxPat->setObjectName(u"scrollBoxPat"_s);
+    QSizePolicy policy = scrollBoxPat->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    scrollBoxPat->setSizePolicy(policy);
+    layout->addWidget(scrollBoxPat, 1);
+    m_patProgress = new TProgressPanel(u"문제를 가져오는 중입니다..."_s, column);
+    m_patProgress->setObjectName(u"progressPanelPat"_s);
+    m_patProgress->hide();
+    m_patLoader = new TPacedLoader(this);
+    ShowPatTypeCounts();
+}
+
+void TFramePatManage::LoadFrame() {
+    TCardListScreen::LoadFrame();
+    // The revisions without a file are not offered; the first one left is
+    // chosen.
+    m_bar->HideMissingRevisions();
+    int first = 0;
+    for (size_t i = 0; i < kRevisionIds.size(); ++i) {
+        if (QFileInfo::exists(RevisionFilePath(m_context.session.layout.GetInstallRoot(), kRevisionIds[i]))) {
+            first = static_cast<int>(i);
+            break;
+        }
+    }
+    m_linkExams->list().SetPage(1);
+    m_linkExams->SelectAllFilters();
+    m_bar->btnReviseClick(first);
+}
+
+bool TFramePatManage::FrameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    return key == Qt::Key_F5 && TCardListScreen::FrameKeyDown(key, modifiers);
+}
+
+bool TFramePatManage::IsBuildingPage() const { return m_buildingPats || TCardListScreen::IsBuildingPage(); }
+
+// ---- curriculum and tree ----------------------------------------------------------------
+
+void TFramePatManage::CurriculumChanged(TChoiceChange change) {
+    if (change == TChoiceChange::Semester && m_bar->choice().grade().isEmpty()) {
+        return;
+    }
+    ResetTree();
+}
+
+void TFramePatManage::ResetTree() {
+    const TCurriculumChoice& choice = m_bar->choice();
+    tree()->SetScope(PatCategoryFamily(choice.grade(), choice.revise(), choice.semester()));
+    ClearContentList();
+    tree()->ClearCategory();
+    tree()->setTitle(u"단원목록"_s);
+    tree()->InitCategory();
+}
+
+void TFramePatManage::ClearContentList() {
+    ClearPatFrames();
+    m_listPatInfo.clear();
+    m_intCurrentPatCnt = 0;
+    m_intPatTypeCnt = {};
+    ShowPatTypeCounts();
+    ClearLinkExams();
+}
+
+void TFramePatManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
+    QAction* move = menu.addAction(u"해당 폴더로 유형 이동"_s, this,
+                                   [this] { menuItemMovePatClick(tree()->contextNode()); });
+    move->setObjectName(u"menuItemMovePat"_s);
+    move->setEnabled(node.cl_key != 0 && !m_listSelectedPatInfo.empty());
+    // Matching lectures to a unit has no dialog of its own yet: the item
+    // moves the pattern cart into the unit, as the server expects.
+    QAction* match = menu.addAction(u"개념강의 매칭"_s, this,
+                                    [this] { menuItemMovePatClick(tree()->contextNode()); });
+    match->setObjectName(u"menuItemSelectLecture"_s);
+    match->setEnabled(node.cl_key != 0 && node.munit_key != 0);
+}
+
+void TFramePatManage::menuItemMovePatClick(TCategoryNode* target) {
+    if (!target || !target->info() || m_listSelectedPatInfo.empty()) {
+        return;
+    }
+    std::vector<qint32> keys;
+    for (const auto& pat : m_listSelectedPatInfo.items()) {
+        keys.push_back(pat->pat_key);
+    }
+    if (!PostChange(PatApi("movePatCateg.json"), MovePatBody(*target->info(), keys), u"json"_s,
+                    u"유형을 이동하지 못했습니다."_s)) {
+        return;
+    }
+    menuItemEmptyPatCartClick();
+    tree()->ShowFolder(target);
+}
+
+// ---- patterns ----------------------------------------------------------------------------
+
+void TFramePatManage::ClearPatFrames() {
+    m_patLoader->Stop();
+    PatsBuilt();
+    for (TFramePat* card : m_patFrames) {
+        card->Unload();
+    }
+    m_fraemSelected = nullptr;
+    scrollBoxPat->ScrollToTop();
+    scrollBoxPat->SetContentHeight(0);
+}
+
+void TFramePatManage::ShowPatTypeCounts() {
+    const int counts[] = {m_intCurrentPatCnt, m_intPatTypeCnt[0], m_intPatTypeCnt[1], m_intPatTypeCnt[2],
+                          m_intPatTypeCnt[3]};
+    for (int i = 0; i < 5; ++i) {
+        m_patTypeCounts[static_cast<size_t>(i)]->setText(QString::number(counts[i]));
+        if (i > 0) {
+            const QString& type = kPatTypes[static_cast<size_t>(i - 1)];
+            m_patTypeIcons[static_cast<size_t>(i)]->setPixmap(
+                m_context.icons.picture(u"pat"_s, counts[i] > 0 ? type : type + u"_d"_s));
+        }
+    }
+}
+
+void TFramePatManage::GetPatList(const TCategoryInfo& unit) {
+    ClearPatFrames();
+    m_listPatInfo.clear();
+    m_intCurrentPatCnt = 0;
+    m_intPatTypeCnt = {};
+    ShowPatTypeCounts();
+    if (unit.munit_key == 0) {
+        return;
+    }
+    const bool ok = RequestList(PatApi("getPatList.json"), PatListParams(unit), [this](const TJsonRef& object,
+                                                                                        int position) {
+        std::unique_ptr<TPatInfo> pat = ReadPatInfo(object);
+        pat->order_no = position;
+        if (const int type = PatTypeOrder(pat->pat_type); type >= 0) {
+            ++m_intPatTypeCnt[static_cast<size_t>(type)];
+        }
+        m_listPatInfo.push_back(std::move(pat));
+    });
+    if (!ok) {
+        return;
+    }
+    m_intCurrentPatCnt = static_cast<int>(m_listPatInfo.size());
+    ShowPatTypeCounts();
+    if (m_listPatInfo.empty()) {
+        return;
+    }
+    // Every pattern of the unit is shown, one card per event-loop turn
+    // behind the gauge; past the fiftieth the box scrolls on.
+    m_buildingPats = true;
+    m_patProgress->ShowProgressTitle(m_intCurrentPatCnt);
+    m_patProgress->move(scrollBoxPat->geometry().center() -
+                        QPoint(m_patProgress->width() / 2, m_patProgress->height() / 2));
+    m_patProgress->raise();
+    scrollBoxPat->hide();
+    m_patLoader->Start(
+        m_intCurrentPatCnt,
+        [this](int index) {
+            m_patProgress->Step(index);
+            AddPatFrame(index);
+        },
+        [this] {
+            PatsBuilt();
+            Q_EMIT pageBuilt();
+        });
+}
+
+void TFramePatManage::PatsBuilt() {
+    m_buildingPats = false;
+    m_patProgress->hide();
+    scrollBoxPat->show();
+}
+
+void TFramePatManage::ReloadPatterns() {
+    TCategoryNode* node = tree()->selectedNode();
+    if (node && node->info() && node->info()->cl_key > 0) {
+        GetPatList(*node->info());
+    }
+}
+
+TFramePat* TFramePatManage::PatSlot(int index) {
+    while (static_cast<int>(m_patFrames.size()) <= index) {
+        auto* card = new TFramePat(m_context, pictures(), scrollBoxPat->content());
+        card->hide();
+        card->ShowSelectMark(true);
+        WirePatCard(*card);
+        m_patFrames.push_back(card);
+    }
+    return m_patFrames[static_cast<size_t>(index)];
+}
+
+void TFramePatManage::AddPatFrame(int index) {
+    if (index >= static_cast<int>(m_listPatInfo.size())) {
+        return;
+    }
+    TPatInfo& pat = *m_listPatInfo[static_cast<size_t>(index)];
+    TFramePat* card = PatSlot(index);
+    card->setObjectName(u"framePat%1"_s.arg(index));
+    card->LoadFrame(&pat, index, m_listSelectedPatInfo.contains(pat.pat_key));
+    const int perRow = std::max(1, scrollBoxPat->viewport()->width() / (TFramePat::kWidth + kPatGap));
+    const int left = (index % perRow) * (TFramePat::kWidth + kPatGap) + kPatGap;
+    const int top = (index / perRow) * (TFramePat::kHeight + kPatGap) + kPatGap;
+    card->move(left, top);
+    card->show();
+    scrollBoxPat->SetContentHeight(top + TFramePat::kHeight + 20);
+}
+
+std::vector<TFramePat*> TFramePatManage::patCards() const {
+    std::vector<TFramePat*> cards;
+    for (TFramePat* card : m_patFrames) {
+        if (card->hasRecord() && !card->isHidden()) {
+            cards.push_back(card);
+        }
+    }
+    return cards;
+}
+
+void TFramePatManage::WirePatCard(TFramePat& card) {
+    connect(&card, &TFramePat::difficultyPressed, this, &TFramePatManage::imageDifficultyPress);
+    connect(&card, &TFramePat::updateClicked, this, &TFramePatManage::btnUpdateClick);
+    connect(&card, &TFramePat::deleteClicked, this, &TFramePatManage::btnDelClick);
+    connect(&card, &TFramePat::previewClicked, this, &TFramePatManage::PreviewLeader);
+    connect(&card, &TFramePat::menuRequested, this, &TFramePatManage::PatMenu);
+    connect(&card, &TCardBase::selectPressed, this,
+            [this](TCardBase* from, Qt::MouseButton button, Qt::KeyboardModifiers) { PatSelectPressed(from, button); });
+}
+
+void TFramePatManage::PatSelectPressed(TCardBase* base, Qt::MouseButton button) {
+    auto* card = static_cast<TFramePat*>(base);
+    if (button != Qt::LeftButton || !card->patInfo || IsBuildingPage()) {
+        return;
+    }
+    const qint32 key = card->patInfo->pat_key;
+    if (m_listSelectedPatInfo.contains(key)) {
+        m_listSelectedPatInfo.Remove(key);
+    } else {
+        m_listSelectedPatInfo.Add(*card->patInfo);
+    }
+    card->bClicked = m_listSelectedPatInfo.contains(key);
+    card->SelectedImage(true);
+    ShowPatCart();
+}
+
+void TFramePatManage::ShowPatCart() {
+    labelPatCart->setText(QString::number(m_listSelectedPatInfo.size()));
+    panelPatCart->setVisible(!m_listSelectedPatInfo.empty());
+}
+
+void TFramePatManage::menuItemEmptyPatCartClick() {
+    for (TFramePat* card : m_patFrames) {
+        card->SelectedImage(false);
+    }
+    m_listSelectedPatInfo.Clear();
+    ShowPatCart();
+}
+
+bool TFramePatManage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imagePatCart && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        QMenu menu(this);
+        menu.setObjectName(u"menuPatCart"_s);
+        menu.addAction(u"카트 비우기"_s, this, &TFramePatManage::menuItemEmptyPatCartClick)
+            ->setObjectName(u"menuItemEmptyPatCart"_s);
+        menu.exec(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return TCardListScreen::eventFilter(watched, event);
+}
+
+void TFramePatManage::btnCreatePatClick() {
+    TCategoryNode* node = tree()->selectedNode();
+    const TCategoryInfo* unit = node ? node->info() : nullptr;
+    if (const QString refusal = AddPatRefusal(unit); !refusal.isEmpty()) {
+        prompter().Inform(refusal);
+        return;
+    }
+    if (m_context.shell.ShowFormAddPat(*unit, btnCreatePat->mapToGlobal(QPoint(0, btnCreatePat->height()))) == 1) {
+        ReloadPatterns();
+    }
+}
+
+void TFramePatManage::btnUpdateClick(TFramePat* card) {
+    if (!card->patInfo || IsBuildingPage()) {
+        return;
+    }
+    const TPatInfo& pat = *card->patInfo;
+    const std::optional<qint32> order = ParseOrder(card->editedOrder());
+    if (!order) {
+        prompter().Inform(u"유형 순서는 숫자로 입력하세요."_s);
+        card->orderEdit()->setFocus();
+        card->orderEdit()->selectAll();
+        return;
+    }
+    const QString name = card->editedName();
+    const QString type = card->editedType();
+    if (name == pat.pat_name && type == pat.pat_type && *order == pat.block_order) {
+        return;
+    }
+    if (PostChange(PatApi("editPat.json"), UpdatePatParams(pat, name, type, *order), u"form"_s,
+                   u"유형을 수정하지 못했습니다."_s)) {
+        ReloadPatterns();
+    } else {
+        card->RestoreEdits();
+    }
+}
+
+void TFramePatManage::btnDelClick(TFramePat* card) {
+    if (!card->patInfo || IsBuildingPage()) {
+        return;
+    }
+    if (PostChange(PatApi("editPat.json"), DeletePatParams(*card->patInfo), u"form"_s,
+                   u"유형을 삭제하지 못했습니다."_s)) {
+        ReloadPatterns();
+    }
+}
+
+void TFramePatManage::PreviewLeader(TFramePat* card) {
+    if (!card->patInfo || card->leaderExamKey() <= 0) {
+        return;
+    }
+    m_context.shell.ShowFormExamPreview(card->leaderExamKey(), 0, card->imageCardScreenPos(), card->leaderExamType(),
+                                        u"d%1"_s.arg(card->shownDifficulty()), u"exam"_s,
+                                        card->patInfo->pat_name);
+}
+
+void TFramePatManage::imageDifficultyPress(TFramePat* card, int difficulty, Qt::MouseButton button) {
+    if (IsBuildingPage() || !card->patInfo) {
+        return;
+    }
+    if (card != m_fraemSelected || button != Qt::LeftButton) {
+        if (m_fraemSelected && m_fraemSelected != card) {
+            m_fraemSelected->SetCurrent(false);
+        }
+        m_fraemSelected = card;
+        card->SetCurrent(true);
+        GetPatLinkExamList(*card->patInfo);
+    } else if (difficulty == card->difficulty()) {
+        card->SetCurrent(false);
+        m_fraemSelected = nullptr;
+        ClearLinkExams();
+    }
+    card->SetDifficulty(difficulty);
+}
+
+void TFramePatManage::PatMenu(TFramePat* card, const QPoint& pos) {
+    QMenu menu(this);
+    menu.setObjectName(u"menuPat"_s);
+    menu.addAction(u"유형 대표문항으로 설정"_s, this, [this, card] { menuPatDiffExamClick(card); })
+        ->setObjectName(u"menuItemPatDiffExam"_s);
+    menu.exec(pos);
+}
+
+// ---- link exams ---------------------------------------------------------------------------
+
+void TFramePatManage::RefreshFolder(TCategoryInfo&) {
+    if (m_fraemSelected && m_fraemSelected->patInfo) {
+        GetPatLinkExamList(*m_fraemSelected->patInfo);
+    }
+}
+
+void TFramePatManage::ClearLinkExams() {
+    m_intSelectedPatKey = 0;
+    m_linkExams->Relist(1, [] { return true; });
+}
+
+void TFramePatManage::GetPatLinkExamList(const TPatInfo& pat) {
+    if (pat.pat_key == m_intSelectedPatKey) {
+        return;
+    }
+    m_linkExams->EmptyCart();
+    m_intSelectedPatKey = pat.pat_key;
+    m_strPrevPatName = pat.pat_name;
+    m_linkExams->Relist(1, [&] {
+        return RequestList(LinkExamApi("getHOPatLinkExamList.json"), AddIntParam(u"pPatKey"_s, pat.pat_key, QString()),
+                           [this](const TJsonRef& object, int position) {
+                               std::unique_ptr<TLinkExamInfo> linkExam = ReadLinkExamInfo(object);
+                               linkExam->order_no = position;
+                               m_linkExams->list().Append(std::move(linkExam));
+                           });
+    });
+}
+
+void TFramePatManage::StartLinkExamPage() {
+    delete m_linkExamTitle;
+    m_linkExamTitle = nullptr;
+    TCardArea* area = m_linkExams->pager().area();
+    m_placement = std::make_unique<TLinkExamPlacement>(area->viewport()->width(), TFrameLinkExam::kWidth,
+                                                       TFrameLinkExam::kHeight);
+    m_placement->Reset();
+}
+
+TSlotPosition TFramePatManage::PlaceLinkExamCard(int slot) {
+    // Every card of the page is of the selected pattern: one title bar with
+    // its name stands above them.
+    const TLinkExamPlacement::TPlace place = m_placement->Place(m_intSelectedPatKey, m_strPrevPatName);
+    if (place.title) {
+        TCardArea* area = m_linkExams->pager().area();
+        m_linkExamTitle = new QFrame(area->content());
+        m_linkExamTitle->setObjectName(u"panel_%1"_s.arg(place.title->pat_key));
+        m_linkExamTitle->setProperty("patTitle", true);
+        m_linkExamTitle->setGeometry(10, place.title->top, std::max(100, area->width() - 35), 23);
+        auto* label = new QLabel(place.title->pat_name, m_linkExamTitle);
+        label->setObjectName(u"label_%1"_s.arg(place.title->pat_key));
+        auto* titleLayout = new QHBoxLayout(m_linkExamTitle);
+        titleLayout->setContentsMargins(8, 0, 8, 0);
+        titleLayout->addWidget(label);
+        m_linkExamTitle->show();
+    }
+    Q_UNUSED(slot);
+    return {place.left, place.top};
+}
+
+void TFramePatManage::AddCartMenuItems(QMenu& menu) {
+    menu.addAction(u"카트 비우기"_s, this, [this] { m_linkExams->EmptyCart(); })->setObjectName(u"menuItemEmptyCart"_s);
+}
+
+void TFramePatManage::menuPatDiffExamClick(TFramePat* card) {
+    const TOwnedList<TLinkExamInfo>& cart = m_linkExams->list().cart().items();
+    if (cart.empty()) {
+        prompter().Inform(u"카트에 담긴 문항이 없습니다."_s);
+        return;
+    }
+    if (!m_fraemSelected || card != m_fraemSelected || !card->patInfo) {
+        prompter().Inform(u"선택된 유형의 대표문항만 변경 가능합니다."_s);
+        return;
+    }
+    TPatInfo& pat = *card->patInfo;
+    const TLeaders leaders = LeadersWithCart(LeadersOf(pat), cart);
+    TPostResult result;
+    m_context.session.api.PostRequest(m_context.session.api.Url(PatApi("patMatchLeaderLinkExam.json")),
+                                      LeaderParams(pat.pat_key, leaders), u"form"_s, result, true);
+    ShowRefusal(prompter(), result, u"대표문항을 설정하지 못했습니다."_s);
+    if (!result.ret || !result.json) {
+        return;
+    }
+    SetLeaders(pat, leaders);
+    m_linkExams->EmptyCart();
+    card->ShowLeaders();
+}

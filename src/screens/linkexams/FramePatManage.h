@@ -1,0 +1,114 @@
+#pragma once
+
+#include "screens/common/Cart.h"
+#include "screens/common/CardListPart.h"
+#include "screens/common/CardListWidgets.h"
+#include "screens/common/ListScreen.h"
+#include "screens/linkexams/CurriculumBar.h"
+#include "screens/linkexams/FrameLinkExam.h"
+#include "screens/linkexams/FramePat.h"
+#include "screens/linkexams/LinkExamRules.h"
+
+#include <array>
+#include <vector>
+
+class QGroupBox;
+class QPushButton;
+
+// The pattern management screen ("유형관리"): on the left the revision,
+// grade and semester buttons above the unit tree of that curriculum; in the
+// middle the pattern cards of the selected unit with their counts by type
+// and the pattern cart; on the right the link exams of the selected pattern,
+// among which the pattern's leaders are chosen.
+class TFramePatManage : public TCardListScreen {
+    Q_OBJECT
+public:
+    TFramePatManage(TScreenContext& context, QWidget* parent);
+    ~TFramePatManage() override;
+
+    void LoadFrame() override;
+    // F5 reloads the tree's level; the screen has no other keys.
+    bool FrameKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+
+    // The tree's host.
+    bool IsBuildingPage() const override;
+    void ClearContentList() override;
+    void ListFolderContent(TCategoryInfo& folder) override { GetPatList(folder); }
+    void AddContentMenuItems(QMenu& menu, TCategoryInfo& node) override;
+
+    TCurriculumBar* curriculum() const { return m_bar; }
+    TCategoryTree* unitTree() const { return tree(); }
+    // The cards shown, in order.
+    std::vector<TFramePat*> patCards() const;
+    const TOwnedList<TPatInfo>& patterns() const { return m_listPatInfo; }
+    const TCart<TPatInfo>& patCart() const { return m_listSelectedPatInfo; }
+    qint32 selectedPatKey() const { return m_intSelectedPatKey; }
+    TFramePat* selectedCard() const { return m_fraemSelected; }
+    TCardListPart<TLinkExamInfo, TFrameLinkExam>& linkExams() const { return *m_linkExams; }
+
+    // Lists the unit's patterns and builds their cards.
+    void GetPatList(const TCategoryInfo& unit);
+    // The patterns of the selected unit again.
+    void ReloadPatterns();
+
+    // Card actions, as the card's controls do them.
+    void btnUpdateClick(TFramePat* card);
+    void btnDelClick(TFramePat* card);
+    void imageDifficultyPress(TFramePat* card, int difficulty, Qt::MouseButton button);
+    void btnCreatePatClick();
+    void menuItemMovePatClick(TCategoryNode* target);
+    void menuItemEmptyPatCartClick();
+    // "유형 대표문항으로 설정" of a card's menu.
+    void menuPatDiffExamClick(TFramePat* card);
+
+protected:
+    void RefreshFolder(TCategoryInfo& folder) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void AddCartMenuItems(QMenu& menu) override;
+
+private:
+    void BuildPatColumn(QWidget* column);
+    void CurriculumChanged(TChoiceChange change);
+    void ResetTree();
+    void ClearPatFrames();
+    void ShowPatTypeCounts();
+    void AddPatFrame(int index);
+    void PatsBuilt();
+    TFramePat* PatSlot(int index);
+    void WirePatCard(TFramePat& card);
+    void PatSelectPressed(TCardBase* card, Qt::MouseButton button);
+    void ShowPatCart();
+    void ClearLinkExams();
+    // The link exams of the pattern (nothing when they are the ones shown).
+    void GetPatLinkExamList(const TPatInfo& pat);
+    void PatMenu(TFramePat* card, const QPoint& pos);
+    void PreviewLeader(TFramePat* card);
+    void StartLinkExamPage();
+    TSlotPosition PlaceLinkExamCard(int slot);
+
+    TCurriculumBar* m_bar = nullptr;
+    QGroupBox* groupBoxPat = nullptr;
+    TCardArea* scrollBoxPat = nullptr;
+    TProgressPanel* m_patProgress = nullptr;
+    TPacedLoader* m_patLoader = nullptr;
+    QWidget* panelPatCart = nullptr;
+    QLabel* labelPatCart = nullptr;
+    QLabel* imagePatCart = nullptr;
+    QPushButton* btnCreatePat = nullptr;
+    std::array<QLabel*, 5> m_patTypeIcons{};
+    std::array<QLabel*, 5> m_patTypeCounts{};
+    std::vector<TFramePat*> m_patFrames;
+
+    TOwnedList<TPatInfo> m_listPatInfo;
+    int m_intCurrentPatCnt = 0;
+    std::array<int, 4> m_intPatTypeCnt{};
+    TCart<TPatInfo> m_listSelectedPatInfo;
+    TFramePat* m_fraemSelected = nullptr;
+    qint32 m_intSelectedPatKey = 0;
+    QString m_strPrevPatName;
+    bool m_buildingPats = false;
+
+    std::unique_ptr<TCardListPart<TLinkExamInfo, TFrameLinkExam>> m_linkExams;
+    std::unique_ptr<TLinkExamPlacement> m_placement;
+    QFrame* m_linkExamTitle = nullptr;
+};
