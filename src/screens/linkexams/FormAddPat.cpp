@@ -2,6 +2,7 @@
 
 #include "model/JsonRead.h"
 #include "screens/common/CardBase.h"
+#include "screens/common/DialogTitleBar.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "screens/linkexams/PatRules.h"
 
@@ -20,7 +21,7 @@ const QString kNamePrompt = u"유형명을 입력하세요..."_s;
 } // namespace
 
 TFormAddPat::TFormAddPat(TSession& session, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent), m_session(session), m_icons(icons) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_icons(icons) {
     setObjectName(u"TFormAddPat"_s);
     setWindowTitle(u"유형 추가"_s);
     setModal(true);
@@ -69,11 +70,19 @@ TFormAddPat::TFormAddPat(TSession& session, const TIconLists& icons, QWidget* pa
     buttons->addStretch(1);
     buttons->addWidget(btnAddPat);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(1, 1, 1, 1);
+    root->setSpacing(0);
+    auto* title = new TDialogTitleBar(windowTitle(), u"Esc 취소"_s, this);
+    title->setFixedHeight(TDialogTitleBar::kHeight);
+    connect(title, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
+    root->addWidget(title);
+    auto* layout = new QVBoxLayout();
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(14);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    root->addLayout(layout);
     ShowTypes();
     adjustSize();
 }

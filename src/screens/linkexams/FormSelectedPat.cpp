@@ -1,5 +1,6 @@
 #include "screens/linkexams/FormSelectedPat.h"
 
+#include "screens/common/DialogTitleBar.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "screens/linkexams/PatRules.h"
 
@@ -18,7 +19,7 @@ constexpr int kRowGap = 4;
 } // namespace
 
 TFormSelectedPat::TFormSelectedPat(TSession& session, IShell& shell, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent), m_session(session), m_icons(icons) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_icons(icons) {
     setObjectName(u"TFormSelectedPat"_s);
     setWindowTitle(u"유형 선택"_s);
     setModal(true);
@@ -53,11 +54,19 @@ TFormSelectedPat::TFormSelectedPat(TSession& session, IShell& shell, const TIcon
     columns->addWidget(m_tree, 2);
     columns->addWidget(groupBoxPat, 3);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(1, 1, 1, 1);
+    root->setSpacing(0);
+    auto* title = new TDialogTitleBar(windowTitle(), u"Esc 키를 누르면 선택하지 않고 닫힙니다"_s, this);
+    title->setFixedHeight(TDialogTitleBar::kHeight);
+    connect(title, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
+    root->addWidget(title);
+    auto* layout = new QVBoxLayout();
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
     layout->addWidget(m_bar);
     layout->addLayout(columns, 1);
+    root->addLayout(layout, 1);
 }
 
 TFormSelectedPat::~TFormSelectedPat() {

@@ -55,6 +55,8 @@ TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent)
     layout.cart = true;
     layout.f5AlwaysReloadsTree = true;
     layout.treeFetchedOnLoad = false;
+    // The link exam column is narrow: the difficulty row has a line of its own.
+    layout.firstFilterOnOwnRow = true;
     BuildLayout(layout);
 
     // Left: the curriculum above the unit tree.
