@@ -83,4 +83,12 @@ void AddSameGroup(Database& db, RequestParams& p, httplib::Response& res, const 
     ReplyOk(res, QJsonObject{{"group_key", groupKey}});
 }
 
+bool Refused(const RequestParams& p, httplib::Response& res) {
+    if (!p.ok()) {
+        ReplyFail(res, p.problem());
+        return true;
+    }
+    return false;
+}
+
 } // namespace devserver

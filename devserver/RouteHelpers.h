@@ -19,6 +19,23 @@ std::optional<qint32> RequireExamFolder(Database& db, RequestParams& p, httplib:
 enum class TextLines { One, Many };
 bool HasControlCharacters(const QString& text, TextLines lines = TextLines::One);
 
+// Replies with the parameters' first problem; true when there was one.
+bool Refused(const RequestParams& p, httplib::Response& res);
+
+// Runs fn(problem, value) in one transaction: a problem it sets (before it
+// writes anything) is the reply, otherwise an ok reply with the value it
+// leaves.
+template <typename Fn> void Change(Database& db, httplib::Response& res, Fn&& fn) {
+    QString problem;
+    QJsonValue value = QJsonValue::Undefined;
+    db.Transaction([&] { fn(problem, value); });
+    if (!problem.isEmpty()) {
+        ReplyFail(res, problem);
+        return;
+    }
+    ReplyOk(res, value);
+}
+
 // The number the user typed into a search: digits only, 1 to 2^31 - 1.
 std::optional<qint64> TypedKey(const QString& typed);
 

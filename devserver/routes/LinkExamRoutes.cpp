@@ -25,28 +25,6 @@ constexpr int kMaxSearchCodes = 500;
 
 using Handler = void (*)(Database&, RequestParams&, httplib::Response&);
 
-// Replies with the parameters' first problem; true when there was one.
-bool Refused(const RequestParams& p, httplib::Response& res) {
-    if (!p.ok()) {
-        ReplyFail(res, p.problem());
-        return true;
-    }
-    return false;
-}
-
-// Runs fn in a transaction; a problem it sets is the reply, else ok with the
-// value it leaves.
-template <typename Fn> void Change(Database& db, httplib::Response& res, Fn&& fn) {
-    QString problem;
-    QJsonValue value = QJsonValue::Undefined;
-    db.Transaction([&] { fn(problem, value); });
-    if (!problem.isEmpty()) {
-        ReplyFail(res, problem);
-        return;
-    }
-    ReplyOk(res, value);
-}
-
 QJsonArray LinkExamsWhere(Database& db, const std::string& where, const std::vector<Value>& values) {
     QJsonArray array;
     for (const Row& row : db.Query(kLinkExamSelect + where + kLinkExamOrder, values)) {

@@ -43,25 +43,6 @@ QJsonObject PatternOf(Database& db, qint64 key) {
             .at(0));
 }
 
-bool Refused(const RequestParams& p, httplib::Response& res) {
-    if (!p.ok()) {
-        ReplyFail(res, p.problem());
-        return true;
-    }
-    return false;
-}
-
-template <typename Fn> void Change(Database& db, httplib::Response& res, Fn&& fn) {
-    QString problem;
-    QJsonValue value = QJsonValue::Undefined;
-    db.Transaction([&] { fn(problem, value); });
-    if (!problem.isEmpty()) {
-        ReplyFail(res, problem);
-        return;
-    }
-    ReplyOk(res, value);
-}
-
 QString CheckName(const QString& name) {
     const QString stored = name.trimmed();
     if (stored.isEmpty()) {
