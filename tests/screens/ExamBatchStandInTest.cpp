@@ -113,6 +113,33 @@ TEST_F(ExamBatchOnStandIn, PlacesTheCartFromAPatternCardsMenu) {
     EXPECT_EQ(CartCount(), u"-"_s);
 }
 
+TEST_F(ExamBatchOnStandIn, PlacesADraggedCardAndThenAWholeCartByDrop) {
+    ASSERT_GE(PatCards().size(), 3u);
+    ASSERT_GE(ExamCards().size(), 4u);
+    const qint32 dragged = ExamCards()[0]->examInfo->exam_key;
+    const qint32 patKey = PatCards()[1]->patInfo->pat_key;
+    TScreenDriver::Drop(ExamCards()[0], PatCards()[1]);
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(PlacedIn(dragged, patKey), 1);
+    EXPECT_FALSE(Shown(dragged));
+
+    // With a cart, the cart goes whole, whichever card is dragged.
+    const qint32 first = ExamCards()[0]->examInfo->exam_key;
+    const qint32 second = ExamCards()[1]->examInfo->exam_key;
+    const qint32 other = ExamCards()[2]->examInfo->exam_key;
+    driver->ClickIn(ExamCards()[0], u"linkImageSelect"_s);
+    driver->ClickIn(ExamCards()[1], u"linkImageSelect"_s);
+    const qint32 target = PatCards()[2]->patInfo->pat_key;
+    TScreenDriver::Drop(ExamCards()[2], PatCards()[2]);
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(PlacedIn(first, target), 1);
+    EXPECT_EQ(PlacedIn(second, target), 1);
+    EXPECT_EQ(PlacedIn(other, target), 0);
+    EXPECT_TRUE(Shown(other));
+    EXPECT_EQ(CartCount(), u"-"_s);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
 TEST_F(ExamBatchOnStandIn, PlacesAFileAndRefusesItsRowsTheSecondTime) {
     const qint32 patKey = PatCards().at(1)->patInfo->pat_key;
     const qint32 exam = ExamCards().at(1)->examInfo->exam_key;
