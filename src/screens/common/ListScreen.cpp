@@ -153,6 +153,16 @@ void TCardListScreen::AddFilterRow(QWidget* row) {
     m_filterLayout->addWidget(row);
 }
 
+std::pair<TFilterPanelRow*, TFilterPanelRow*> TCardListScreen::AddExamFilterRows() {
+    auto* difficulty = new TFilterPanelRow(QStringLiteral("panelDiff"), QStringLiteral("전체"), context().icons,
+                                           TIconListId::ImgDifficultyButton, {0, 1, 2, 3}, {4, 5, 6, 7}, bar());
+    auto* answerType = new TFilterPanelRow(QStringLiteral("panelExamType"), QStringLiteral("전체"), context().icons,
+                                           TIconListId::ImgAnswerCount, {0, 1, 2}, {3, 4, 5}, bar());
+    AddFilterRow(difficulty);
+    AddFilterRow(answerType);
+    return {difficulty, answerType};
+}
+
 void TCardListScreen::AddAboveTree(QWidget* widget) {
     if (m_treeColumn) {
         widget->setParent(this);

@@ -9,8 +9,10 @@
 #include <QJsonObject>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
+class TFilterPanelRow;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
@@ -99,6 +101,10 @@ protected:
     // lists.
     void BuildLayout(const TListScreenLayout& layout);
     void AddFilterRow(QWidget* row);
+    // The two filter rows of the lists of exams and link exams: difficulty
+    // (panelDiff0 "전체" and d1 … d4) and answer type (panelExamType0 "전체",
+    // objective, short answer, descriptive), added in that order.
+    std::pair<TFilterPanelRow*, TFilterPanelRow*> AddExamFilterRows();
     // A widget above the tree, in the tree's column (stage buttons).
     void AddAboveTree(QWidget* widget);
     // A column of the screen's own between the tree and the cards.

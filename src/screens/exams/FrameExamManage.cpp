@@ -83,12 +83,7 @@ TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent) : T
     layout.search = TSearchTexts{u"문항찾기"_s, u"문항번호를 입력하세요..."_s, u"문항 검색"_s, u"문항번호를 입력하세요."_s};
     BuildLayout(layout);
 
-    auto* difficulty = new TFilterPanelRow(u"panelDiff"_s, u"전체"_s, context.icons, TIconListId::ImgDifficultyButton,
-                                           {0, 1, 2, 3}, {4, 5, 6, 7}, bar());
-    auto* answerType = new TFilterPanelRow(u"panelExamType"_s, u"전체"_s, context.icons, TIconListId::ImgAnswerCount,
-                                           {0, 1, 2}, {3, 4, 5}, bar());
-    AddFilterRow(difficulty);
-    AddFilterRow(answerType);
+    const auto [difficulty, answerType] = AddExamFilterRows();
 
     auto* btnCreateExam = new QPushButton(u"신규문제제작"_s);
     btnCreateExam->setObjectName(u"btnCreateExam"_s);

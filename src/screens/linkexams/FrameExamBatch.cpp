@@ -107,12 +107,7 @@ TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
     AddAboveTree(BuildStageButtons());
     AddSideColumn(BuildPatternColumn());
 
-    auto* difficulty = new TFilterPanelRow(u"panelDiff"_s, u"전체"_s, context.icons, TIconListId::ImgDifficultyButton,
-                                           {0, 1, 2, 3}, {4, 5, 6, 7}, bar());
-    auto* answerType = new TFilterPanelRow(u"panelExamType"_s, u"전체"_s, context.icons, TIconListId::ImgAnswerCount,
-                                           {0, 1, 2}, {3, 4, 5}, bar());
-    AddFilterRow(difficulty);
-    AddFilterRow(answerType);
+    const auto [difficulty, answerType] = AddExamFilterRows();
 
     btnExamCategory = new QPushButton(u"문항 카테고리"_s);
     btnExamCategory->setObjectName(u"btnExamCategory"_s);

@@ -75,12 +75,7 @@ TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent)
 
     // Right: the link exams of the selected pattern, with their filters and
     // the cart of the new leaders.
-    auto* difficulty = new TFilterPanelRow(u"panelDiff"_s, u"전체"_s, context.icons, TIconListId::ImgDifficultyButton,
-                                           {0, 1, 2, 3}, {4, 5, 6, 7}, bar());
-    auto* answerType = new TFilterPanelRow(u"panelExamType"_s, u"전체"_s, context.icons, TIconListId::ImgAnswerCount,
-                                           {0, 1, 2}, {3, 4, 5}, bar());
-    AddFilterRow(difficulty);
-    AddFilterRow(answerType);
+    const auto [difficulty, answerType] = AddExamFilterRows();
     TCardPager* pager = AddPager({u"scrollBoxLinkExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameLinkExam"_s,
                                   QSize(TFrameLinkExam::kWidth, TFrameLinkExam::kHeight), 15});
     pager->pageStarting = [this] { StartLinkExamPage(); };
