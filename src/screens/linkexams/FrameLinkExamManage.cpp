@@ -228,13 +228,19 @@ void TFrameLinkExamManage::ReloadCategory() {
 }
 
 void TFrameLinkExamManage::SearchFor(const QString& text) {
+    if (text.isEmpty()) {
+        // Only blanks were typed.
+        prompter().Inform(u"문항번호를 입력하세요."_s);
+        return;
+    }
     const TLinkExamSearch search = ReadLinkExamSearch(text);
     TPostResult result;
     m_context.session.api.PostRequest(
         m_context.session.api.Url(LinkExamApi("searchLinkExam.json")),
         AddIntParam(u"pExamKey"_s, search.examKey, AddStrParam(u"pLinkExamCodes"_s, search.linkExamCodes, QString())),
         u"form"_s, result, true);
-    if (!result.ret) {
+    // Nothing found leaves the screen as it was, like a refused search.
+    if (!result.ret || !result.value()["linkExamArray"].isArray() || result.value()["linkExamArray"].size() == 0) {
         prompter().Fail(u"입력하신 문항번호는 없는 문항입니다."_s);
         return;
     }
