@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QDesktopServices>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -386,6 +388,12 @@ void TFormNumiraManager::ShowFormExamPreview(qint32 examKey, qint32 examtextKey,
     TFormExamPreview dialog(m_context.session, m_icons, this);
     dialog.LoadForm(examKey, examtextKey, examType, difficulty, contentType, examName);
     ExecPreview(dialog, pt, examtextKey < 1, true);
+}
+
+void TFormNumiraManager::OpenFolder(const QString& path) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        m_context.prompter.Inform(u"폴더를 열 수 없습니다: %1"_s.arg(path));
+    }
 }
 
 bool TFormNumiraManager::ExecuteLecturePlay(const TLectureInfo* lecture) {

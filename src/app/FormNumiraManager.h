@@ -76,6 +76,9 @@ public:
     void ExecuteChangePelcraExam(TSyncItem& item) override { m_tools.launcher().ExecuteChangePelcraExam(item); }
     TAppToolLaunches& toolLaunches() { return m_tools; }
 
+    // The desktop's file manager shows the folder.
+    void OpenFolder(const QString& path) override;
+
     void ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) override;
     void ClearStydyBookMakeFrame() override;
     TStudyBookMakeScreen* studyBookMakeScreen() const { return m_studyBookMake; }

@@ -86,7 +86,8 @@ TEST_F(MainWindow, StartsOnTheExamScreenWithTheRestOfTheMenuReadyOrDisabled) {
     for (const TScreenEntry& entry : registry) {
         QAbstractButton* button = window->menuButton(entry.kind);
         EXPECT_EQ(button->text(), QString::fromUtf8(entry.caption));
-        const bool exists = entry.kind == TScreenKind::ExamManage || entry.kind == TScreenKind::ExamTextManage;
+        const bool exists = entry.kind == TScreenKind::ExamManage || entry.kind == TScreenKind::ExamTextManage ||
+                            entry.kind == TScreenKind::LinkExamManage;
         EXPECT_EQ(button->isEnabled(), exists) << entry.buttonName;
         EXPECT_EQ(button->toolTip().isEmpty(), exists) << entry.buttonName;
     }
