@@ -17,6 +17,7 @@
 #include "screens/exams/FormExamPreview.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
+#include "screens/linkexams/FrameLinkExamManage.h"
 #include "screens/lectures/FormImageLecture.h"
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
@@ -51,10 +52,10 @@ std::vector<qint32> FolderPath(devserver::Database& db, qint64 key) {
 }
 
 // Waits until every card of the screen's first card area shows its picture.
-void WaitPictures(const TScreenDriver& driver) {
+void WaitPictures(const TScreenDriver& driver, const QString& areaName = {}) {
     (void)QTest::qWaitFor(
         [&] {
-            const auto cards = driver.Cards();
+            const auto cards = driver.Cards(areaName);
             return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
         },
         8000);
@@ -168,6 +169,21 @@ int main(int argc, char** argv) {
         driver.ClickNode(driver.tree()->localRootNode());
         WaitPictures(driver);
         ok = Save(&window, out, QStringLiteral("passages-local")) && ok;
+    }
+    // The link exam screen: middle school, a folder with its patterns and
+    // link exams grouped by pattern, three in the cart.
+    window.menuButton(TScreenKind::LinkExamManage)->click();
+    if (auto* linkExams = window.findChild<TFrameLinkExamManage*>()) {
+        TScreenDriver driver(linkExams);
+        driver.Click(QStringLiteral("btnGradeMid"));
+        driver.OpenPath(FolderPath(server.db(), devserver::kDemoLinkExamFolder));
+        WaitPictures(driver, QStringLiteral("scrollBoxLinkExam"));
+        const auto cards = driver.Cards(QStringLiteral("scrollBoxLinkExam"));
+        for (size_t i = 1; i < cards.size() && i < 4; ++i) {
+            TScreenDriver::ClickIn(cards[i], QStringLiteral("linkImageSelect"));
+        }
+        ok = Save(&window, out, QStringLiteral("linkexams-folder")) && ok;
+        driver.Key(Qt::Key_Escape);
     }
     {
         TFormAddCateg dialog(context.session);
