@@ -80,9 +80,24 @@ void GetExamConnectInfo(Database& db, RequestParams& p, httplib::Response& res) 
              {*exam})) {
         lectures.append(LectureObject(row));
     }
-    // No link exams exist on this server yet.
-    ReplyOk(res,
-            QJsonObject{{"partArray", parts}, {"linkExamArray", QJsonArray()}, {"lectureArray", lectures}});
+    // Where the exam is placed: the link-exam folder's path from the top.
+    QJsonArray linkExams;
+    for (const Row& row : db.Query(
+             "WITH RECURSIVE path (start, cl_key, parent_key, names) AS ("
+             " SELECT c.cl_key, c.cl_key, c.parent_key, c.cl_name FROM categories c"
+             " WHERE c.cl_key IN (SELECT cl_key FROM link_exams WHERE exam_key = ?)"
+             " UNION ALL SELECT path.start, c.cl_key, c.parent_key, c.cl_name || ' > ' || path.names"
+             " FROM categories c JOIN path ON c.cl_key = path.parent_key)"
+             "SELECT (SELECT names FROM path WHERE path.start = l.cl_key AND path.parent_key = 0), l.linkexam_code, "
+             "l.difficulty, COALESCE(p.pat_name, '') FROM link_exams l LEFT JOIN patterns p ON p.pat_key = l.pat_key "
+             "WHERE l.exam_key = ? ORDER BY l.linkexam_key",
+             {*exam, *exam})) {
+        linkExams.append(QJsonObject{{"cl_path", QString::fromStdString(AsText(row[0]))},
+                                     {"linkexam_code", QString::fromStdString(AsText(row[1]))},
+                                     {"difficulty", QString::fromStdString(AsText(row[2]))},
+                                     {"pat_name", QString::fromStdString(AsText(row[3]))}});
+    }
+    ReplyOk(res, QJsonObject{{"partArray", parts}, {"linkExamArray", linkExams}, {"lectureArray", lectures}});
 }
 
 // Values the dialog's panels send ("-": none pressed). Grades are Q1 ... Q7;

@@ -19,6 +19,7 @@
 #include "screens/exams/FrameExamTextManage.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
 #include "screens/lectures/FormImageLecture.h"
+#include "screens/linkexams/FrameExamBatch.h"
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
 #include "platform/PrintingPrompter.h"
@@ -34,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,6 +188,58 @@ int main(int argc, char** argv) {
         ok = Save(&window, out, QStringLiteral("linkexams-folder")) && ok;
         driver.Key(Qt::Key_Escape);
     }
+
+    // The placement screen: a middle-school link-exam category with its
+    // pattern cards, and the exams of an exam folder chosen in the pop-up
+    // tree, two of them in the cart.
+    window.menuButton(TScreenKind::ExamBatch)->click();
+    if (auto* batch = window.findChild<TFrameExamBatch*>()) {
+        TScreenDriver driver(batch);
+        batch->findChild<QToolButton*>(QStringLiteral("btnGradeMid"))->click();
+        driver.WaitBuilt();
+        driver.OpenPath(FolderPath(server.db(), devserver::kDemoLinkExamFolder));
+        driver.WaitBuilt();
+        batch->findChild<QPushButton*>(QStringLiteral("btnExamCategory"))->click();
+        auto* view = batch->findChild<QTreeWidget*>(QStringLiteral("treeExamCategory"));
+        QTreeWidgetItem* item = view ? view->topLevelItem(0) : nullptr;
+        for (const qint32 key : FolderPath(server.db(), devserver::kDemoManyExamsFolder)) {
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; item && i < item->childCount(); ++i) {
+                const TCategoryNode* node = TCategoryTree::NodeOf(item->child(i));
+                if (node->info() && node->info()->cl_key == key) {
+                    next = item->child(i);
+                }
+            }
+            if (!next) {
+                break;
+            }
+            view->scrollToItem(next);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(next).center());
+            driver.WaitBuilt();
+            item = next;
+        }
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto cards = driver.Cards(QStringLiteral("scrollBoxExam"));
+                return !cards.empty() && std::all_of(cards.begin(), cards.end(),
+                                                     [](const TCardBase* card) { return card->hasPicture(); });
+            },
+            8000);
+        ok = Save(&window, out, QStringLiteral("placement-folders")) && ok;
+        batch->findChild<QPushButton*>(QStringLiteral("btnExamCategory"))->click();
+        const auto cards = driver.Cards(QStringLiteral("scrollBoxExam"));
+        for (size_t i = 0; i < cards.size() && i < 2; ++i) {
+            driver.ClickIn(cards[i], QStringLiteral("linkImageSelect"));
+        }
+        const auto pats = batch->findChildren<TFrameLinkExamPat*>();
+        for (TFrameLinkExamPat* pat : pats) {
+            if (pat->orderNo == 1) {
+                QTest::mouseClick(pat, Qt::LeftButton);
+            }
+        }
+        ok = Save(&window, out, QStringLiteral("placement")) && ok;
+    }
+
     {
         TFormAddCateg dialog(context.session);
         dialog.LoadForm(*NewCategoryInfo(31, 0, QStringLiteral("중학교 1학년"), false, true, QStringLiteral("open"), 1),

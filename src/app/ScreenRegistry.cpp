@@ -3,6 +3,7 @@
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
+#include "screens/linkexams/FrameExamBatch.h"
 
 TScreenRegistry ProgramScreens() {
     using K = TScreenKind;
@@ -13,7 +14,8 @@ TScreenRegistry ProgramScreens() {
          [](TScreenContext& context, QWidget* parent) { return new TFrameExamTextManage(context, parent); }},
         {K::LinkExamManage, "btnLinkExamManage", "링크문항관리", "LinkExamManageFrame",
          [](TScreenContext& context, QWidget* parent) { return new TFrameLinkExamManage(context, parent); }},
-        {K::ExamBatch, "btnExamBatch", "문항배치", "ExamBatchFrame", {}},
+        {K::ExamBatch, "btnExamBatch", "문항배치", "ExamBatchFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFrameExamBatch(context, parent); }},
         {K::ConceptManage, "btnConceptManage", "개념관리", "ConceptManageFrame", {}},
         {K::UnitMatchConcept, "btnUnitMatchConcept", "개념매칭", "UnitMatchConceptFrame", {}},
         {K::LectureManage, "btnLectureManage", "강의관리", "LectureManageFrame", {}},

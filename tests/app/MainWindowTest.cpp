@@ -8,6 +8,7 @@
 #include "app/WindowEffects.h"
 #include "screens/common/FormAddCateg.h"
 #include "screens/exams/FormExamPreview.h"
+#include "screens/linkexams/FrameExamBatch.h"
 #include "Seed.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QScreen>
 #include <QTest>
 
@@ -86,8 +88,7 @@ TEST_F(MainWindow, StartsOnTheExamScreenWithTheRestOfTheMenuReadyOrDisabled) {
     for (const TScreenEntry& entry : registry) {
         QAbstractButton* button = window->menuButton(entry.kind);
         EXPECT_EQ(button->text(), QString::fromUtf8(entry.caption));
-        const bool exists = entry.kind == TScreenKind::ExamManage || entry.kind == TScreenKind::ExamTextManage ||
-                            entry.kind == TScreenKind::LinkExamManage;
+        const bool exists = static_cast<bool>(entry.factory);
         EXPECT_EQ(button->isEnabled(), exists) << entry.buttonName;
         EXPECT_EQ(button->toolTip().isEmpty(), exists) << entry.buttonName;
     }
@@ -113,6 +114,21 @@ TEST_F(MainWindow, ASecondClickKeepsTheScreenAnotherButtonMakesAFreshOne) {
     EXPECT_EQ(Screen(TScreenKind::ExamManage)->loads, 1);
     EXPECT_EQ(Screen(TScreenKind::ExamTextManage), nullptr);
     EXPECT_TRUE(Screen(TScreenKind::ExamManage)->isVisible());
+}
+
+TEST_F(MainWindow, ThePlacementButtonOpensThePlacementScreen) {
+    Start({TScreenKind::ExamManage, TScreenKind::ExamTextManage});
+    EXPECT_EQ(window->menuButton(TScreenKind::ExamBatch)->text(), u"문항배치"_s);
+    Click(TScreenKind::ExamBatch);
+    auto* screen = qobject_cast<TFrameExamBatch*>(window->screen(TScreenKind::ExamBatch));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(window->menuButton(TScreenKind::ExamBatch)->isChecked());
+    // No stage is chosen yet: the link-exam tree is empty.
+    auto* tree = screen->findChild<QTreeWidget*>(u"treeLinkExamCategory"_s);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
 
 TEST_F(MainWindow, KeysReachTheOpenScreenExceptTheStudyBookScreen) {

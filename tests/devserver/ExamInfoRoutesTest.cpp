@@ -92,7 +92,24 @@ TEST_F(ExamInfoRoutes, ConnectInfoListsTheTagsAndTheMatchedLecturesInLevelOrder)
     ASSERT_TRUE(IsOk(reply)) << FailMsg(reply).toStdString();
     const QJsonObject value = reply.value("value").toObject();
     EXPECT_EQ(value.value("partArray").toArray(), PartList({u"F2"_s, u"F12"_s}));
-    EXPECT_EQ(value.value("linkExamArray").toArray(), QJsonArray());
+    // The exam's link exams, each with the path of its folder.
+    const QJsonArray linkExams = value.value("linkExamArray").toArray();
+    const QJsonObject search =
+        api.Form(u"/application/ruzozuvaz_member/contents_manage/linkexam_manage/linkexam_manage/searchLinkExam.json"_s,
+                 {{"pLinkExamCodes", u""_s}, {"pExamKey", QString::number(exam)}});
+    const QJsonArray placed = search.value("value").toObject().value("linkExamArray").toArray();
+    ASSERT_FALSE(placed.isEmpty());
+    ASSERT_EQ(linkExams.size(), placed.size());
+    QStringList codes;
+    for (const QJsonValue& v : placed) {
+        codes << v.toObject().value("linkexam_code").toString();
+    }
+    for (const QJsonValue& v : linkExams) {
+        const QJsonObject l = v.toObject();
+        EXPECT_TRUE(codes.contains(l.value("linkexam_code").toString()));
+        EXPECT_FALSE(l.value("pat_name").toString().isEmpty());
+        EXPECT_TRUE(l.value("cl_path").toString().contains(u" > "_s)) << l.value("cl_path").toString().toStdString();
+    }
     const QJsonArray lectures = value.value("lectureArray").toArray();
     ASSERT_EQ(lectures.size(), 2);
     EXPECT_EQ(lectures[0].toObject().value("lecture_key").toInteger(), base);

@@ -67,15 +67,17 @@ TEST(PatPanelRules, ClickSequences) {
     const TLinkExamPatInfo pat = Pattern(7, 2, 4, 0, 1);
     struct Case {
         const char* name;
-        std::vector<int> clicks;  // -1: the card is unselected
+        std::vector<int> clicks;  // -1: the card is unselected, -2: selected
         const char* selected;
     } cases[] = {
-        {"loaded", {}, "a"},
-        {"one difficulty replaces all", {2}, "2"},
+        {"loaded", {}, "-"},
+        {"the card selected", {-2}, "a"},
+        {"one difficulty replaces all", {-2, 2}, "2"},
+        {"a difficulty chosen first stays when the card is selected", {2, -2}, "2"},
         {"difficulties add up", {1, 4}, "14"},
         {"deselecting the last one brings all back", {1, 1}, "a"},
         {"all clears the difficulties", {1, 2, 0}, "a"},
-        {"a panel without exams is ignored", {3}, "a"},
+        {"a panel without exams is ignored", {3}, "-"},
         {"ignored among others", {2, 3}, "2"},
         {"an unselected card has no panel", {1, -1}, "-"},
         {"a click after unselecting chooses that panel alone", {1, 2, -1, 4}, "4"},
@@ -85,8 +87,10 @@ TEST(PatPanelRules, ClickSequences) {
         TPatPanelRules rules;
         rules.Load(pat);
         for (const int click : c.clicks) {
-            if (click < 0) {
+            if (click == -1) {
                 rules.Clear();
+            } else if (click == -2) {
+                rules.SelectAllIfNone();
             } else {
                 rules.Click(click);
             }
@@ -98,7 +102,7 @@ TEST(PatPanelRules, ClickSequences) {
     empty.Load(Pattern(0, 0, 0, 0, 0));
     EXPECT_FALSE(empty.Click(0));
     EXPECT_FALSE(empty.Click(1));
-    EXPECT_EQ(Selection(empty), u"a"_s);
+    EXPECT_EQ(Selection(empty), u"-"_s);
 }
 
 TEST_F(PatCard, ShowsNameCountsAndGreyedIcons) {
@@ -135,8 +139,10 @@ TEST_F(PatCard, SelectionBorderAndPanels) {
     TLinkExamPatInfo pat = Pattern(5, 3, 2, 0, 0);
     card->LoadFrame(&pat);
     EXPECT_EQ(BorderPixel(), qRgb(160, 160, 160));
+    EXPECT_EQ(card->panel(0)->tag, 0);
     card->onClickFrame(true);
     EXPECT_EQ(BorderPixel(), qRgb(0, 153, 255));
+    EXPECT_EQ(card->panel(0)->tag, 1);
     card->onClickDifficulty(2);
     EXPECT_EQ(card->panel(2)->tag, 1);
     EXPECT_EQ(card->panel(0)->tag, 0);

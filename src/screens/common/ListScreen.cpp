@@ -49,13 +49,29 @@ void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     // The bar above the cards: filters, cart, refresh and the screen's buttons.
     m_bar = new QFrame(this);
     m_bar->setObjectName(u"panelTitle"_s);
-    m_barLayout = new QHBoxLayout(m_bar);
-    m_barLayout->setContentsMargins(10, 6, 10, 6);
-    m_barLayout->setSpacing(14);
     m_filterLayout = new QHBoxLayout();
     m_filterLayout->setSpacing(14);
-    m_barLayout->addLayout(m_filterLayout);
-    m_barLayout->addStretch(1);
+    if (layout.firstFilterOnOwnRow) {
+        // A narrow card column: the first filter row above; the other rows,
+        // the cart and the buttons below.
+        auto* rows = new QVBoxLayout(m_bar);
+        rows->setContentsMargins(10, 6, 10, 6);
+        rows->setSpacing(6);
+        m_firstFilterRow = new QHBoxLayout();
+        m_firstFilterRow->addStretch(1);
+        rows->addLayout(m_firstFilterRow);
+        m_barLayout = new QHBoxLayout();
+        m_barLayout->setSpacing(14);
+        rows->addLayout(m_barLayout);
+        m_barLayout->addLayout(m_filterLayout);
+        m_barLayout->addStretch(1);
+    } else {
+        m_barLayout = new QHBoxLayout(m_bar);
+        m_barLayout->setContentsMargins(10, 6, 10, 6);
+        m_barLayout->setSpacing(14);
+        m_barLayout->addLayout(m_filterLayout);
+        m_barLayout->addStretch(1);
+    }
 
     if (layout.cart) {
         panelCart = new QFrame(m_bar);
@@ -129,7 +145,13 @@ void TCardListScreen::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void TCardListScreen::AddFilterRow(QWidget* row) { m_filterLayout->addWidget(row); }
+void TCardListScreen::AddFilterRow(QWidget* row) {
+    if (m_firstFilterRow && m_firstFilterRow->count() == 1) {
+        m_firstFilterRow->insertWidget(0, row);
+        return;
+    }
+    m_filterLayout->addWidget(row);
+}
 
 void TCardListScreen::AddAboveTree(QWidget* widget) {
     if (m_treeColumn) {

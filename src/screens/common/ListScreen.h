@@ -50,6 +50,10 @@ struct TListScreenLayout {
     // stays empty until the screen fills it (a screen that first asks for a
     // school stage).
     bool treeFetchedOnLoad = true;
+    // The first filter row has the bar's first row to itself; the other
+    // filter rows lead the second row, before the cart and the buttons (for a
+    // card column too narrow for everything side by side).
+    bool firstFilterOnOwnRow = false;
 };
 
 // The screen every card list is shown on: the folder tree on the left; on
@@ -161,6 +165,7 @@ private:
     QWidget* m_bar = nullptr;
     QHBoxLayout* m_barLayout = nullptr;
     QHBoxLayout* m_filterLayout = nullptr;
+    QHBoxLayout* m_firstFilterRow = nullptr;
     QHBoxLayout* m_cardsLayout = nullptr;
     QWidget* panelCart = nullptr;
     QLabel* imageCart = nullptr;

@@ -96,6 +96,7 @@ TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
     tree.title = TFolderTitle::Key;
     layout.tree = tree;
     layout.treeFetchedOnLoad = false;
+    layout.firstFilterOnOwnRow = true;
     layout.search = TSearchTexts{u"문항찾기"_s, u"문항번호을 입력하세요..."_s, u"문항 검색"_s, u"문항번호를 입력하세요."_s};
     BuildLayout(layout);
     // Folders are not edited here: the tree only chooses the category.
@@ -119,11 +120,6 @@ TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
     connect(btnExamCategory, &QPushButton::clicked, this, &TFrameExamBatch::btnExamCategoryClick);
     AddBarWidget(btnExamCategory);
 
-    btnFileDistribute = new QPushButton(u"배치 파일"_s);
-    btnFileDistribute->setObjectName(u"btnFileDistribute"_s);
-    btnFileDistribute->setProperty("accent", true);
-    connect(btnFileDistribute, &QPushButton::clicked, this, &TFrameExamBatch::btnFileDistributeClick);
-    AddBarWidget(btnFileDistribute);
 
     m_examPager = AddPager({u"scrollBoxExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameBatchExam"_s,
                             QSize(TFrameExam::kWidth, TFrameExam::kHeight), 20});
@@ -190,13 +186,18 @@ QWidget* TFrameExamBatch::BuildStageButtons() {
 QWidget* TFrameExamBatch::BuildPatternColumn() {
     groupBoxPat = new QGroupBox(u"유형"_s);
     groupBoxPat->setObjectName(u"groupBoxPat"_s);
-    groupBoxPat->setFixedWidth(kPatColumnWidth + 20);
+    groupBoxPat->setFixedWidth(kPatColumnWidth + 40);
     auto* layout = new QVBoxLayout(groupBoxPat);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
     auto* header = new QHBoxLayout();
     auto* hint = new QLabel(u"문항 카드를 유형 위에 끌어다 놓으세요"_s, groupBoxPat);
     hint->setObjectName(u"labelPatHint"_s);
+    // Files place exams under any pattern of any category.
+    btnFileDistribute = new QPushButton(u"배치 파일"_s, groupBoxPat);
+    btnFileDistribute->setObjectName(u"btnFileDistribute"_s);
+    btnFileDistribute->setProperty("accent", true);
+    connect(btnFileDistribute, &QPushButton::clicked, this, &TFrameExamBatch::btnFileDistributeClick);
     auto* imagePatRefresh = new QToolButton(groupBoxPat);
     imagePatRefresh->setObjectName(u"imagePatRefresh"_s);
     imagePatRefresh->setIcon(QIcon(m_context.icons.picture(u"common"_s, u"refresh"_s)));
@@ -209,6 +210,7 @@ QWidget* TFrameExamBatch::BuildPatternColumn() {
     });
     header->addWidget(hint, 1);
     header->addWidget(imagePatRefresh);
+    header->addWidget(btnFileDistribute);
     layout->addLayout(header);
 
     scrollBoxLinkExamPat = new TCardArea(groupBoxPat, 20);
@@ -226,6 +228,8 @@ void TFrameExamBatch::BuildCategoryPanel() {
     panelCategory = new QFrame(this);
     panelCategory->setObjectName(u"panelCategory"_s);
     panelCategory->setFrameShape(QFrame::StyledPanel);
+    panelCategory->setAttribute(Qt::WA_StyledBackground, true);
+    panelCategory->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(panelCategory);
     layout->setContentsMargins(8, 6, 8, 8);
     layout->setSpacing(6);

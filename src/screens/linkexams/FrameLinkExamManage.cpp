@@ -57,6 +57,8 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     layout.tree = tree;
     layout.search = TSearchTexts{u"문항찾기"_s, u"문항번호를 입력하세요..."_s, u"문항 검색"_s, u"문항번호를 입력하세요."_s};
     layout.f5AlwaysReloadsTree = true;
+    // The pattern column leaves the cards a narrow column.
+    layout.firstFilterOnOwnRow = true;
     BuildLayout(layout);
 
     // The school stages, one chosen at a time.

@@ -45,7 +45,7 @@ void TPatPanelRules::Load(const TLinkExamPatInfo& pat) {
         m_row.SetCount(i, GetDifficultyExamCnt(pat, kHints[static_cast<size_t>(i)]));
     }
     m_row.SelectAll();
-    m_cleared = false;
+    m_cleared = true;
 }
 
 bool TPatPanelRules::Click(int panel) {
@@ -64,6 +64,13 @@ bool TPatPanelRules::Click(int panel) {
 }
 
 void TPatPanelRules::Clear() { m_cleared = true; }
+
+void TPatPanelRules::SelectAllIfNone() {
+    if (m_cleared) {
+        m_row.SelectAll();
+        m_cleared = false;
+    }
+}
 
 QStringList TPatPanelRules::SelectedDifficulties() const {
     QStringList chosen;
@@ -174,10 +181,12 @@ void TFrameLinkExamPat::ShowPanels() {
 
 void TFrameLinkExamPat::onClickFrame(bool selected) {
     bClicked = selected;
-    if (!selected) {
+    if (selected) {
+        m_rules.SelectAllIfNone();
+    } else {
         m_rules.Clear();
-        ShowPanels();
     }
+    ShowPanels();
     update();
 }
 

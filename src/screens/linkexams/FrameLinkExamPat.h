@@ -17,8 +17,9 @@ class QMimeData;
 qint32 GetDifficultyExamCnt(const TLinkExamPatInfo& pat, const QString& hint);
 
 // The selection of a pattern card's five panels ("all", d1 … d4), as in a
-// filter row: "all" alone at first; a panel whose count is 0 ignores clicks.
-// An unselected card has no panel selected at all.
+// filter row; a panel whose count is 0 ignores clicks. An unselected card
+// has no panel selected at all; a selected one has "all" unless a click chose
+// difficulties.
 class TPatPanelRules {
 public:
     static inline const std::array<QString, 5> kHints = {QStringLiteral("all"), QStringLiteral("d1"),
@@ -26,12 +27,14 @@ public:
                                                          QStringLiteral("d4")};
 
     TPatPanelRules();
-    // Takes the counts of the pattern; the selection goes back to "all".
+    // Takes the counts of the pattern; no panel is selected.
     void Load(const TLinkExamPatInfo& pat);
     // A click on a panel; false when it was ignored.
     bool Click(int panel);
     // Every panel deselected (the card itself was unselected).
     void Clear();
+    // The card was selected: "all" unless a panel is selected already.
+    void SelectAllIfNone();
     bool isSelected(int panel) const { return !m_cleared && m_row.isSelected(panel); }
     int count(int panel) const { return m_row.count(panel); }
     // The difficulties chosen ("d1" … "d4"), empty while "all" (or nothing)
@@ -77,7 +80,7 @@ public:
     bool bClicked = false;
     int orderNo = 0;
 
-    // Shows a record; the card is unselected and "all" is its chosen panel.
+    // Shows a record; the card and its panels are unselected.
     void LoadFrame(TLinkExamPatInfo* data);
     // Selects or unselects the card (unselecting clears the panels).
     void onClickFrame(bool selected);

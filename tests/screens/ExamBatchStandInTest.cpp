@@ -1,0 +1,143 @@
+#include "CardScreenFixture.h"
+#include "Seed.h"
+#include "SessionKit.h"
+#include "screens/exams/FrameExam.h"
+#include "screens/linkexams/FrameExamBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ExamBatchOnStandIn : public ::testing::Test, public TCardScreenFixture<TFrameExamBatch> {
+protected:
+    void SetUp() override {
+        MakeScreen();
+        screen->openFile = [this](const QString& path) {
+            opened << path;
+            return true;
+        };
+        QTest::mouseClick(screen->findChild<QToolButton*>(u"btnGradeMid"_s), Qt::LeftButton);
+        ASSERT_TRUE(driver->WaitBuilt());
+        Open(devserver::kDemoLinkExamFolder);
+        ASSERT_TRUE(driver->WaitBuilt());
+        OpenExamFolder(devserver::kDemoManyExamsFolder);
+    }
+
+    // Opens the exam folder pop-up and clicks down to the folder.
+    void OpenExamFolder(qint32 key) {
+        QTest::mouseClick(screen->findChild<QPushButton*>(u"btnExamCategory"_s), Qt::LeftButton);
+        auto* view = screen->findChild<QTreeWidget*>(u"treeExamCategory"_s);
+        ASSERT_TRUE(view && view->isVisible());
+        QTreeWidgetItem* item = view->topLevelItem(0);
+        for (const qint32 step : FolderPath(key)) {
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; item && i < item->childCount(); ++i) {
+                TCategoryNode* node = TCategoryTree::NodeOf(item->child(i));
+                if (node->info() && node->info()->cl_key == step) {
+                    next = node;
+                }
+            }
+            ASSERT_NE(next, nullptr) << step;
+            view->scrollToItem(next);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(next).center());
+            ASSERT_TRUE(driver->WaitBuilt());
+            item = next;
+        }
+    }
+    std::vector<TFrameLinkExamPat*> PatCards() const {
+        std::vector<TFrameLinkExamPat*> cards;
+        for (TFrameLinkExamPat* card : screen->findChildren<TFrameLinkExamPat*>()) {
+            if (!card->isHidden()) {
+                cards.push_back(card);
+            }
+        }
+        std::sort(cards.begin(), cards.end(), [](auto* a, auto* b) { return a->orderNo < b->orderNo; });
+        return cards;
+    }
+    std::vector<TFrameExam*> ExamCards() const { return driver->Cards<TFrameExam>(u"scrollBoxExam"_s); }
+    bool Shown(qint32 examKey) const {
+        const auto cards = ExamCards();
+        return std::any_of(cards.begin(), cards.end(), [&](auto* card) { return card->examInfo->exam_key == examKey; });
+    }
+    int PlacedIn(qint32 examKey, qint32 patKey) {
+        return static_cast<int>(harness.server()
+                                    .db()
+                                    .Query("SELECT 1 FROM link_exams WHERE exam_key = ? AND cl_key = ? AND pat_key = ?",
+                                           {std::int64_t{examKey}, std::int64_t{devserver::kDemoLinkExamFolder},
+                                            std::int64_t{patKey}})
+                                    .size());
+    }
+
+    QStringList opened;
+};
+
+} // namespace
+
+TEST_F(ExamBatchOnStandIn, PlacesTheCartFromAPatternCardsMenu) {
+    const std::vector<TFrameLinkExamPat*> cards = PatCards();
+    ASSERT_GE(cards.size(), 2u);
+    EXPECT_EQ(cards[0]->patInfo->pat_key, 0);
+    ASSERT_GE(ExamCards().size(), 3u);
+    const qint32 first = ExamCards()[0]->examInfo->exam_key;
+    const qint32 second = ExamCards()[2]->examInfo->exam_key;
+    driver->ClickIn(ExamCards()[0], u"linkImageSelect"_s);
+    driver->ClickIn(ExamCards()[2], u"linkImageSelect"_s);
+
+    TFrameLinkExamPat* target = cards[1];
+    const qint32 patKey = target->patInfo->pat_key;
+    const qint32 countBefore = target->patInfo->exam_cnt;
+    TScreenDriver::ChooseFromMenu(
+        [target] {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(30, 10), target->mapToGlobal(QPoint(30, 10)));
+            QApplication::sendEvent(target, &event);
+        },
+        u"menuItemAddLinkExam"_s);
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(PlacedIn(first, patKey), 1);
+    EXPECT_EQ(PlacedIn(second, patKey), 1);
+    // The placed exams leave the list, the pattern counts them, the cart is
+    // empty.
+    EXPECT_FALSE(Shown(first));
+    EXPECT_FALSE(Shown(second));
+    EXPECT_EQ(PatCards()[1]->patInfo->exam_cnt, countBefore + 2);
+    EXPECT_EQ(CartCount(), u"-"_s);
+}
+
+TEST_F(ExamBatchOnStandIn, PlacesAFileAndRefusesItsRowsTheSecondTime) {
+    const qint32 patKey = PatCards().at(1)->patInfo->pat_key;
+    const qint32 exam = ExamCards().at(1)->examInfo->exam_key;
+    QTemporaryDir temp;
+    const QString file = temp.path() + u"/rows.txt"_s;
+    ASSERT_TRUE(WriteBytes(file, u"exam_key\tcl_key\tpat_key\r\n%1\t%2\t%3\r\n"_s
+                                     .arg(exam)
+                                     .arg(devserver::kDemoLinkExamFolder)
+                                     .arg(patKey)
+                                     .toUtf8()));
+    screen->chooseFile = [&] { return file; };
+
+    screen->btnFileDistributeClick();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(PlacedIn(exam, patKey), 1);
+    const QString result = screen->ExportFolder() + u"/add_linkexam.xlsx"_s;
+    EXPECT_EQ(opened, QStringList{result});
+    EXPECT_TRUE(QFile::exists(result));
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_FALSE(Shown(exam));
+
+    screen->btnFileDistributeClick();
+    EXPECT_EQ(prompter.messages, QStringList{u"강의번호 : %1 이미 배치된 문항입니다."_s.arg(exam)});
+
+    prompter.messages.clear();
+    ASSERT_TRUE(WriteBytes(file, u"exam_key\tcl_key\tpat_key\r\n%1\t999999\t%2\r\n"_s.arg(exam).arg(patKey).toUtf8()));
+    screen->btnFileDistributeClick();
+    EXPECT_EQ(prompter.messages, QStringList{u"카테고리 키 : 999999 없는 카테고리 입니다."_s});
+}
