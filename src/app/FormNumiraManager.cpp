@@ -7,6 +7,7 @@
 #include "screens/common/FormAddCateg.h"
 #include "screens/common/Placement.h"
 #include "screens/exams/FormExamInfo.h"
+#include "screens/linkexams/FormLinkExamInfo.h"
 #include "screens/exams/FormExamPreview.h"
 #include "screens/lectures/FormImageLecture.h"
 #include "net/dialogs/TransferDialogs.h"
@@ -338,6 +339,20 @@ int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {
     const int result = dialog.exec();
     SlideWindowUp(&dialog, 200);
     return result == QDialog::Accepted ? 1 : 0;
+}
+
+void TFormNumiraManager::ShowFormLinkExamInfo(TLinkExamInfo& linkExam, QPoint pt) {
+    TFormLinkExamInfo dialog(m_context.session, m_icons, this);
+    dialog.LoadForm(linkExam);
+    QRect area(0, 0, 1920, 1080);
+    if (const QScreen* screen = QGuiApplication::screenAt(pt) ? QGuiApplication::screenAt(pt)
+                                                             : QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    dialog.move(BesidePointPosition(pt, dialog.size(), area));
+    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
+    dialog.exec();
+    SlideWindowUp(&dialog, 200);
 }
 
 namespace {

@@ -52,6 +52,9 @@ public:
                                                     const QString& parentPath, const QString& url,
                                                     const QString& categType) override;
     int ShowFormExamInfo(TExamInfo& exam, QPoint pt) override;
+    // The link exam info dialog beside the point (80 left, 10 below), inside
+    // the work area.
+    void ShowFormLinkExamInfo(TLinkExamInfo& linkExam, QPoint pt) override;
     void ShowFormContentsPreview(const TExamInfo& exam, const QString& examType, QPoint pt) override;
     void ShowFormExamTextPreview(const TExamTextInfo& passage, QPoint pt) override;
     void ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,
