@@ -17,7 +17,10 @@
 #include "screens/exams/FormExamPreview.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
+#include "net/Params.h"
+#include "screens/linkexams/FormLinkExamInfo.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
+#include "screens/linkexams/LinkExamApi.h"
 #include "screens/lectures/FormImageLecture.h"
 #include "screens/linkexams/FrameExamBatch.h"
 #include "net/dialogs/FormHttpDownload.h"
@@ -324,6 +327,29 @@ int main(int argc, char** argv) {
             ok = Save(&dialog, out, QStringLiteral("dialog-examinfo")) && ok;
         } else {
             std::fprintf(stderr, "numira-screenshots: no demo exam for the exam info dialog\n");
+            ok = false;
+        }
+    }
+
+    // The link exam info dialog of the first link exam of the demo folder.
+    {
+        TPostResult reply;
+        context.session.api.PostRequest(context.session.api.Url(LinkExamApi("getHOLinkExamList.json")),
+                                        AddIntParam(QStringLiteral("pClKey"), devserver::kDemoLinkExamFolder, QString()),
+                                        QStringLiteral("form"), reply, true);
+        std::unique_ptr<TLinkExamInfo> record;
+        for (const TJsonRef entry : reply.value()["linkExamArray"]) {
+            record = ReadLinkExamInfo(entry);
+            record->order_no = 1;
+            break;
+        }
+        if (record) {
+            TFormLinkExamInfo dialog(context.session, window.icons(), &window);
+            dialog.LoadForm(*record);
+            dialog.show();
+            ok = Save(&dialog, out, QStringLiteral("dialog-linkexaminfo")) && ok;
+        } else {
+            std::fprintf(stderr, "numira-screenshots: no demo link exam for the link exam info dialog\n");
             ok = false;
         }
     }

@@ -64,7 +64,8 @@ TFormLinkExamInfo::TFormLinkExamInfo(TSession& session, const TIconLists& icons,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     outer->setSpacing(0);
-    panelTitle = new TDialogTitleBar(u"문제 정보 상세보기"_s, u"Esc: 닫기"_s, this);
+    panelTitle = new TDialogTitleBar(u"문제 정보 상세보기"_s, u"Esc 키를 누르면 닫힙니다"_s, this);
+    panelTitle->setFixedHeight(TDialogTitleBar::kHeight);
     connect(panelTitle, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
     outer->addWidget(panelTitle);
 
