@@ -64,6 +64,10 @@ inline constexpr int kDemoFirstLinkExamKey = 10001;
 inline constexpr int kDemoPatternMunit = 801;
 inline constexpr int kDemoPatternSunit = 802;
 inline constexpr int kDemoPatternPunit = 803;
+// Two patterns of that unit with link exams: one with a leader for every
+// difficulty, one with none.
+inline constexpr int kDemoPatternWithLeaders = 4;
+inline constexpr int kDemoPatternWithoutLeaders = 5;
 
 // Adds the demo content that is not there yet (rows in the database, files
 // in the file area below filesDir); running it again changes nothing.

@@ -208,6 +208,13 @@ TEST(LinkExamRoutes, TheDemoHasEveryDifficultyAnswerTypeAndPublishingState) {
     }
     EXPECT_GT(withLeaders, 0);
     EXPECT_GT(missingSome, 0);
+    const QJsonObject all = Pattern(api, devserver::kDemoPatternWithLeaders);
+    const QJsonObject none = Pattern(api, devserver::kDemoPatternWithoutLeaders);
+    EXPECT_FALSE(PatLinkExams(api, devserver::kDemoPatternWithoutLeaders).isEmpty());
+    for (int d = 1; d <= 4; ++d) {
+        EXPECT_GT(all.value(u"d%1_linkexam_key"_s.arg(d)).toInteger(), 0) << d;
+        EXPECT_EQ(none.value(u"d%1_linkexam_key"_s.arg(d)).toInteger(), 0) << d;
+    }
 }
 
 TEST(LinkExamRoutes, SearchFindsByExamKeyOrByCodesWithTheirLeadingZeros) {
