@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -106,7 +107,17 @@ protected:
             }
             return Ok(QJsonDocument(exams).toJson(QJsonDocument::Compact));
         }
+        if (path.endsWith("searchExam.json")) {
+            // Found whether or not it is placed already.
+            return form.queryItemValue(u"pExamKey"_s) == "4999"_L1
+                       ? Ok(R"({"exam_key":4999,"exam_name":"배치된 문항","difficulty":"d1","obj_option":"D",)"
+                            R"("sbj_option":"N","des_option":"N","cl_key":7})")
+                       : TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":null})");
+        }
         if (path.endsWith("addHOLinkExam.json")) {
+            if (refusePlacement) {
+                return TScriptedServer::Response(200, "OK", R"({"code":"FAIL","value":{"fail_msg":"-"}})");
+            }
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();
             for (const QJsonValue exam : body.value("exam_array"_L1).toArray()) {
                 placed.insert(exam.toObject().value("exam_key"_L1).toInt());
@@ -187,6 +198,7 @@ protected:
     QTemporaryDir temp;
     std::mutex mutex;
     QSet<int> placed;
+    bool refusePlacement = false;
     QByteArray fileReply;
     TScriptedServer server;
     TSessionKit kit;
@@ -291,6 +303,18 @@ TEST_F(ExamBatch, PlacingTheCartFromThePatternMenu) {
     EXPECT_EQ(ShownExams(), (std::vector<qint32>{5001, 5003, 5005, 5006}));
 }
 
+TEST_F(ExamBatch, ARefusedPlacementKeepsTheCart) {
+    OpenAll();
+    refusePlacement = true;
+    ToCart({5001, 5002});
+    TScreenDriver::Drop(ExamCard(5003), PatCards().at(1));
+    EXPECT_EQ(Sent("addHOLinkExam.json").size(), 1);
+    EXPECT_EQ(kit.prompter.messages, QStringList{u"문항을 배치하지 못했습니다."_s});
+    EXPECT_EQ(driver->Text(u"labelCart"_s), u"2"_s);
+    EXPECT_TRUE(driver->Visible(u"panelCart"_s));
+    EXPECT_EQ(ShownExams().size(), 6u);
+}
+
 TEST_F(ExamBatch, PlacingByDrop) {
     struct Case {
         const char* name;
@@ -341,6 +365,24 @@ TEST_F(ExamBatch, PlacingByDrop) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::MoveAction, &other, Qt::LeftButton, {});
     QApplication::sendEvent(target, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(ExamBatch, SearchReplacesTheList) {
+    OpenAll();
+    const auto search = [&](const QString& text) {
+        driver->Key(Qt::Key_F, Qt::ControlModifier);
+        auto* edit = screen->findChild<QLineEdit*>(u"editSearchKeyword"_s);
+        EXPECT_EQ(edit->placeholderText(), u"문항번호을 입력하세요..."_s);
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        driver->WaitBuilt();
+    };
+    search(u" 4999 "_s);
+    EXPECT_EQ(Sent("searchExam.json").back(), QByteArray("pExamKey=4999"));
+    EXPECT_EQ(ShownExams(), std::vector<qint32>{4999});
+    search(u"123"_s);
+    EXPECT_EQ(kit.prompter.messages, QStringList{u"입력하신 문항번호는 없는 문항입니다."_s});
+    EXPECT_EQ(ShownExams(), std::vector<qint32>{4999});
 }
 
 TEST_F(ExamBatch, PlacementFiles) {

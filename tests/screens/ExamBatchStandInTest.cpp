@@ -2,6 +2,7 @@
 #include "Seed.h"
 #include "SessionKit.h"
 #include "screens/exams/FrameExam.h"
+#include "screens/common/CardListWidgets.h"
 #include "screens/linkexams/FrameExamBatch.h"
 
 #include <gtest/gtest.h>
@@ -140,4 +141,17 @@ TEST_F(ExamBatchOnStandIn, PlacesAFileAndRefusesItsRowsTheSecondTime) {
     ASSERT_TRUE(WriteBytes(file, u"exam_key\tcl_key\tpat_key\r\n%1\t999999\t%2\r\n"_s.arg(exam).arg(patKey).toUtf8()));
     screen->btnFileDistributeClick();
     EXPECT_EQ(prompter.messages, QStringList{u"카테고리 키 : 999999 없는 카테고리 입니다."_s});
+}
+
+TEST_F(ExamBatchOnStandIn, MorePatternsThanCardSlotsScrollOn) {
+    Open(devserver::kDemoLinkExamManyPatternsFolder);
+    ASSERT_TRUE(driver->WaitBuilt());
+    const std::vector<TFrameLinkExamPat*> cards = PatCards();
+    ASSERT_EQ(cards.size(), static_cast<size_t>(devserver::kDemoLinkExamManyPatternsCount + 1));
+    const int last = devserver::kDemoLinkExamManyPatternsCount;
+    EXPECT_EQ(cards.back()->pos(), QPoint(5 + (last % 2) * 227, 5 + (last / 2) * 85));
+    auto* area = screen->findChild<TCardArea*>(u"scrollBoxLinkExamPat"_s);
+    EXPECT_GE(area->content()->height(), cards.back()->geometry().bottom());
+    // The same exam folder is listed again for the new category.
+    EXPECT_FALSE(ExamCards().empty());
 }

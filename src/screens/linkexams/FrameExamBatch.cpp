@@ -155,6 +155,10 @@ TFrameExamBatch::~TFrameExamBatch() {
     if (m_patLoader) {
         m_patLoader->Stop();
     }
+    // The exam tree goes while its host is still there.
+    delete panelCategory;
+    panelCategory = nullptr;
+    treeExamCategory = nullptr;
 }
 
 QWidget* TFrameExamBatch::BuildStageButtons() {
