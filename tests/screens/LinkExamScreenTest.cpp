@@ -394,3 +394,38 @@ TEST_F(LinkExamScreen, F5OnTheRootNeedsTheStageAgain) {
     ChooseMiddleSchool();
     EXPECT_GT(view->topLevelItem(0)->childCount(), 0);
 }
+
+TEST_F(LinkExamScreen, TheFolderMenuMovesTheCartOnlyWhenItHoldsSomething) {
+    OpenFolder(devserver::kDemoLinkExamFolder);
+    TCategoryTree* tree = driver->tree();
+    const auto enabled = [](QMenu& menu) {
+        QStringList names;
+        for (const QAction* action : menu.actions()) {
+            if (action->isEnabled()) {
+                names << action->objectName();
+            }
+        }
+        return names;
+    };
+    // The root offers only a new folder.
+    EXPECT_EQ(enabled(*tree->BuildContextMenu(tree->rootNode(0))), QStringList{u"menuItemAddCateg"_s});
+    TCategoryNode* folder = driver->Node(739);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_FALSE(enabled(*tree->BuildContextMenu(folder)).contains(u"menuItemMoveLinkExam"_s));
+
+    Select(0);
+    Select(1);
+    const std::vector<qint32> moved = {ShownLinkExams()[0], ShownLinkExams()[1]};
+    const std::unique_ptr<QMenu> menu = tree->BuildContextMenu(folder);
+    QAction* move = menu->findChild<QAction*>(u"menuItemMoveLinkExam"_s);
+    ASSERT_NE(move, nullptr);
+    ASSERT_TRUE(move->isEnabled());
+    move->trigger();
+    driver->WaitBuilt();
+    for (const qint32 key : moved) {
+        EXPECT_EQ(FolderOf(key), 739);
+    }
+    EXPECT_EQ(CartCount(), "-");
+    EXPECT_EQ(tree->selectedNode()->info()->cl_key, devserver::kDemoLinkExamFolder);
+    EXPECT_EQ(static_cast<int>(Cards().size()), InFolder(devserver::kDemoLinkExamFolder));
+}
