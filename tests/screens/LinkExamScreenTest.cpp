@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <set>
@@ -428,4 +429,16 @@ TEST_F(LinkExamScreen, TheFolderMenuMovesTheCartOnlyWhenItHoldsSomething) {
     EXPECT_EQ(CartCount(), "-");
     EXPECT_EQ(tree->selectedNode()->info()->cl_key, devserver::kDemoLinkExamFolder);
     EXPECT_EQ(static_cast<int>(Cards().size()), InFolder(devserver::kDemoLinkExamFolder));
+}
+
+TEST_F(LinkExamScreen, MorePatternsThanSlotsGetMoreCardsAndTheColumnScrolls) {
+    OpenFolder(devserver::kDemoLinkExamManyPatternsFolder);
+    const int cards = 1 + devserver::kDemoLinkExamManyPatternsCount;
+    ASSERT_NE(PatCard(cards - 1), nullptr);
+    EXPECT_TRUE(PatCard(cards - 1)->isVisible());
+    EXPECT_EQ(PatCard(cards - 1)->pos(), QPoint(((cards - 1) % 2) * 227 + 5, ((cards - 1) / 2) * 85 + 5));
+    auto* column = screen->findChild<TCardArea*>(u"scrollBoxLinkExamPat"_s);
+    ASSERT_NE(column, nullptr);
+    EXPECT_GE(column->content()->height(), PatCard(cards - 1)->geometry().bottom());
+    EXPECT_GT(column->verticalScrollBar()->maximum(), 0);
 }
