@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -153,6 +154,25 @@ void TFrameLinkExamManage::LoadFrame() {
     TCardListScreen::LoadFrame();
     m_linkExams->list().SetPage(1);
     m_linkExams->SelectAllFilters();
+    PreparePatSlots(0);
+}
+
+void TFrameLinkExamManage::PreparePatSlots(int slot) {
+    // The pattern cards are made while the user chooses a stage and a
+    // folder, one per event-loop turn: making them on the first folder's
+    // click would hold the screen up.
+    if (slot >= kCardsPerPage) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, slot] {
+        if (static_cast<int>(m_patFrames.size()) <= slot) {
+            TFrameLinkExamPat* card = PatternSlot(slot);
+            card->ensurePolished();
+            card->show();
+            card->hide();
+        }
+        PreparePatSlots(slot + 1);
+    });
 }
 
 void TFrameLinkExamManage::WireCard(TFrameLinkExam& card) {
@@ -327,7 +347,6 @@ TFrameLinkExamPat* TFrameLinkExamManage::PatternSlot(int slot) {
 }
 
 void TFrameLinkExamManage::ShowPatterns() {
-    scrollBoxLinkExamPat->hide();
     int bottom = 10;
     for (size_t n = 0; n < m_listLinkExamPatInfo.size(); ++n) {
         TFrameLinkExamPat* card = PatternSlot(static_cast<int>(n));
@@ -339,7 +358,6 @@ void TFrameLinkExamManage::ShowPatterns() {
     }
     scrollBoxLinkExamPat->SetContentHeight(bottom);
     scrollBoxLinkExamPat->ScrollToTop();
-    scrollBoxLinkExamPat->show();
 }
 
 void TFrameLinkExamManage::PatClick(TFrameLinkExamPat* card) {
