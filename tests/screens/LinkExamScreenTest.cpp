@@ -379,6 +379,14 @@ TEST_F(LinkExamScreen, ExportWritesTheFilteredLinkExamsAndOpensTheFolder) {
     const int rows = InFolder(devserver::kDemoLinkExamFolder);
     EXPECT_TRUE(sheet.contains(u"r=\"A%1\""_s.arg(rows + 1).toUtf8()));
     EXPECT_FALSE(sheet.contains(u"r=\"A%1\""_s.arg(rows + 2).toUtf8()));
+
+    // A file that cannot be written: the message, and the folder still opens.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    shell.calls.clear();
+    driver->Click(u"btnExportExcel"_s);
+    EXPECT_EQ(prompter.messages.last(), "엑셀 프로그램이 설치되어있지 않습니다.");
+    EXPECT_EQ(shell.calls, QStringList{u"OpenFolder %1"_s.arg(folder)});
 }
 
 TEST_F(LinkExamScreen, F5OnTheRootNeedsTheStageAgain) {
