@@ -1,5 +1,6 @@
 // numira-bench-page-build: how fast the passage screen and the exam screen
-// show a folder of 120 cards, against the stand-in server on loopback.
+// show a folder of 120 cards, and the link exam screen its folder of 300 link
+// exams, against the stand-in server on loopback.
 //
 // "ours": from the click on the folder to the last card of page 1 painted
 // with its picture, through the screen itself (fresh screen each round).
@@ -14,8 +15,9 @@
 // server), ours and the plain way in the same run: on loopback a round trip
 // costs next to nothing and hides how many of them a page takes.
 //
-// Three result lines, the exam screen's on loopback last:
+// Four result lines, the exam screen's on loopback last:
 //   passages: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
+//   linkexams: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 //   rtt30: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours>
 //   page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 
@@ -29,6 +31,8 @@
 #include "platform/PrintingPrompter.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
+#include "screens/linkexams/FrameLinkExamManage.h"
+#include "screens/linkexams/LinkExamApi.h"
 #include "store/Addressing.h"
 #include "ScreenDriver.h"
 
@@ -125,8 +129,8 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-bool AllPicturesShown(const TScreenDriver& driver) {
-    const std::vector<TCardBase*> cards = driver.Cards();
+bool AllPicturesShown(const TScreenDriver& driver, const QString& areaName) {
+    const std::vector<TCardBase*> cards = driver.Cards(areaName);
     if (cards.empty() || driver.screen()->IsBuildingPage()) {
         return false;
     }
@@ -147,6 +151,16 @@ struct TScreenUnderTest {
     std::function<std::unique_ptr<QWidget>(TBench&, TPictureFetcher&, const TJsonRef&, QWidget*, QString* url)>
         plainCard;
     QSize cardSize;
+    // The card area measured (empty: the screen's first).
+    QString areaName;
+    // What the user does before opening folders (choosing a school stage).
+    std::function<void(TCardListScreen&)> prepare;
+    // The plain way's folder request (empty: the exam family's) and its
+    // extra parameters.
+    QString childPath;
+    std::function<QString(const QString&)> childExtras;
+    // The list reply's member holding the records (empty: "value" itself).
+    const char* listMember = nullptr;
 };
 
 struct TBench {
@@ -178,6 +192,9 @@ struct TBench {
         screen->resize(1400, 900);
         screen->show();
         screen->LoadFrame();
+        if (under.prepare) {
+            under.prepare(*screen);
+        }
         TScreenDriver driver(screen.get());
         TCategoryNode* node = driver.tree()->rootNode(0);
         for (size_t i = 0; i + 1 < under.path.size(); ++i) {
@@ -208,7 +225,7 @@ struct TBench {
         const double clicked = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         RunUntil([&] { return !screen->IsBuildingPage(); });
         const double built = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        RunUntil([&] { return AllPicturesShown(driver); });
+        RunUntil([&] { return AllPicturesShown(driver, under.areaName); });
         screen->repaint();
         if (qEnvironmentVariableIsSet("NUMIRA_BENCH_DETAIL")) {
             std::printf("  click returned %.1f ms, cards built %.1f ms, painted %.1f ms\n", clicked, built,
@@ -235,7 +252,7 @@ struct TBench {
                     button->click();
                 }
             }
-            RunUntil([&] { return AllPicturesShown(driver); });
+            RunUntil([&] { return AllPicturesShown(driver, under.areaName); });
             screen->repaint();
             *pageChangeMs = static_cast<double>(change.nsecsElapsed()) / 1e6;
         }
@@ -254,15 +271,19 @@ struct TBench {
         clock.start();
         // A fresh client, so a fresh connection, for every request.
         TPostResult children;
+        const QString childParams = AddIntParam(u"pId"_s, under.path.back(), QString());
         TApiClient(settings, layout, prompter)
-            .PostRequest(api.Url(u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/categChildList.json"_s),
-                         AddIntParam(u"pId"_s, under.path.back(), QString()), u"form"_s, children, true);
+            .PostRequest(api.Url(under.childPath.isEmpty()
+                                     ? u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/categChildList.json"_s
+                                     : under.childPath),
+                         under.childExtras ? under.childExtras(childParams) : childParams, u"form"_s, children, true);
         TPostResult list;
         TApiClient(settings, layout, prompter)
             .PostRequest(api.Url(under.listPath), AddIntParam(under.listParam, under.path.back(), QString()), u"form"_s,
                          list, true);
         int i = 0;
-        for (const TJsonRef entry : list.value()) {
+        const TJsonRef records = under.listMember ? list.value()[under.listMember] : list.value();
+        for (const TJsonRef entry : records) {
             if (i == kCardsPerPage) {
                 break;
             }
@@ -383,7 +404,12 @@ int main(int argc, char** argv) {
             bench.keepAlive.push_back(passage);
             return card;
         },
-        QSize(TFrameExamText::kWidth, TFrameExamText::kHeight)};
+        QSize(TFrameExamText::kWidth, TFrameExamText::kHeight),
+        {},
+        {},
+        {},
+        {},
+        nullptr};
 
     // A folder of exactly 120 exams.
     const qint64 examFolder = NewFolder(db, "벤치마크 120");
@@ -403,12 +429,48 @@ int main(int argc, char** argv) {
             bench.keepAlive.push_back(exam);
             return card;
         },
-        QSize(TFrameExam::kWidth, TFrameExam::kHeight)};
+        QSize(TFrameExam::kWidth, TFrameExam::kHeight),
+        {},
+        {},
+        {},
+        {},
+        nullptr};
+
+    // The link exam screen on the demo's folder of 300 link exams, middle
+    // school chosen first.
+    TScreenUnderTest linkExams{
+        "linkexams",
+        [](TScreenContext& context) { return std::make_unique<TFrameLinkExamManage>(context, nullptr); },
+        PathOf(db, devserver::kDemoLinkExamBenchFolder),
+        LinkExamApi("getHOLinkExamList.json"),
+        u"pClKey"_s,
+        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
+            auto linkExam = std::shared_ptr<TLinkExamInfo>(ReadLinkExamInfo(entry));
+            auto card = std::make_unique<TFrameLinkExam>(bench.context, idle, area);
+            card->LoadFrame(linkExam.get(), 0, false);
+            *url = GetPreviewUrl(bench.settings.serverUrl, linkExam->exam_key, u"exam"_s, u"card"_s, card->examType);
+            bench.keepAlive.push_back(linkExam);
+            return card;
+        },
+        QSize(TFrameLinkExam::kWidth, TFrameLinkExam::kHeight),
+        u"scrollBoxLinkExam"_s,
+        [](TCardListScreen& screen) {
+            if (auto* button = screen.findChild<QToolButton*>(u"btnGradeMid"_s)) {
+                button->click();
+            }
+        },
+        LinkExamApi("getHOCategChildList.json"),
+        [](const QString& params) {
+            return AddStrParam(u"pStageId"_s, u"mid"_s, AddStrParam(u"pSolutionId"_s, u"kovix"_s, params));
+        },
+        "linkExamArray"};
 
     // The server draws each picture on its first request; both ways then
     // fetch the same files.
     bench.PlainOnce(passages);
     PrintLine("passages: ", bench.Run(passages, "passages", kRounds, true), true);
+    bench.PlainOnce(linkExams);
+    PrintLine("linkexams: ", bench.Run(linkExams, "linkexams", kRounds, true), true);
     bench.PlainOnce(exams);
     const TBench::TFigures nearby = bench.Run(exams, "exams", kRounds, true);
 

@@ -17,6 +17,10 @@
 #include "screens/exams/FormExamPreview.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
+#include "net/Params.h"
+#include "screens/linkexams/FormLinkExamInfo.h"
+#include "screens/linkexams/FrameLinkExamManage.h"
+#include "screens/linkexams/LinkExamApi.h"
 #include "screens/lectures/FormImageLecture.h"
 #include "screens/linkexams/FrameExamBatch.h"
 #include "screens/linkexams/FormAddPat.h"
@@ -57,10 +61,10 @@ std::vector<qint32> FolderPath(devserver::Database& db, qint64 key) {
 }
 
 // Waits until every card of the screen's first card area shows its picture.
-void WaitPictures(const TScreenDriver& driver) {
+void WaitPictures(const TScreenDriver& driver, const QString& areaName = {}) {
     (void)QTest::qWaitFor(
         [&] {
-            const auto cards = driver.Cards();
+            const auto cards = driver.Cards(areaName);
             return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
         },
         8000);
@@ -175,6 +179,22 @@ int main(int argc, char** argv) {
         WaitPictures(driver);
         ok = Save(&window, out, QStringLiteral("passages-local")) && ok;
     }
+    // The link exam screen: middle school, a folder with its patterns and
+    // link exams grouped by pattern, three in the cart.
+    window.menuButton(TScreenKind::LinkExamManage)->click();
+    if (auto* linkExams = window.findChild<TFrameLinkExamManage*>()) {
+        TScreenDriver driver(linkExams);
+        driver.Click(QStringLiteral("btnGradeMid"));
+        driver.OpenPath(FolderPath(server.db(), devserver::kDemoLinkExamFolder));
+        WaitPictures(driver, QStringLiteral("scrollBoxLinkExam"));
+        const auto cards = driver.Cards(QStringLiteral("scrollBoxLinkExam"));
+        for (size_t i = 1; i < cards.size() && i < 4; ++i) {
+            TScreenDriver::ClickIn(cards[i], QStringLiteral("linkImageSelect"));
+        }
+        ok = Save(&window, out, QStringLiteral("linkexams-folder")) && ok;
+        driver.Key(Qt::Key_Escape);
+    }
+
     // The placement screen: a middle-school link-exam category with its
     // pattern cards, and the exams of an exam folder chosen in the pop-up
     // tree, two of them in the cart.
@@ -364,6 +384,29 @@ int main(int argc, char** argv) {
             ok = Save(&dialog, out, QStringLiteral("dialog-examinfo")) && ok;
         } else {
             std::fprintf(stderr, "numira-screenshots: no demo exam for the exam info dialog\n");
+            ok = false;
+        }
+    }
+
+    // The link exam info dialog of the first link exam of the demo folder.
+    {
+        TPostResult reply;
+        context.session.api.PostRequest(context.session.api.Url(LinkExamApi("getHOLinkExamList.json")),
+                                        AddIntParam(QStringLiteral("pClKey"), devserver::kDemoLinkExamFolder, QString()),
+                                        QStringLiteral("form"), reply, true);
+        std::unique_ptr<TLinkExamInfo> record;
+        for (const TJsonRef entry : reply.value()["linkExamArray"]) {
+            record = ReadLinkExamInfo(entry);
+            record->order_no = 1;
+            break;
+        }
+        if (record) {
+            TFormLinkExamInfo dialog(context.session, window.icons(), &window);
+            dialog.LoadForm(*record);
+            dialog.show();
+            ok = Save(&dialog, out, QStringLiteral("dialog-linkexaminfo")) && ok;
+        } else {
+            std::fprintf(stderr, "numira-screenshots: no demo link exam for the link exam info dialog\n");
             ok = false;
         }
     }

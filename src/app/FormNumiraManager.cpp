@@ -7,6 +7,7 @@
 #include "screens/common/FormAddCateg.h"
 #include "screens/common/Placement.h"
 #include "screens/exams/FormExamInfo.h"
+#include "screens/linkexams/FormLinkExamInfo.h"
 #include "screens/exams/FormExamPreview.h"
 #include "screens/lectures/FormImageLecture.h"
 #include "screens/linkexams/FormAddPat.h"
@@ -23,7 +24,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QDesktopServices>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -369,6 +372,20 @@ int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {
     return result == QDialog::Accepted ? 1 : 0;
 }
 
+void TFormNumiraManager::ShowFormLinkExamInfo(TLinkExamInfo& linkExam, QPoint pt) {
+    TFormLinkExamInfo dialog(m_context.session, m_icons, this);
+    dialog.LoadForm(linkExam);
+    QRect area(0, 0, 1920, 1080);
+    if (const QScreen* screen = QGuiApplication::screenAt(pt) ? QGuiApplication::screenAt(pt)
+                                                             : QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    dialog.move(BesidePointPosition(pt, dialog.size(), area));
+    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
+    dialog.exec();
+    SlideWindowUp(&dialog, 200);
+}
+
 namespace {
 
 // The width a preview without a passage counts as when it is placed.
@@ -417,6 +434,12 @@ void TFormNumiraManager::ShowFormExamPreview(qint32 examKey, qint32 examtextKey,
     TFormExamPreview dialog(m_context.session, m_icons, this);
     dialog.LoadForm(examKey, examtextKey, examType, difficulty, contentType, examName);
     ExecPreview(dialog, pt, examtextKey < 1, true);
+}
+
+void TFormNumiraManager::OpenFolder(const QString& path) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        m_context.prompter.Inform(u"폴더를 열 수 없습니다: %1"_s.arg(path));
+    }
 }
 
 bool TFormNumiraManager::ExecuteLecturePlay(const TLectureInfo* lecture) {

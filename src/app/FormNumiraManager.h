@@ -58,6 +58,9 @@ public:
     // The add-pattern dialog at the point (kept on the screen): 1 when a
     // pattern was created.
     int ShowFormAddPat(const TCategoryInfo& category, QPoint pt) override;
+    // The link exam info dialog beside the point (80 left, 10 below), inside
+    // the work area.
+    void ShowFormLinkExamInfo(TLinkExamInfo& linkExam, QPoint pt) override;
     void ShowFormContentsPreview(const TExamInfo& exam, const QString& examType, QPoint pt) override;
     void ShowFormExamTextPreview(const TExamTextInfo& passage, QPoint pt) override;
     void ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,
@@ -81,6 +84,9 @@ public:
     QString ExecuteChangeVxExam(TSyncItem& item) override { return m_tools.launcher().ExecuteChangeVxExam(item); }
     void ExecuteChangePelcraExam(TSyncItem& item) override { m_tools.launcher().ExecuteChangePelcraExam(item); }
     TAppToolLaunches& toolLaunches() { return m_tools; }
+
+    // The desktop's file manager shows the folder.
+    void OpenFolder(const QString& path) override;
 
     void ShowFrameStudyBookMake(const TStudyBookInfo& studyBook) override;
     void ClearStydyBookMakeFrame() override;

@@ -2,6 +2,7 @@
 
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
+#include "screens/linkexams/FrameLinkExamManage.h"
 #include "screens/linkexams/FrameExamBatch.h"
 #include "screens/linkexams/FramePatManage.h"
 
@@ -12,7 +13,8 @@ TScreenRegistry ProgramScreens() {
          [](TScreenContext& context, QWidget* parent) { return new TFrameExamManage(context, parent); }},
         {K::ExamTextManage, "btnExamTextManage", "지문관리", "ExamTextManageFrame",
          [](TScreenContext& context, QWidget* parent) { return new TFrameExamTextManage(context, parent); }},
-        {K::LinkExamManage, "btnLinkExamManage", "링크문항관리", "LinkExamManageFrame", {}},
+        {K::LinkExamManage, "btnLinkExamManage", "링크문항관리", "LinkExamManageFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFrameLinkExamManage(context, parent); }},
         {K::ExamBatch, "btnExamBatch", "문항배치", "ExamBatchFrame",
          [](TScreenContext& context, QWidget* parent) { return new TFrameExamBatch(context, parent); }},
         {K::ConceptManage, "btnConceptManage", "개념관리", "ConceptManageFrame", {}},

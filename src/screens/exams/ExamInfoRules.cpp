@@ -1,12 +1,17 @@
 #include "screens/exams/ExamInfoRules.h"
 
+#include "model/CodeTables.h"
 #include "model/JsonRead.h"
+#include "platform/Settings.h"
+#include "tools/ToolChannel.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
 
@@ -185,6 +190,67 @@ QString FindBrowser(const QStringList& programs) {
         if (!found.isEmpty()) {
             return found;
         }
+    }
+    return {};
+}
+
+const TCaptionValues& ActivityAreaButtons() {
+    static const TCaptionValues areas = {{QStringLiteral("계산력"), QStringLiteral("gyesan")},
+                                         {QStringLiteral("이해력"), QStringLiteral("ihe")},
+                                         {QStringLiteral("추론력"), QStringLiteral("chulon")},
+                                         {QStringLiteral("문제해결력"), QStringLiteral("munje")}};
+    return areas;
+}
+
+TCaptionValues ContentAreaButtons(const QString& stageId) {
+    TCaptionValues areas;
+    const auto& table = stageId == QLatin1String("elem") ? Labels::ElementaryContentAreas : Labels::MiddleContentAreas;
+    for (const auto& area : table) {
+        areas.emplace_back(QString::fromUtf8(area.label), QString::fromLatin1(area.code));
+    }
+    return areas;
+}
+
+TCaptionValues GradeButtons() {
+    TCaptionValues grades;
+    for (int i = 1; i <= 7; ++i) {
+        grades.emplace_back(QString::number(i), QStringLiteral("Q%1").arg(i));
+    }
+    return grades;
+}
+
+const TCaptionValues& ExamPartButtons() {
+    static const TCaptionValues parts = [] {
+        const char* captions[] = {"교과서",          "수능 기출",       "평가원 모의고사 기출", "교육청 모의고사 기출",
+                                  "학교 기출",       "서술형 기출",     "경시대회 기출",        "KMO 기출",
+                                  "경시대비 문제",   "초등사고력 문제", "스팀형 문제",          "창의융합형 문제",
+                                  "시중교재 문제",   "수리논술 문제"};
+        TCaptionValues list;
+        int number = 0;
+        for (const char* caption : captions) {
+            list.emplace_back(QString::fromUtf8(caption), QStringLiteral("F%1").arg(++number));
+        }
+        return list;
+    }();
+    return parts;
+}
+
+QString RunAnswerEditor(const TSettings& settings, qint32 examKey, const QString& stageId) {
+    const QString browser = FindBrowser(settings.browserPrograms);
+    if (browser.isEmpty()) {
+        return QStringLiteral("답안 입력기를 열 웹 브라우저를 찾지 못했습니다.\r\n"
+                              "설정 파일의 browser/programs 에 브라우저 프로그램(예: chromium, firefox)을 지정하세요.");
+    }
+    QTemporaryDir profile(QDir::tempPath() + QStringLiteral("/numira-browser-XXXXXX"));
+    if (!profile.isValid()) {
+        return QStringLiteral("웹 브라우저용 임시 폴더를 만들지 못했습니다.");
+    }
+    const QString url = SbjAnswerEditorUrl(settings.serverUrl, examKey, stageId);
+    QString error;
+    const bool ended = RunProgramAndWait(browser, BrowserArguments(browser, profile.path(), url),
+                                         std::chrono::seconds(settings.toolWaitLimitSeconds), &error);
+    if (!ended && !error.isEmpty()) {
+        return QStringLiteral("웹 브라우저를 시작하지 못했습니다: %1").arg(error);
     }
     return {};
 }

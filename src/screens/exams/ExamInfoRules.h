@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
+struct TSettings;
+
 // The rules behind the exam info dialog, apart from its widgets.
 
 // The lines a subjective answer shows, one per answer:
@@ -61,3 +66,20 @@ QStringList BrowserArguments(const QString& programPath, const QString& profileF
 // The first of the programs that can be started: an absolute path that is an
 // executable file, or a name found in PATH. Empty when none is.
 QString FindBrowser(const QStringList& programs);
+
+// The captions and codes of the info dialogs' button panels, in panel order.
+using TCaptionValues = std::vector<std::pair<QString, QString>>;
+// Behaviour areas: 계산력 "gyesan" ... 문제해결력 "munje".
+const TCaptionValues& ActivityAreaButtons();
+// Content areas of a school stage: the elementary set for "elem", the
+// middle and high school set for the others.
+TCaptionValues ContentAreaButtons(const QString& stageId);
+// Grades "1" ... "7": "Q1" ... "Q7".
+TCaptionValues GradeButtons();
+// Sources: 교과서 "F1" ... 수리논술 문제 "F14".
+const TCaptionValues& ExamPartButtons();
+
+// Opens the answer editor page of an exam in the first browser of the
+// settings and waits until the browser ends. Empty when it ran; otherwise the
+// text to show the user (no browser, no profile folder, no start).
+QString RunAnswerEditor(const TSettings& settings, qint32 examKey, const QString& stageId);

@@ -41,59 +41,10 @@ constexpr char kDelMatchLecturePath[] =
 
 constexpr char kEditFailText[] = "문항정보 수정중 error 발생";
 constexpr char kTwinsFailText[] = "쌍둥이설정 해제 실패!";
-constexpr char kNoBrowserText[] =
-    "답안 입력기를 열 웹 브라우저를 찾지 못했습니다.\r\n"
-    "설정 파일의 browser/programs 에 브라우저 프로그램(예: chromium, firefox)을 지정하세요.";
-constexpr char kBrowserStartFailText[] = "웹 브라우저를 시작하지 못했습니다: %1";
-constexpr char kProfileFailText[] = "웹 브라우저용 임시 폴더를 만들지 못했습니다.";
 
 // The difficulty icons from the hardest on the left.
 const std::array<const char*, 4> kDifficultyOrder = {"d4", "d3", "d2", "d1"};
 const std::array<const char*, 3> kAnswerKinds = {"obj", "sbj", "des"};
-
-const std::vector<std::pair<QString, QString>> kActivityAreas = {{u"계산력"_s, u"gyesan"_s},
-                                                                 {u"이해력"_s, u"ihe"_s},
-                                                                 {u"추론력"_s, u"chulon"_s},
-                                                                 {u"문제해결력"_s, u"munje"_s}};
-
-const std::vector<std::pair<QString, QString>> kTags = {
-    {u"교과서"_s, u"F1"_s},
-    {u"수능 기출"_s, u"F2"_s},
-    {u"평가원 모의고사 기출"_s, u"F3"_s},
-    {u"교육청 모의고사 기출"_s, u"F4"_s},
-    {u"학교 기출"_s, u"F5"_s},
-    {u"서술형 기출"_s, u"F6"_s},
-    {u"경시대회 기출"_s, u"F7"_s},
-    {u"KMO 기출"_s, u"F8"_s},
-    {u"경시대비 문제"_s, u"F9"_s},
-    {u"초등사고력 문제"_s, u"F10"_s},
-    {u"스팀형 문제"_s, u"F11"_s},
-    {u"창의융합형 문제"_s, u"F12"_s},
-    {u"시중교재 문제"_s, u"F13"_s},
-    {u"수리논술 문제"_s, u"F14"_s},
-};
-
-std::vector<std::pair<QString, QString>> ContentAreas(const QString& stageId) {
-    std::vector<std::pair<QString, QString>> areas;
-    if (stageId == "elem"_L1) {
-        for (const auto& area : Labels::ElementaryContentAreas) {
-            areas.emplace_back(QString::fromUtf8(area.label), QString::fromLatin1(area.code));
-        }
-    } else {
-        for (const auto& area : Labels::MiddleContentAreas) {
-            areas.emplace_back(QString::fromUtf8(area.label), QString::fromLatin1(area.code));
-        }
-    }
-    return areas;
-}
-
-std::vector<std::pair<QString, QString>> Grades() {
-    std::vector<std::pair<QString, QString>> grades;
-    for (int i = 1; i <= 7; ++i) {
-        grades.emplace_back(QString::number(i), u"Q%1"_s.arg(i));
-    }
-    return grades;
-}
 
 // The status icon of a lecture line: active, request, created, "-", inactive.
 int LectureStatusIndex(const QString& status) {
@@ -331,13 +282,13 @@ void TFormExamInfo::BuildControls() {
     left->addWidget(BuildAnswerPanels(body));
 
     panelActivity = BuildPanel(u"panelActivity"_s, u"- 행동 영역"_s, false, body);
-    FillPanel(panelActivity, kActivityAreas, 4);
+    FillPanel(panelActivity, ActivityAreaButtons(), 4);
     left->addWidget(panelActivity.box);
     panelContent = BuildPanel(u"panelContent"_s, u"- 내용 영역"_s, false, body);
-    FillPanel(panelContent, ContentAreas(QString()), 5);
+    FillPanel(panelContent, ContentAreaButtons(QString()), 5);
     left->addWidget(panelContent.box);
     panelQuality = BuildPanel(u"panelQuality"_s, u"- 문제 등급"_s, false, body);
-    FillPanel(panelQuality, Grades(), 7);
+    FillPanel(panelQuality, GradeButtons(), 7);
     left->addWidget(panelQuality.box);
     left->addStretch(1);
 
@@ -346,7 +297,7 @@ void TFormExamInfo::BuildControls() {
     right->setSpacing(8);
     columns->addLayout(right, 12);
     panelPart = BuildPanel(u"panelPart"_s, u"- 문제 태그"_s, true, body);
-    FillPanel(panelPart, kTags, 3);
+    FillPanel(panelPart, ExamPartButtons(), 3);
     right->addWidget(panelPart.box);
     groupLinkExam =
         NewLineGroup(u"groupLinkExam"_s, u"링크 문제 정보"_s, u"이 문항을 쓰는 링크 문제가 없습니다."_s,
@@ -421,7 +372,7 @@ QWidget* TFormExamInfo::BuildAnswerPanels(QWidget* parent) {
 void TFormExamInfo::LoadForm(TExamInfo& exam) {
     ClearLines();
     m_pExamInfo = &exam;
-    FillPanel(panelContent, ContentAreas(exam.stage_id), 5);
+    FillPanel(panelContent, ContentAreaButtons(exam.stage_id), 5);
 
     const QString caption = u"문제 상세 정보 - %1"_s.arg(exam.exam_key);
     setWindowTitle(caption);
@@ -696,26 +647,11 @@ void TFormExamInfo::btnTwinsReleaseClick() {
 }
 
 void TFormExamInfo::btnFormulaEditorClick() {
-    const QString browser = FindBrowser(m_session.settings.browserPrograms);
-    if (browser.isEmpty()) {
-        m_session.prompter.Inform(QString::fromUtf8(kNoBrowserText));
-        return;
-    }
-    QTemporaryDir profile(QDir::tempPath() + u"/numira-browser-XXXXXX"_s);
-    if (!profile.isValid()) {
-        m_session.prompter.Inform(QString::fromUtf8(kProfileFailText));
-        return;
-    }
-    const QString url =
-        SbjAnswerEditorUrl(m_session.settings.serverUrl, m_pExamInfo->exam_key, m_pExamInfo->stage_id);
-    QString error;
     setEnabled(false);
-    const bool ended =
-        RunProgramAndWait(browser, BrowserArguments(browser, profile.path(), url),
-                          std::chrono::seconds(m_session.settings.toolWaitLimitSeconds), &error);
+    const QString problem = RunAnswerEditor(m_session.settings, m_pExamInfo->exam_key, m_pExamInfo->stage_id);
     setEnabled(true);
-    if (!ended && !error.isEmpty()) {
-        m_session.prompter.Inform(QString::fromUtf8(kBrowserStartFailText).arg(error));
+    if (!problem.isEmpty()) {
+        m_session.prompter.Inform(problem);
         return;
     }
     // Whatever the browser did, the answer on the server is what counts.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +58,8 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     layout.tree = tree;
     layout.search = TSearchTexts{u"문항찾기"_s, u"문항번호를 입력하세요..."_s, u"문항 검색"_s, u"문항번호를 입력하세요."_s};
     layout.f5AlwaysReloadsTree = true;
+    // The pattern column leaves the cards a narrow column.
+    layout.firstFilterOnOwnRow = true;
     BuildLayout(layout);
 
     // The school stages, one chosen at a time.
@@ -83,12 +86,7 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     AddAboveTree(stages);
 
 
-    auto* difficulty = new TFilterPanelRow(u"panelDiff"_s, u"전체"_s, context.icons, TIconListId::ImgDifficultyButton,
-                                           {0, 1, 2, 3}, {4, 5, 6, 7}, bar());
-    auto* answerType = new TFilterPanelRow(u"panelExamType"_s, u"전체"_s, context.icons, TIconListId::ImgAnswerCount,
-                                           {0, 1, 2}, {3, 4, 5}, bar());
-    AddFilterRow(difficulty);
-    AddFilterRow(answerType);
+    const auto [difficulty, answerType] = AddExamFilterRows();
 
     auto* btnExportExcel = new QPushButton(u"엑셀저장"_s);
     btnExportExcel->setObjectName(u"btnExportExcel"_s);
@@ -151,6 +149,25 @@ void TFrameLinkExamManage::LoadFrame() {
     TCardListScreen::LoadFrame();
     m_linkExams->list().SetPage(1);
     m_linkExams->SelectAllFilters();
+    PreparePatSlots(0);
+}
+
+void TFrameLinkExamManage::PreparePatSlots(int slot) {
+    // The pattern cards are made while the user chooses a stage and a
+    // folder, one per event-loop turn: making them on the first folder's
+    // click would hold the screen up.
+    if (slot >= kCardsPerPage) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, slot] {
+        if (static_cast<int>(m_patFrames.size()) <= slot) {
+            TFrameLinkExamPat* card = PatternSlot(slot);
+            card->ensurePolished();
+            card->show();
+            card->hide();
+        }
+        PreparePatSlots(slot + 1);
+    });
 }
 
 void TFrameLinkExamManage::WireCard(TFrameLinkExam& card) {
@@ -228,13 +245,19 @@ void TFrameLinkExamManage::ReloadCategory() {
 }
 
 void TFrameLinkExamManage::SearchFor(const QString& text) {
+    if (text.isEmpty()) {
+        // Only blanks were typed.
+        prompter().Inform(u"문항번호를 입력하세요."_s);
+        return;
+    }
     const TLinkExamSearch search = ReadLinkExamSearch(text);
     TPostResult result;
     m_context.session.api.PostRequest(
         m_context.session.api.Url(LinkExamApi("searchLinkExam.json")),
         AddIntParam(u"pExamKey"_s, search.examKey, AddStrParam(u"pLinkExamCodes"_s, search.linkExamCodes, QString())),
         u"form"_s, result, true);
-    if (!result.ret) {
+    // Nothing found leaves the screen as it was, like a refused search.
+    if (!result.ret || !result.value()["linkExamArray"].isArray() || result.value()["linkExamArray"].size() == 0) {
         prompter().Fail(u"입력하신 문항번호는 없는 문항입니다."_s);
         return;
     }
@@ -319,7 +342,6 @@ TFrameLinkExamPat* TFrameLinkExamManage::PatternSlot(int slot) {
 }
 
 void TFrameLinkExamManage::ShowPatterns() {
-    scrollBoxLinkExamPat->hide();
     int bottom = 10;
     for (size_t n = 0; n < m_listLinkExamPatInfo.size(); ++n) {
         TFrameLinkExamPat* card = PatternSlot(static_cast<int>(n));
@@ -331,7 +353,6 @@ void TFrameLinkExamManage::ShowPatterns() {
     }
     scrollBoxLinkExamPat->SetContentHeight(bottom);
     scrollBoxLinkExamPat->ScrollToTop();
-    scrollBoxLinkExamPat->show();
 }
 
 void TFrameLinkExamManage::PatClick(TFrameLinkExamPat* card) {

@@ -74,6 +74,8 @@ private:
     void ShowPatterns();
     void ClearPatterns();
     TFrameLinkExamPat* PatternSlot(int slot);
+    // Makes the pattern card slots from this one on while the screen waits.
+    void PreparePatSlots(int slot);
     void PatternMenu(TFrameLinkExamPat* card, const QPoint& globalPos);
     void PatternDrag(TFrameLinkExamPat* card);
     void WireCard(TFrameLinkExam& card);
