@@ -304,19 +304,41 @@ void TFormNumiraManager::closeEvent(QCloseEvent* event) {
 
 void TFormNumiraManager::Unavailable(const char*) { m_context.prompter.Inform(QString::fromUtf8(kNotAvailableText)); }
 
+namespace {
+
+// The work area of the screen that shows the point (the primary screen's
+// when no screen does).
+QRect WorkArea(QPoint pt) {
+    const QScreen* screen = QGuiApplication::screenAt(pt);
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+QRect PrimaryWorkArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+// Runs the modal dialog where it was placed, sliding down as it opens and up
+// as it closes; its result.
+int ExecSliding(QDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
+    const int result = dialog.exec();
+    SlideWindowUp(&dialog, 200);
+    return result;
+}
+
+} // namespace
+
 std::unique_ptr<TCategoryInfo> TFormNumiraManager::ShowFormAddCateg(const TCategoryInfo& data, const QString& params,
                                                                     QPoint pt, const QString& parentPath,
                                                                     const QString& url, const QString& categType) {
     TFormAddCateg dialog(m_context.session, this);
     dialog.LoadForm(data, params, parentPath, url, categType);
-    QRect area(0, 0, 1920, 1080);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    dialog.move(AtPointPosition(pt, dialog.size(), area));
-    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
-    const int result = dialog.exec();
-    SlideWindowUp(&dialog, 200);
+    dialog.move(AtPointPosition(pt, dialog.size(), PrimaryWorkArea()));
+    const int result = ExecSliding(dialog);
     if (result != QDialog::Accepted) {
         return nullptr;
     }
@@ -326,30 +348,17 @@ std::unique_ptr<TCategoryInfo> TFormNumiraManager::ShowFormAddCateg(const TCateg
 
 qint32 TFormNumiraManager::ShowFormSelectedPat() {
     TFormSelectedPat dialog(m_context.session, *this, m_icons, this);
-    QRect area(0, 0, 1920, 1080);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    dialog.move(CenteredPosition(area, dialog.size()));
+    dialog.move(CenteredPosition(PrimaryWorkArea(), dialog.size()));
     dialog.LoadForm();
-    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
-    const int result = dialog.exec();
-    SlideWindowUp(&dialog, 200);
+    const int result = ExecSliding(dialog);
     return result == QDialog::Accepted ? dialog.selectedPatKey() : 0;
 }
 
 int TFormNumiraManager::ShowFormAddPat(const TCategoryInfo& category, QPoint pt) {
     TFormAddPat dialog(m_context.session, m_icons, this);
     dialog.LoadForm(category);
-    QRect area(0, 0, 1920, 1080);
-    if (const QScreen* screen = QGuiApplication::screenAt(pt) ? QGuiApplication::screenAt(pt)
-                                                             : QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    dialog.move(AtPointPosition(pt, dialog.size(), area));
-    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
-    const int result = dialog.exec();
-    SlideWindowUp(&dialog, 200);
+    dialog.move(AtPointPosition(pt, dialog.size(), WorkArea(pt)));
+    const int result = ExecSliding(dialog);
     return result == QDialog::Accepted ? 1 : 0;
 }
 
@@ -360,45 +369,22 @@ int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {
     }
     TFormExamInfo dialog(m_context.session, *this, m_icons, this);
     dialog.LoadForm(exam);
-    QRect area(0, 0, 1920, 1080);
-    if (const QScreen* screen = QGuiApplication::screenAt(pt) ? QGuiApplication::screenAt(pt)
-                                                             : QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    dialog.move(BesidePointPosition(pt, dialog.size(), area));
-    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
-    const int result = dialog.exec();
-    SlideWindowUp(&dialog, 200);
+    dialog.move(BesidePointPosition(pt, dialog.size(), WorkArea(pt)));
+    const int result = ExecSliding(dialog);
     return result == QDialog::Accepted ? 1 : 0;
 }
 
 void TFormNumiraManager::ShowFormLinkExamInfo(TLinkExamInfo& linkExam, QPoint pt) {
     TFormLinkExamInfo dialog(m_context.session, m_icons, this);
     dialog.LoadForm(linkExam);
-    QRect area(0, 0, 1920, 1080);
-    if (const QScreen* screen = QGuiApplication::screenAt(pt) ? QGuiApplication::screenAt(pt)
-                                                             : QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    dialog.move(BesidePointPosition(pt, dialog.size(), area));
-    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
-    dialog.exec();
-    SlideWindowUp(&dialog, 200);
+    dialog.move(BesidePointPosition(pt, dialog.size(), WorkArea(pt)));
+    ExecSliding(dialog);
 }
 
 namespace {
 
 // The width a preview without a passage counts as when it is placed.
 constexpr int kPassagelessPreviewWidth = 490;
-
-// The work area of the screen that shows the point.
-QRect WorkArea(QPoint pt) {
-    const QScreen* screen = QGuiApplication::screenAt(pt);
-    if (!screen) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-}
 
 } // namespace
 
@@ -461,9 +447,7 @@ int TFormNumiraManager::ExecuteImageLecture(const TLectureInfo& lecture) {
                     QPoint(qRound(room.width() / 2.0), qRound(room.height() / 2.0)));
     }
     dialog.LoadForm(lecture);
-    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
-    const int result = dialog.exec();
-    SlideWindowUp(&dialog, 200);
+    const int result = ExecSliding(dialog);
     return result - 1;
 }
 
