@@ -59,6 +59,13 @@ void TCardBase::SelectedImage(bool click) {
     update();
 }
 
+TCardImage* TCardBase::AddCardImage(const char* name, QRect geometry) {
+    auto* widget = new TCardImage(this);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
 void TCardBase::ShowSelectMark(bool shown) { m_select->setVisible(shown); }
 
 void TCardBase::Unload() {

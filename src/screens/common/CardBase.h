@@ -86,6 +86,9 @@ Q_SIGNALS:
     void picturePainted(TCardBase* card);
 
 protected:
+    // A picture or label of the card at a fixed place, named for the skin
+    // and the tests.
+    TCardImage* AddCardImage(const char* name, QRect geometry);
     // Fetches a server picture: a picture fetched before shows at once (unless
     // fresh is asked for), others when the fetcher delivers.
     void LoadServerPicture(const QString& url, bool fresh = false);

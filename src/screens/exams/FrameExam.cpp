@@ -48,13 +48,7 @@ TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidg
                  .otherFailureText = {}},
                 parent) {
 
-    const auto image = [this](const char* name, QRect geometry) {
-        auto* widget = new TCardImage(this);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(geometry);
-        return widget;
-    };
-    labelContentKey = image("labelContentKey", {36, 8, 130, 22});
+    labelContentKey = AddCardImage("labelContentKey", {36, 8, 130, 22});
     labelContentKey->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labelContentKey->setToolTip(u"문제 정보"_s);
     labelContentKey->setCursor(Qt::PointingHandCursor);
@@ -63,10 +57,10 @@ TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidg
     labelTwinsKey->setToolTip(u"쌍둥이 번호"_s);
     labelTwinsKey->setGeometry(170, 8, 90, 22);
     labelTwinsKey->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    linkImageEdit = image("linkImageEdit", {268, 9, 20, 20});
+    linkImageEdit = AddCardImage("linkImageEdit", {268, 9, 20, 20});
     linkImageEdit->setToolTip(u"문제 편집"_s);
     linkImageEdit->setCursor(Qt::PointingHandCursor);
-    imageMove = image("imageMove", {298, 9, 20, 20});
+    imageMove = AddCardImage("imageMove", {298, 9, 20, 20});
     imageMove->setToolTip(u"끌어서 순서 바꾸기"_s);
     imageMove->setCursor(Qt::OpenHandCursor);
 
@@ -89,18 +83,18 @@ TFrameExam::TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidg
     imageNew->setAlignment(Qt::AlignCenter);
     imageNew->hide();
 
-    imageDifficulty = image("imageDifficulty", {8, 268, 34, 20});
+    imageDifficulty = AddCardImage("imageDifficulty", {8, 268, 34, 20});
     imageDifficulty->setToolTip(u"난이도"_s);
-    imageObj = image("imageObj", {50, 268, 34, 20});
-    imageSbj = image("imageSbj", {88, 268, 34, 20});
-    imageDes = image("imageDes", {126, 268, 34, 20});
-    imageBaseLecture = image("imageBaseLecture", {170, 267, 40, 22});
+    imageObj = AddCardImage("imageObj", {50, 268, 34, 20});
+    imageSbj = AddCardImage("imageSbj", {88, 268, 34, 20});
+    imageDes = AddCardImage("imageDes", {126, 268, 34, 20});
+    imageBaseLecture = AddCardImage("imageBaseLecture", {170, 267, 40, 22});
     imageBaseLecture->setToolTip(u"lecdef"_s);
-    imageDetailLecture = image("imageDetailLecture", {214, 267, 40, 22});
+    imageDetailLecture = AddCardImage("imageDetailLecture", {214, 267, 40, 22});
     imageDetailLecture->setToolTip(u"detail"_s);
-    imageHintLecture = image("imageHintLecture", {258, 267, 40, 22});
+    imageHintLecture = AddCardImage("imageHintLecture", {258, 267, 40, 22});
     imageHintLecture->setToolTip(u"summary"_s);
-    imageExamDel = image("imageExamDel", {302, 268, 20, 20});
+    imageExamDel = AddCardImage("imageExamDel", {302, 268, 20, 20});
     imageExamDel->setToolTip(u"문제 삭제"_s);
     imageExamDel->setCursor(Qt::PointingHandCursor);
 

@@ -18,23 +18,17 @@ TFrameLinkExam::TFrameLinkExam(TScreenContext& context, TPictureFetcher& picture
                  .unselectedBorder = 1,
                  .otherFailureText = {}},
                 parent) {
-    const auto image = [this](const char* name, QRect geometry) {
-        auto* widget = new TCardImage(this);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(geometry);
-        return widget;
-    };
-    labelLinkExamCode = image("labelLinkExamCode", {36, 8, 180, 22});
+    labelLinkExamCode = AddCardImage("labelLinkExamCode", {36, 8, 180, 22});
     labelLinkExamCode->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labelLinkExamCode->setCursor(Qt::PointingHandCursor);
-    imageSync = image("imageSync", {238, 9, 20, 20});
+    imageSync = AddCardImage("imageSync", {238, 9, 20, 20});
     // Publishing to the sister service comes with a later version: the icon
     // shows the state but does not act.
     imageSync->setEnabled(false);
-    imageLinkExamDel = image("imageLinkExamDel", {268, 9, 20, 20});
+    imageLinkExamDel = AddCardImage("imageLinkExamDel", {268, 9, 20, 20});
     imageLinkExamDel->setToolTip(u"링크문항 삭제"_s);
     imageLinkExamDel->setCursor(Qt::PointingHandCursor);
-    imageMove = image("imageMove", {298, 9, 20, 20});
+    imageMove = AddCardImage("imageMove", {298, 9, 20, 20});
     imageMove->setToolTip(u"끌어서 옮기기 (Ctrl: 카드 맞바꾸기)"_s);
     imageMove->setCursor(Qt::OpenHandCursor);
 
@@ -42,10 +36,10 @@ TFrameLinkExam::TFrameLinkExam(TScreenContext& context, TPictureFetcher& picture
     labelLinkExamName->setObjectName(u"labelLinkExamName"_s);
     labelLinkExamName->setGeometry(10, 34, 310, 22);
 
-    imageDifficulty = image("imageDifficulty", {8, 268, 34, 20});
-    imageObj = image("imageObj", {50, 268, 34, 20});
-    imageSbj = image("imageSbj", {88, 268, 34, 20});
-    imageDes = image("imageDes", {126, 268, 34, 20});
+    imageDifficulty = AddCardImage("imageDifficulty", {8, 268, 34, 20});
+    imageObj = AddCardImage("imageObj", {50, 268, 34, 20});
+    imageSbj = AddCardImage("imageSbj", {88, 268, 34, 20});
+    imageDes = AddCardImage("imageDes", {126, 268, 34, 20});
 
     const auto onLeft = [this](TCardImage* widget, auto action) {
         connect(widget, &TCardImage::clicked, this, [action](Qt::MouseButton button) {
