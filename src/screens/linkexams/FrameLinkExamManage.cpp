@@ -111,32 +111,14 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     pager->pageStarting = [this] { StartPage(); };
     pager->placeCard = [this](TCardBase* card, int slot) { return PlaceLinkExamCard(card, slot); };
 
-    TCardListPart<TLinkExamInfo, TFrameLinkExam>::TSetup setup;
-    setup.keyOf = [](const TLinkExamInfo& linkExam) { return linkExam.linkexam_key; };
-    setup.copyOf = CopyLinkExamInfo;
-    setup.load = [](TFrameLinkExam& card, TLinkExamInfo& linkExam, int slot, bool selected) {
-        card.LoadFrame(&linkExam, slot, selected);
-    };
+    TLinkExamListPart::TSetup setup = LinkExamListSetup(m_context.session, m_linkExams);
     setup.wire = [this](TFrameLinkExam& card) { WireCard(card); };
-    setup.pictureUrl = [this](const TLinkExamInfo& linkExam) {
-        const QString type = LinkExamAnswerType(linkExam);
-        return type.isEmpty() ? QString()
-                              : GetPreviewUrl(m_context.session.settings.serverUrl, linkExam.exam_key, u"exam"_s,
-                                              u"card"_s, type);
-    };
-    // Cards are named after their slot.
-    setup.orderOf = [this](const TLinkExamInfo& linkExam) {
-        const auto& shown = m_linkExams->list().shown();
-        const auto found = std::find(shown.begin(), shown.end(), &linkExam);
-        return static_cast<int>(found - shown.begin()) - m_linkExams->list().firstIndex();
-    };
     setup.dragging = true;
     setup.swapOnly = true;
     setup.oneAtATimeText = u"한문항씩 이동 가능합니다."_s;
     setup.folderOf = [this](const TLinkExamInfo&) { return SelectedClKey(); };
-    m_linkExams = std::make_unique<TCardListPart<TLinkExamInfo, TFrameLinkExam>>(*this, *pager, std::move(setup));
-    m_linkExams->AddFilter(difficulty, LinkExamDifficultyPanels);
-    m_linkExams->AddFilter(answerType, LinkExamFilterPanels, LinkExamCountPanels);
+    m_linkExams = std::make_unique<TLinkExamListPart>(*this, *pager, std::move(setup));
+    AddLinkExamFilters(*m_linkExams, difficulty, answerType);
     m_linkExams->SetCondition([this](const TLinkExamInfo& linkExam) {
         return !m_selectedPatKey || linkExam.pat_key == *m_selectedPatKey;
     });

@@ -3,6 +3,7 @@
 #include "screens/common/CardListPart.h"
 #include "screens/common/ListScreen.h"
 #include "screens/linkexams/FrameLinkExam.h"
+#include "screens/linkexams/LinkExamList.h"
 #include "screens/linkexams/FrameLinkExamPat.h"
 #include "screens/linkexams/LinkExamRules.h"
 
@@ -93,7 +94,7 @@ private:
     void StartPage();
     TSlotPosition PlaceLinkExamCard(TCardBase* card, int slot);
 
-    std::unique_ptr<TCardListPart<TLinkExamInfo, TFrameLinkExam>> m_linkExams;
+    std::unique_ptr<TLinkExamListPart> m_linkExams;
     TOwnedList<TLinkExamPatInfo> m_listLinkExamPatInfo;
     std::optional<qint32> m_selectedPatKey;
     QString m_strStageId;

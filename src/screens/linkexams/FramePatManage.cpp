@@ -81,34 +81,16 @@ TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent)
     pager->pageStarting = [this] { StartLinkExamPage(); };
     pager->placeCard = [this](TCardBase*, int slot) { return PlaceLinkExamCard(slot); };
 
-    TCardListPart<TLinkExamInfo, TFrameLinkExam>::TSetup setup;
-    setup.keyOf = [](const TLinkExamInfo& linkExam) { return linkExam.linkexam_key; };
-    setup.copyOf = CopyLinkExamInfo;
-    setup.load = [](TFrameLinkExam& card, TLinkExamInfo& linkExam, int slot, bool selected) {
-        card.LoadFrame(&linkExam, slot, selected);
-    };
+    TLinkExamListPart::TSetup setup = LinkExamListSetup(m_context.session, m_linkExams);
     setup.wire = [](TFrameLinkExam& card) { card.HideListActions(); };
-    setup.pictureUrl = [this](const TLinkExamInfo& linkExam) {
-        const QString type = LinkExamAnswerType(linkExam);
-        return type.isEmpty() ? QString()
-                              : GetPreviewUrl(m_context.session.settings.serverUrl, linkExam.exam_key, u"exam"_s,
-                                              u"card"_s, type);
-    };
-    // Cards are named after their slot.
-    setup.orderOf = [this](const TLinkExamInfo& linkExam) {
-        const auto& shown = m_linkExams->list().shown();
-        const auto found = std::find(shown.begin(), shown.end(), &linkExam);
-        return static_cast<int>(found - shown.begin()) - m_linkExams->list().firstIndex();
-    };
     // The cart holds the new leaders: one link exam per difficulty, chosen
     // one at a time.
     setup.shiftRanges = false;
     setup.refuseAdd = [](const TLinkExamInfo& linkExam, const TOwnedList<TLinkExamInfo>& cart) {
         return LinkExamCartRefusal(cart, linkExam);
     };
-    m_linkExams = std::make_unique<TCardListPart<TLinkExamInfo, TFrameLinkExam>>(*this, *pager, std::move(setup));
-    m_linkExams->AddFilter(difficulty, LinkExamDifficultyPanels);
-    m_linkExams->AddFilter(answerType, LinkExamFilterPanels, LinkExamCountPanels);
+    m_linkExams = std::make_unique<TLinkExamListPart>(*this, *pager, std::move(setup));
+    AddLinkExamFilters(*m_linkExams, difficulty, answerType);
     SetMainPart(m_linkExams.get());
 }
 

@@ -6,6 +6,7 @@
 #include "screens/common/ListScreen.h"
 #include "screens/linkexams/CurriculumBar.h"
 #include "screens/linkexams/FrameLinkExam.h"
+#include "screens/linkexams/LinkExamList.h"
 #include "screens/linkexams/FramePat.h"
 #include "screens/linkexams/LinkExamRules.h"
 
@@ -44,7 +45,7 @@ public:
     const TCart<TPatInfo>& patCart() const { return m_listSelectedPatInfo; }
     qint32 selectedPatKey() const { return m_intSelectedPatKey; }
     TFramePat* selectedCard() const { return m_fraemSelected; }
-    TCardListPart<TLinkExamInfo, TFrameLinkExam>& linkExams() const { return *m_linkExams; }
+    TLinkExamListPart& linkExams() const { return *m_linkExams; }
 
     // Lists the unit's patterns and builds their cards.
     void GetPatList(const TCategoryInfo& unit);
@@ -108,7 +109,7 @@ private:
     QString m_strPrevPatName;
     bool m_buildingPats = false;
 
-    std::unique_ptr<TCardListPart<TLinkExamInfo, TFrameLinkExam>> m_linkExams;
+    std::unique_ptr<TLinkExamListPart> m_linkExams;
     std::unique_ptr<TLinkExamPlacement> m_placement;
     QFrame* m_linkExamTitle = nullptr;
 };
