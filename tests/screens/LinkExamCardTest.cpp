@@ -124,3 +124,31 @@ TEST_F(LinkExamCard, ClicksGoToTheMainWindowAndTheScreen) {
     EXPECT_TRUE(shell.calls.isEmpty());
     EXPECT_EQ(deleted.count(), 1);
 }
+
+// A card moves from its handle, and from its own face once the mouse has
+// moved a little with the button held; a click without moving starts nothing.
+TEST_F(LinkExamCard, DraggedFromItsHandleOrItsFace) {
+    card.LoadFrame(&linkExam, 0, false);
+    QSignalSpy drags(&card, &TCardBase::dragRequested);
+    QTest::mouseClick(W<QWidget>("imageMove"), Qt::LeftButton);
+    EXPECT_EQ(drags.size(), 1);
+
+    // A bare spot of the card: no picture, label or icon there.
+    QPoint face;
+    for (int y = 2; y < card.height() && face.isNull(); y += 2) {
+        for (int x = 2; x < card.width() && face.isNull(); x += 2) {
+            if (!card.childAt(x, y)) {
+                face = QPoint(x, y);
+            }
+        }
+    }
+    ASSERT_FALSE(face.isNull());
+    QTest::mouseClick(&card, Qt::LeftButton, {}, face);
+    EXPECT_EQ(drags.size(), 1);
+    QTest::mousePress(&card, Qt::LeftButton, Qt::ControlModifier, face);
+    QMouseEvent move(QEvent::MouseMove, QPointF(face + QPoint(0, 30)), card.mapToGlobal(QPointF(face + QPoint(0, 30))),
+                     Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(&card, &move);
+    ASSERT_EQ(drags.size(), 2);
+    EXPECT_EQ(drags.at(1).at(1).value<Qt::KeyboardModifiers>(), Qt::ControlModifier);
+}

@@ -2,6 +2,7 @@
 
 #include "screens/common/DragObject.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
@@ -153,11 +154,35 @@ void TCardBase::paintEvent(QPaintEvent* event) {
 
 void TCardBase::SetDragHandle(TCardImage* handle) {
     setAcceptDrops(true);
+    m_draggable = true;
     connect(handle, &TCardImage::clicked, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
         if (button == Qt::LeftButton) {
             Q_EMIT dragRequested(this, modifiers);
         }
     });
+}
+
+void TCardBase::mousePressEvent(QMouseEvent* event) {
+    if (m_draggable && event->button() == Qt::LeftButton) {
+        m_pressedAt = event->position().toPoint();
+        m_pressModifiers = event->modifiers();
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void TCardBase::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressedAt && event->buttons().testFlag(Qt::LeftButton) &&
+        (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressedAt.reset();
+        Q_EMIT dragRequested(this, m_pressModifiers);
+        return;
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void TCardBase::mouseReleaseEvent(QMouseEvent* event) {
+    m_pressedAt.reset();
+    QFrame::mouseReleaseEvent(event);
 }
 
 void TCardBase::dragEnterEvent(QDragEnterEvent* event) {

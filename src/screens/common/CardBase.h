@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <optional>
+
 // A clickable picture: an icon or a mark of a card.
 class TCardImage : public QLabel {
     Q_OBJECT
@@ -99,13 +101,17 @@ protected:
     // How a fetched picture is shown; by default larger pictures are scaled
     // down to fit the picture area.
     virtual QPixmap PreparePicture(const QImage& image) const;
-    // A press on the handle starts dragging the card.
+    // A press on the handle starts dragging the card; so does moving the
+    // mouse with the button held after a press on the card itself.
     void SetDragHandle(TCardImage* handle);
 
     TCardImage* imagePicture() const { return m_picture; }
     TCardImage* selectMark() const { return m_select; }
 
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -121,4 +127,8 @@ private:
     TCardImage* m_select = nullptr;
     QString m_pendingUrl;
     bool m_pictureShown = false;
+    bool m_draggable = false;
+    // Where the left button went down on the card, while it is held.
+    std::optional<QPoint> m_pressedAt;
+    Qt::KeyboardModifiers m_pressModifiers;
 };
