@@ -3,6 +3,11 @@ add_library(numira_build_flags INTERFACE)
 target_compile_options(numira_build_flags INTERFACE -Wall -Wextra -Wpedantic)
 if(NUMIRA_WERROR)
   target_compile_options(numira_build_flags INTERFACE -Werror)
+  # GCC 12 at -O2 and above reports std::string concatenations as
+  # overlapping copies (a known false -Wrestrict); it stays a warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(numira_build_flags INTERFACE -Wno-error=restrict)
+  endif()
 endif()
 target_compile_definitions(numira_build_flags INTERFACE
   QT_NO_KEYWORDS
