@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 
 build=build-demo
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUMIRA_BUILD_TESTS=OFF -DNUMIRA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target numira-manager numira-devserver numira-assets numira-standin-installer
+# The program, the stand-in server, the pictures and the stand-ins of the
+# installer, the authoring tools and the lecture viewer.
+cmake --build "$build" --target numira-manager numira-devserver numira-assets numira-standin-installer \
+  numira-standin-editor numira-standin-converter numira-standin-ryxv
 
 data="$PWD/$build/demo-data"
 mkdir -p "$data"
@@ -37,4 +40,8 @@ echo "log in with the user and password above."
 
 # The stand-in installer (started by an update) checks the server with the same CA.
 export NUMIRA_CA_FILE="$ca"
+# The stand-in tools the program starts (editor, converters, lecture viewer)
+# read the same data root and installation folder from the environment.
+export NUMIRA_DATA_ROOT="$roaming"
+export NUMIRA_INSTALL_ROOT="$PWD/$build/share"
 "$build/src/numira-manager" --server "$url" --ca-file "$ca" --install-root "$PWD/$build/share" --data-root "$roaming" "$@"
