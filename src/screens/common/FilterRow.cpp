@@ -1,5 +1,7 @@
 #include "screens/common/FilterRow.h"
 
+#include "model/CodeTables.h"
+
 #include <algorithm>
 
 TFilterRow::TFilterRow(int panels)
@@ -41,4 +43,20 @@ bool TFilterRow::Passes(const std::vector<int>& typedPanelsOfValue) const {
     }
     return std::any_of(typedPanelsOfValue.begin(), typedPanelsOfValue.end(),
                        [this](int panel) { return panel > 0 && panel < size() && isSelected(panel); });
+}
+
+std::vector<int> DifficultyPanels(const QString& difficulty) {
+    const int index = DifficultyIndex(difficulty);
+    return index >= 0 ? std::vector<int>{index + 1} : std::vector<int>{};
+}
+
+std::vector<int> OfferedTypePanels(const QString& obj, const QString& sbj, const QString& des) {
+    std::vector<int> panels;
+    const QString* options[] = {&obj, &sbj, &des};
+    for (int i = 0; i < 3; ++i) {
+        if (*options[i] == QLatin1String("D") || *options[i] == QLatin1String("Y")) {
+            panels.push_back(i + 1);
+        }
+    }
+    return panels;
 }

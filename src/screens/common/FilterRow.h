@@ -1,7 +1,16 @@
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <vector>
+
+// The typed panels of the two filter rows of exams and link exams: the
+// difficulty panel (1 … 4 for "d1" … "d4"; none for another value), and the
+// answer-type panels (1 objective, 2 short answer, 3 descriptive) of the
+// types offered ("D" or "Y").
+std::vector<int> DifficultyPanels(const QString& difficulty);
+std::vector<int> OfferedTypePanels(const QString& obj, const QString& sbj, const QString& des);
 
 // One row of filter panels: panel 0 is "all", the others filter by one value
 // each. Each panel shows a count; a panel whose count is 0 ignores clicks.

@@ -3,6 +3,8 @@
 #include "model/Records.h"
 #include "screens/common/CardBase.h"
 
+#include "screens/common/FilterRow.h"
+
 class QLineEdit;
 class QToolButton;
 
@@ -14,6 +16,12 @@ QString BaseAnswerType(const TExamInfo& exam, bool orOffered = true);
 // The card of one exam item (or of one passage): key, name, difficulty,
 // answer types, lecture marks, twin group and its preview picture. Cards are
 // created by the screens, kept in slots and reloaded with other records.
+// The filter panels an exam counts for.
+inline std::vector<int> ExamDifficultyPanels(const TExamInfo& exam) { return DifficultyPanels(exam.difficulty); }
+inline std::vector<int> ExamTypePanels(const TExamInfo& exam) {
+    return OfferedTypePanels(exam.obj_option, exam.sbj_option, exam.des_option);
+}
+
 class TFrameExam : public TCardBase {
     Q_OBJECT
 public:

@@ -27,25 +27,6 @@ QString ExamTextApi(const char* name) {
 
 const QString kExamSaved = u"EXAM_SAVE"_s;
 
-bool Offered(const QString& option) { return option == "D"_L1 || option == "Y"_L1; }
-
-// The typed panels of the answer-type row an exam counts for.
-std::vector<int> TypePanelsOf(const TExamInfo& exam) {
-    std::vector<int> panels;
-    const QString* options[] = {&exam.obj_option, &exam.sbj_option, &exam.des_option};
-    for (int i = 0; i < 3; ++i) {
-        if (Offered(*options[i])) {
-            panels.push_back(i + 1);
-        }
-    }
-    return panels;
-}
-
-std::vector<int> DifficultyPanelsOf(const TExamInfo& exam) {
-    const int difficulty = DifficultyIndex(exam.difficulty);
-    return difficulty >= 0 ? std::vector<int>{difficulty + 1} : std::vector<int>{};
-}
-
 bool IsLocalExam(const TExamInfo& exam) { return exam.exam_local == "local_exam"_L1; }
 
 // The answer options and the stage the editor wrote into a description go
@@ -112,8 +93,8 @@ TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent) : T
     setup.oneAtATimeText = u"한문항씩 이동 가능합니다."_s;
     setup.folderOf = [](const TExamInfo& exam) { return exam.cl_key; };
     m_exams = std::make_unique<TCardListPart<TExamInfo, TFrameExam>>(*this, *pager, std::move(setup));
-    m_exams->AddFilter(difficulty, DifficultyPanelsOf);
-    m_exams->AddFilter(answerType, TypePanelsOf);
+    m_exams->AddFilter(difficulty, ExamDifficultyPanels);
+    m_exams->AddFilter(answerType, ExamTypePanels);
     SetMainPart(m_exams.get());
 }
 

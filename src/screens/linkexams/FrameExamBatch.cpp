@@ -34,24 +34,6 @@ QString ExamApi(const char* name) { return QString::fromLatin1(kExamApi) + QStri
 
 constexpr int kPatColumnWidth = 5 + 2 * (TFrameLinkExamPat::kWidth + 5) + 20;
 
-bool Offered(const QString& option) { return option == "D"_L1 || option == "Y"_L1; }
-
-std::vector<int> TypePanelsOf(const TExamInfo& exam) {
-    std::vector<int> panels;
-    const QString* options[] = {&exam.obj_option, &exam.sbj_option, &exam.des_option};
-    for (int i = 0; i < 3; ++i) {
-        if (Offered(*options[i])) {
-            panels.push_back(i + 1);
-        }
-    }
-    return panels;
-}
-
-std::vector<int> DifficultyPanelsOf(const TExamInfo& exam) {
-    const int difficulty = DifficultyIndex(exam.difficulty);
-    return difficulty >= 0 ? std::vector<int>{difficulty + 1} : std::vector<int>{};
-}
-
 // The link-exam family of the stage chosen last: the tree asks for the
 // stage with every request.
 TCategoryFamily StageFamily(const std::shared_ptr<QString>& stage) {
@@ -115,7 +97,6 @@ TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
     connect(btnExamCategory, &QPushButton::clicked, this, &TFrameExamBatch::btnExamCategoryClick);
     AddBarWidget(btnExamCategory);
 
-
     m_examPager = AddPager({u"scrollBoxExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameBatchExam"_s,
                             QSize(TFrameExam::kWidth, TFrameExam::kHeight), 20});
     TCardListPart<TExamInfo, TFrameExam>::TSetup setup;
@@ -134,8 +115,8 @@ TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
     setup.dragging = true;
     setup.oneAtATimeText = u"한문항씩 이동 가능합니다."_s;
     m_exams = std::make_unique<TCardListPart<TExamInfo, TFrameExam>>(*this, *m_examPager, std::move(setup));
-    m_exams->AddFilter(difficulty, DifficultyPanelsOf);
-    m_exams->AddFilter(answerType, TypePanelsOf);
+    m_exams->AddFilter(difficulty, ExamDifficultyPanels);
+    m_exams->AddFilter(answerType, ExamTypePanels);
     SetMainPart(m_exams.get());
 
     BuildCategoryPanel();

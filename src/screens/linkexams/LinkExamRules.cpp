@@ -1,5 +1,7 @@
 #include "screens/linkexams/LinkExamRules.h"
 
+#include "screens/common/FilterRow.h"
+
 #include "model/CodeTables.h"
 
 #include <QRegularExpression>
@@ -34,8 +36,7 @@ QString LinkExamAnswerType(const TLinkExamInfo& linkExam) {
 }
 
 std::vector<int> LinkExamDifficultyPanels(const TLinkExamInfo& linkExam) {
-    const int index = DifficultyIndex(linkExam.difficulty);
-    return index >= 0 ? std::vector<int>{index + 1} : std::vector<int>{};
+    return DifficultyPanels(linkExam.difficulty);
 }
 
 std::vector<int> LinkExamCountPanels(const TLinkExamInfo& linkExam) {
@@ -48,13 +49,7 @@ std::vector<int> LinkExamCountPanels(const TLinkExamInfo& linkExam) {
 }
 
 std::vector<int> LinkExamFilterPanels(const TLinkExamInfo& linkExam) {
-    std::vector<int> panels;
-    for (int i = 0; i < 3; ++i) {
-        if (OptionOffered(linkExam.*kOptions[i].option)) {
-            panels.push_back(i + 1);
-        }
-    }
-    return panels;
+    return OfferedTypePanels(linkExam.obj_option, linkExam.sbj_option, linkExam.des_option);
 }
 
 TLinkExamSearch ReadLinkExamSearch(const QString& typed) {
