@@ -74,21 +74,10 @@ void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     }
 
     if (layout.cart) {
-        panelCart = new QFrame(m_bar);
-        panelCart->setObjectName(u"panelCart"_s);
-        auto* cartLayout = new QHBoxLayout(panelCart);
-        cartLayout->setContentsMargins(8, 2, 10, 2);
-        cartLayout->setSpacing(6);
-        imageCart = new QLabel(panelCart);
-        imageCart->setObjectName(u"imageCart"_s);
-        imageCart->setPixmap(m_context.icons.picture(u"common"_s, u"cart"_s));
-        imageCart->setToolTip(u"카트 (오른쪽 단추로 메뉴)"_s);
-        imageCart->installEventFilter(this);
-        labelCart = new QLabel(u"0"_s, panelCart);
-        labelCart->setObjectName(u"labelCart"_s);
-        cartLayout->addWidget(imageCart);
-        cartLayout->addWidget(labelCart);
-        panelCart->hide();
+        const TCartPanel cart = NewCartPanel(u"Cart"_s, u"카트 (오른쪽 단추로 메뉴)"_s, m_bar);
+        panelCart = cart.panel;
+        imageCart = cart.image;
+        labelCart = cart.count;
         m_barLayout->addWidget(panelCart);
     }
 
@@ -161,6 +150,27 @@ std::pair<TFilterPanelRow*, TFilterPanelRow*> TCardListScreen::AddExamFilterRows
     AddFilterRow(difficulty);
     AddFilterRow(answerType);
     return {difficulty, answerType};
+}
+
+TCardListScreen::TCartPanel TCardListScreen::NewCartPanel(const QString& name, const QString& toolTip,
+                                                          QWidget* parent) {
+    TCartPanel cart;
+    cart.panel = new QFrame(parent);
+    cart.panel->setObjectName(u"panel"_s + name);
+    auto* layout = new QHBoxLayout(cart.panel);
+    layout->setContentsMargins(8, 2, 10, 2);
+    layout->setSpacing(6);
+    cart.image = new QLabel(cart.panel);
+    cart.image->setObjectName(u"image"_s + name);
+    cart.image->setPixmap(m_context.icons.picture(u"common"_s, u"cart"_s));
+    cart.image->setToolTip(toolTip);
+    cart.image->installEventFilter(this);
+    cart.count = new QLabel(u"0"_s, cart.panel);
+    cart.count->setObjectName(u"label"_s + name);
+    layout->addWidget(cart.image);
+    layout->addWidget(cart.count);
+    cart.panel->hide();
+    return cart;
 }
 
 void TCardListScreen::AddAboveTree(QWidget* widget) {

@@ -13,7 +13,9 @@
 #include <vector>
 
 class TFilterPanelRow;
+class QFrame;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -110,6 +112,15 @@ protected:
     // A column of the screen's own between the tree and the cards.
     void AddSideColumn(QWidget* column);
     void AddBarWidget(QWidget* widget);
+    // A cart panel as the bar's: its picture (whose events this screen
+    // filters, for the menu) and its count, hidden until the cart fills.
+    // Names: panel<name>, image<name>, label<name>.
+    struct TCartPanel {
+        QFrame* panel = nullptr;
+        QLabel* image = nullptr;
+        QLabel* count = nullptr;
+    };
+    TCartPanel NewCartPanel(const QString& name, const QString& toolTip, QWidget* parent);
     // A paged card list in the card row (side by side when there are more).
     TCardPager* AddPager(const TCardPagerOptions& options, int stretch = 1);
     // The list the keys and the cart panel work on.

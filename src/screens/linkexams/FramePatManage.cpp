@@ -137,21 +137,10 @@ void TFramePatManage::BuildPatColumn(QWidget* column) {
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(8);
-    panelPatCart = new QFrame(column);
-    panelPatCart->setObjectName(u"panelPatCart"_s);
-    auto* cartLayout = new QHBoxLayout(panelPatCart);
-    cartLayout->setContentsMargins(8, 2, 10, 2);
-    cartLayout->setSpacing(6);
-    imagePatCart = new QLabel(panelPatCart);
-    imagePatCart->setObjectName(u"imagePatCart"_s);
-    imagePatCart->setPixmap(m_context.icons.picture(u"common"_s, u"cart"_s));
-    imagePatCart->setToolTip(u"유형 카트 (오른쪽 단추로 메뉴)"_s);
-    imagePatCart->installEventFilter(this);
-    labelPatCart = new QLabel(u"0"_s, panelPatCart);
-    labelPatCart->setObjectName(u"labelPatCart"_s);
-    cartLayout->addWidget(imagePatCart);
-    cartLayout->addWidget(labelPatCart);
-    panelPatCart->hide();
+    const TCartPanel cart = NewCartPanel(u"PatCart"_s, u"유형 카트 (오른쪽 단추로 메뉴)"_s, column);
+    panelPatCart = cart.panel;
+    imagePatCart = cart.image;
+    labelPatCart = cart.count;
     actions->addWidget(panelPatCart);
     actions->addStretch(1);
     btnCreatePat = new QPushButton(u"신규유형추가"_s, column);
