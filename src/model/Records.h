@@ -316,10 +316,13 @@ struct TVxPatCategInfo {
     QString categ_name;
 };
 
+// The sister service's category and pattern category chosen for one
+// synchronisation run (copies of the chosen records), and the explanation
+// state filled in while an item is registered.
 struct TVxMetaInfo {
     QString explain_lecture;
-    const TVxCategInfo* categ_info = nullptr;
-    const TVxPatCategInfo* pat_info = nullptr;
+    TVxCategInfo categ_info;
+    TVxPatCategInfo pat_info;
 };
 
 // Readers: one record from one object of a reply list. They throw
