@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/AppSync.h"
 #include "app/AppToolLaunches.h"
 #include "app/ScreenRegistry.h"
 #include "screens/common/IconLists.h"
@@ -84,6 +85,12 @@ public:
     QString ExecuteChangeVxExam(TSyncItem& item) override { return m_tools.launcher().ExecuteChangeVxExam(item); }
     void ExecuteChangePelcraExam(TSyncItem& item) override { m_tools.launcher().ExecuteChangePelcraExam(item); }
     TAppToolLaunches& toolLaunches() { return m_tools; }
+    // Publishing link exams to the sister services.
+    int SyncContent(TLinkExamInfo& linkExam) override { return m_sync.sync().SyncContent(linkExam); }
+    bool SyncContents(const TViewList<TLinkExamInfo>& linkExams) override {
+        return m_sync.sync().SyncContents(linkExams);
+    }
+    TContentSync& contentSync() { return m_sync.sync(); }
 
     // The desktop's file manager shows the folder.
     void OpenFolder(const QString& path) override;
@@ -139,6 +146,7 @@ private:
     TStudyBookMakeFactory m_studyBookMakeFactory = ProgramStudyBookMakeScreen();
     QPointer<TStudyBookMakeScreen> m_studyBookMake;
     TAppToolLaunches m_tools{m_context.session};
+    TAppSync m_sync{m_context.session, m_tools, *this};
     bool m_closing = false;
 };
 

@@ -1,5 +1,17 @@
 #include "model/TextUtils.h"
 
+bool IsDecimal(const QString& text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString StripBlanks(const QString& text) {
     QString out = text;
     out.remove(QStringLiteral("\r\n"));

@@ -7,6 +7,8 @@
 
 // Removes every CR LF pair, every space and every tab.
 QString StripBlanks(const QString& text);
+// True for a non-empty text of the digits 0-9 only.
+bool IsDecimal(const QString& text);
 
 // The pieces between delimiters, in order. When minimumCount is greater than
 // 0 and fewer pieces were found, one empty piece is appended (one only).

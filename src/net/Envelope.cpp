@@ -63,6 +63,16 @@ void ShowRefusal(IPrompter& prompter, const TPostResult& result, const QString& 
     prompter.Fail(text.isEmpty() || text == "-"_L1 ? refusedText : text);
 }
 
+namespace {
+const QString okMarker = u"SERVER_RET = OK<BR>"_s;
+const QString failMarker = u"SERVER_RET = FAIL<BR>"_s;
+const QString endMarker = u"<END_DATA>"_s;
+} // namespace
+
+bool IsLegacyAccepted(const QString& reply) {
+    return reply.contains(okMarker);
+}
+
 TPostResult ParseLegacyEnvelope(const QString& reply, IPrompter& prompter) {
     TPostResult result;
     if (reply.isEmpty()) {
@@ -70,9 +80,6 @@ TPostResult ParseLegacyEnvelope(const QString& reply, IPrompter& prompter) {
         return result;
     }
     result.ret = true;
-    static const QString okMarker = u"SERVER_RET = OK<BR>"_s;
-    static const QString failMarker = u"SERVER_RET = FAIL<BR>"_s;
-    static const QString endMarker = u"<END_DATA>"_s;
     qsizetype start = reply.indexOf(okMarker);
     if (start >= 0) {
         start += okMarker.size();

@@ -35,3 +35,8 @@ void ShowRefusal(IPrompter& prompter, const TPostResult& result, const QString& 
 
 // Reads a legacy reply ("SERVER_RET = OK<BR>" payload "<END_DATA>").
 TPostResult ParseLegacyEnvelope(const QString& reply, IPrompter& prompter);
+// True when a legacy reply carries the "SERVER_RET = OK<BR>" marker. The
+// envelope itself reports any non-empty reply as received, refusals
+// ("SERVER_RET = FAIL<BR>") and unreadable text included; callers for whom
+// those are failures ask.
+bool IsLegacyAccepted(const QString& reply);

@@ -2,12 +2,13 @@
 
 #include "net/ApiClient.h"
 #include "net/Params.h"
+#include "platform/CodePage.h"
+#include "platform/SafeFile.h"
 #include "store/Addressing.h"
 #include "store/FileUtils.h"
 #include "store/Packages.h"
 
 #include <QFileInfo>
-#include "platform/SafeFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -385,28 +386,23 @@ QString UploadTotalText(int position, int total) {
     return u"총 %1 / %2 파일 업로드중.."_s.arg(position).arg(total);
 }
 
-TUploadResult UploadMultipart(const QString& url, TFileType kind, const QByteArray& descriptionJson,
-                              const QStringList& files, const THttpOptions& options,
-                              const TTransferListener& listener) {
+namespace {
+
+// One multipart POST of the parts; files are checked to exist first.
+TUploadResult PerformUpload(const QString& url, QList<THttpFormPart> parts, int fileCount,
+                            const THttpOptions& options, const TTransferListener& listener) {
     TUploadResult result;
-    const QByteArray fileField = UploadFileField(kind);
-    const QByteArray descriptionField = UploadDescriptionField(kind);
-    if (fileField.isEmpty()) {
-        result.errorText = u"이 종류의 파일은 올릴 수 없습니다."_s;
-        return result;
+    for (const THttpFormPart& part : parts) {
+        if (!part.filePath.isEmpty() && !QFileInfo(part.filePath).isFile()) {
+            result.errorText = u"올릴 파일이 없습니다: %1"_s.arg(part.filePath);
+            return result;
+        }
     }
     THttpRequest request;
     request.method = "POST";
     request.url = url;
     request.headers = TransferRequestHeaders();
-    for (const QString& path : files) {
-        if (!QFileInfo(path).isFile()) {
-            result.errorText = u"올릴 파일이 없습니다: %1"_s.arg(path);
-            return result;
-        }
-        request.parts.append(THttpFormPart::File(fileField, path));
-    }
-    request.parts.append(THttpFormPart::Text(descriptionField, descriptionJson));
+    request.parts = std::move(parts);
     request.uploadProgress = [&listener](qint64 done, qint64 total) {
         if (listener.bytesMoved) {
             listener.bytesMoved(done, total);
@@ -426,7 +422,7 @@ TUploadResult UploadMultipart(const QString& url, TFileType kind, const QByteArr
     }
     if (listener.totalChanged) {
         // The whole request is one transfer.
-        listener.totalChanged(1, static_cast<int>(files.size()));
+        listener.totalChanged(1, fileCount);
     }
     if (response.isErrorStatus()) {
         result.status = response.status;
@@ -436,4 +432,60 @@ TUploadResult UploadMultipart(const QString& url, TFileType kind, const QByteArr
     result.ok = true;
     result.reply = response.body;
     return result;
+}
+
+} // namespace
+
+TUploadResult UploadMultipart(const QString& url, TFileType kind, const QByteArray& descriptionJson,
+                              const QStringList& files, const THttpOptions& options,
+                              const TTransferListener& listener) {
+    const QByteArray fileField = UploadFileField(kind);
+    const QByteArray descriptionField = UploadDescriptionField(kind);
+    if (fileField.isEmpty()) {
+        TUploadResult result;
+        result.errorText = u"이 종류의 파일은 올릴 수 없습니다."_s;
+        return result;
+    }
+    QList<THttpFormPart> parts;
+    for (const QString& path : files) {
+        parts.append(THttpFormPart::File(fileField, path));
+    }
+    parts.append(THttpFormPart::Text(descriptionField, descriptionJson));
+    return PerformUpload(url, std::move(parts), static_cast<int>(files.size()), options, listener);
+}
+
+bool IsVxUploadKind(TFileType kind) {
+    return kind == TFileType::alLecture || kind == TFileType::alExam || kind == TFileType::alPreview ||
+           kind == TFileType::alExamImage;
+}
+
+QList<THttpFormPart> VxUploadParts(const QStringList& fields, const QStringList& files) {
+    QList<THttpFormPart> parts;
+    for (const QString& path : files) {
+        parts.append(THttpFormPart::File("file", path));
+    }
+    for (const QString& field : fields) {
+        const qsizetype equals = field.indexOf(u'=');
+        if (equals < 0) {
+            continue;
+        }
+        THttpFormPart part;
+        part.name = field.left(equals).toUtf8();
+        part.data = ToCodePage949(field.mid(equals + 1));
+        part.contentType = "text/plain; charset=EUC-KR";
+        part.transferEncoding = "binary";
+        parts.append(std::move(part));
+    }
+    return parts;
+}
+
+TUploadResult UploadVxMultipart(const QString& url, TFileType kind, const QStringList& fields,
+                                const QStringList& files, const THttpOptions& options,
+                                const TTransferListener& listener) {
+    if (!IsVxUploadKind(kind)) {
+        TUploadResult result;
+        result.errorText = u"이 종류의 파일은 올릴 수 없습니다."_s;
+        return result;
+    }
+    return PerformUpload(url, VxUploadParts(fields, files), static_cast<int>(files.size()), options, listener);
 }

@@ -161,6 +161,22 @@ struct TUploadResult {
     QString errorText;
 };
 
+// The kinds the school service takes files of.
+bool IsVxUploadKind(TFileType kind);
+
+// The school service's multipart body: every file under the field "file",
+// then one text part per "name=value" entry, named by the text before the
+// first "=" and holding the rest in code page 949 (EUC-KR; characters it
+// cannot hold become "?"), typed "text/plain; charset=EUC-KR" with the
+// transfer encoding "binary". Entries without "=" are left out.
+QList<THttpFormPart> VxUploadParts(const QStringList& fields, const QStringList& files);
+
+// Sends the school service's upload (VxUploadParts) in one POST to url; as
+// UploadMultipart otherwise.
+TUploadResult UploadVxMultipart(const QString& url, TFileType kind, const QStringList& fields,
+                                const QStringList& files, const THttpOptions& options,
+                                const TTransferListener& listener = {});
+
 // Sends the files and the description (JSON text, UTF-8) in one multipart
 // POST to url. bytesMoved follows the bytes sent; totalChanged is reported
 // once the request is done.

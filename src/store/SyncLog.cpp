@@ -10,9 +10,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QString LogPathAt(const TFolderLayout& layout, const QDateTime& when) {
+    return layout.GetSyncLogPath(when.toString(u"yyyy-MM-dd"_s));
+}
+
+} // namespace
+
+QString TodaySyncLogPath(const TFolderLayout& layout) {
+    return LogPathAt(layout, Clock::Now());
+}
+
 bool AppendSyncLog(const TFolderLayout& layout, const QString& message) {
     const QDateTime now = Clock::Now();
-    const QString path = layout.GetSyncLogPath(now.toString(u"yyyy-MM-dd"_s));
+    const QString path = LogPathAt(layout, now);
     if (!ForceFolder(QFileInfo(path).absolutePath())) {
         return false;
     }

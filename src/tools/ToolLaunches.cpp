@@ -1,6 +1,7 @@
 #include "tools/ToolLaunches.h"
 
 #include "model/OrderedJson.h"
+#include "model/TextUtils.h"
 #include "store/FileUtils.h"
 
 #include <QFile>
@@ -47,17 +48,6 @@ QString UnreadableAnswerText(const QString& toolName) {
     return u"%1 프로그램이 알 수 없는 응답을 보냈습니다."_s.arg(toolName);
 }
 
-bool IsDecimal(const QString& text) {
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 

@@ -188,3 +188,46 @@ TEST(Upload, FailuresCarryATextForTheUser) {
         EXPECT_EQ(server.requests().size(), c.requests);
     }
 }
+
+TEST(Upload, TheSchoolServiceGetsFilesAsFileAndEachFieldInItsOwnCodePage) {
+    QTemporaryDir temp;
+    WriteBytes(temp.filePath(u"B000000001.ryx"_s), "PK lecture");
+    WriteBytes(temp.filePath(u"130001.ryh"_s), "document");
+    const QStringList files = {temp.filePath(u"B000000001.ryx"_s), temp.filePath(u"130001.ryh"_s)};
+    // A name with "=" in its value, a character code page 949 cannot hold,
+    // and an entry that is not name=value (left out).
+    const QStringList fields = {u"lecture_key=0"_s, u"lecture_name=분수의 덧셈 ★ a=b"_s, u"no separator"_s,
+                                u"answer=😀"_s};
+    TScriptedServer server(TScriptedServer::Always(TScriptedServer::Response(200, "OK", "SERVER_RET = OK<BR>1<END_DATA>")));
+    const TUploadResult result = UploadVxMultipart(server.url() + u"/action_pages/lecture/x.jsp"_s,
+                                                   TFileType::alLecture, fields, files, THttpOptions{{}, 5, 5});
+    ASSERT_TRUE(result.ok) << result.errorText.toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto request = server.requests()[0];
+    const QList<TPart> parts = ParseMultipart(request.headers.value("content-type"), request.body);
+    ASSERT_EQ(parts.size(), 5);
+    EXPECT_EQ(parts[0].name, "file");
+    EXPECT_EQ(parts[0].filename, "B000000001.ryx");
+    EXPECT_EQ(parts[0].data, "PK lecture");
+    EXPECT_EQ(parts[1].name, "file");
+    EXPECT_EQ(parts[1].filename, "130001.ryh");
+    const QList<QPair<QByteArray, QByteArray>> expected = {
+        {"lecture_key", "0"},
+        {"lecture_name", QByteArray("\xBA\xD0\xBC\xF6\xC0\xC7 \xB5\xA1\xBC\xC0 \xA1\xDA a=b")},
+        {"answer", "?"},
+    };
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const TPart& part = parts[2 + i];
+        EXPECT_EQ(part.name, expected[i].first);
+        EXPECT_TRUE(part.filename.isEmpty());
+        EXPECT_EQ(part.data, expected[i].second);
+        EXPECT_EQ(part.headers.value("content-type"), "text/plain; charset=EUC-KR");
+        EXPECT_EQ(part.headers.value("content-transfer-encoding"), "binary");
+    }
+
+    // Kinds the school service does not take send nothing.
+    const TUploadResult refused = UploadVxMultipart(server.url() + u"/x.jsp"_s, TFileType::alConcept, fields, files,
+                                                    THttpOptions{{}, 5, 5});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(server.requests().size(), 1);
+}

@@ -66,16 +66,13 @@ TEST_F(LinkExamCard, ShowsItsRecordAndTheDefaultAnswerTypesPicture) {
     EXPECT_EQ(W<TCardImage>("imageDes")->imageIndex, AnswerKindIndex(u"des"_s, u"N"_s));
     EXPECT_EQ(card.orderNo, 3);
 
-    // Published or not, the sync icon shows the sister service's key and
-    // does not act yet.
+    // Published or not, the sync icon shows the sister service's key.
     for (const qint32 vx : {0, 4711}) {
         linkExam.vx_lecture_key = vx;
         card.LoadFrame(&linkExam, 0, true);
         auto* sync = W<TCardImage>("imageSync");
         EXPECT_EQ(sync->imageIndex, vx > 0 ? 1 : 0);
-        EXPECT_TRUE(sync->toolTip().startsWith(QString::number(vx)));
-        EXPECT_TRUE(sync->toolTip().contains(QString::fromUtf8(kNotAvailableText)));
-        EXPECT_FALSE(sync->isEnabled());
+        EXPECT_EQ(sync->toolTip(), QString::number(vx));
         EXPECT_TRUE(card.isSelected());
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return card.hasPicture(); }, 5000));
@@ -97,6 +94,7 @@ TEST_F(LinkExamCard, AnswerTypeIconsSwitchThePictureOnlyForOfferedTypes) {
 TEST_F(LinkExamCard, ClicksGoToTheMainWindowAndTheScreen) {
     card.LoadFrame(&linkExam, 0, false);
     QSignalSpy deleted(&card, &TFrameLinkExam::deleteClicked);
+    QSignalSpy synced(&card, &TFrameLinkExam::syncClicked);
     QSignalSpy select(&card, &TCardBase::selectPressed);
 
     QTest::mouseClick(W<TCardImage>("labelLinkExamCode"), Qt::LeftButton);
@@ -113,6 +111,7 @@ TEST_F(LinkExamCard, ClicksGoToTheMainWindowAndTheScreen) {
                                         u"ShowFormExamPreview %1 0 obj d3 exam 일차방정식의 활용"_s.arg(
                                             devserver::kDemoFirstExamKey)}));
     EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(synced.count(), 1);
     EXPECT_EQ(select.count(), 1);
     EXPECT_TRUE(shell.unavailable.isEmpty()) << shell.unavailable.join(u' ').toStdString();
 
@@ -121,8 +120,10 @@ TEST_F(LinkExamCard, ClicksGoToTheMainWindowAndTheScreen) {
     shell.calls.clear();
     QTest::mouseClick(W<TCardImage>("labelLinkExamCode"), Qt::LeftButton);
     QTest::mouseClick(W<TCardImage>("imageLinkExamDel"), Qt::LeftButton);
+    QTest::mouseClick(W<TCardImage>("imageSync"), Qt::LeftButton);
     EXPECT_TRUE(shell.calls.isEmpty());
     EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(synced.count(), 1);
 }
 
 // A card moves from its handle, and from its own face once the mouse has

@@ -201,11 +201,10 @@ TEST_F(LinkExamScreen, TheCartTakesRangesAndCtrlAEmptiesItAgain) {
     Select(6, Qt::ShiftModifier);
     EXPECT_EQ(CartCount(), "5");  // 2, then 3 to 6
 
-    // Nothing in the cart is published: the publishing item is there but
-    // not available yet.
+    // Nothing in the cart is published: the publishing item is offered.
     const QStringList enabled = driver->ChooseFromCartMenu(u"none"_s);
     EXPECT_TRUE(enabled.contains(u"menuItemEmptyCart"_s));
-    EXPECT_FALSE(enabled.contains(u"menuItemPelcraSync"_s));
+    EXPECT_TRUE(enabled.contains(u"menuItemPelcraSync"_s));
 
     // The cart survives another folder; Ctrl+A fills with this page, the
     // next Ctrl+A empties everything.

@@ -8,13 +8,19 @@ using namespace Qt::StringLiterals;
 
 TFormHttpUpload::TFormHttpUpload(TSession& session, TFileType kind, const QJsonObject& description,
                                  const QStringList& files, const QString& uploadPath, QWidget* parent)
+    : TFormHttpUpload(session, session.api.Url(uploadPath), static_cast<int>(files.size()),
+                      [kind, files, json = QJsonDocument(description).toJson(QJsonDocument::Compact)](
+                          const QString& url, const THttpOptions& options, const TTransferListener& listener) {
+                          return UploadMultipart(url, kind, json, files, options, listener);
+                      },
+                      parent) {}
+
+TFormHttpUpload::TFormHttpUpload(TSession& session, QString url, int fileCount, TSend send, QWidget* parent)
     : TTransferForm(u"파일 업로드 관리"_s, u"timerUpload"_s, UploadTotalText, parent),
-      m_options(session.api.httpOptions()), m_url(session.api.Url(uploadPath)), m_kind(kind),
-      m_description(QJsonDocument(description).toJson(QJsonDocument::Compact)), m_files(files) {
+      m_options(session.api.httpOptions()), m_url(std::move(url)), m_send(std::move(send)) {
     labelTitle->setText(u"파일을 업로드 중 입니다."_s);
-    const int total = static_cast<int>(m_files.size());
-    SetTotal(0, total);
-    gaugeTotal->setFormat(UploadTotalText(1, total));
+    SetTotal(0, fileCount);
+    gaugeTotal->setFormat(UploadTotalText(1, fileCount));
 }
 
 TFormHttpUpload::~TFormHttpUpload() {
@@ -26,7 +32,7 @@ void TFormHttpUpload::PlaceOnScreen() {
 }
 
 bool TFormHttpUpload::Work(const TTransferListener& listener, QString& errorText) {
-    TUploadResult result = UploadMultipart(m_url, m_kind, m_description, m_files, m_options, listener);
+    TUploadResult result = m_send(m_url, m_options, listener);
     if (!result.ok) {
         errorText = result.errorText;
         return false;
@@ -34,3 +40,25 @@ bool TFormHttpUpload::Work(const TTransferListener& listener, QString& errorText
     m_reply = std::move(result.reply);
     return true;
 }
+
+namespace {
+
+// The school service's base URL followed by the page's path.
+QString VxUrl(const TSession& session, const QString& uploadPath) {
+    QString base = session.settings.schoolServiceUrl;
+    while (base.endsWith(u'/')) {
+        base.chop(1);
+    }
+    return base + (uploadPath.startsWith(u'/') ? uploadPath : u'/' + uploadPath);
+}
+
+} // namespace
+
+TFormHttpVxUpload::TFormHttpVxUpload(TSession& session, TFileType kind, const QStringList& fields,
+                                     const QStringList& files, const QString& uploadPath, QWidget* parent)
+    : TFormHttpUpload(session, VxUrl(session, uploadPath), static_cast<int>(files.size()),
+                      [kind, fields, files](const QString& url, const THttpOptions& options,
+                                            const TTransferListener& listener) {
+                          return UploadVxMultipart(url, kind, fields, files, options, listener);
+                      },
+                      parent) {}

@@ -70,7 +70,10 @@ public:
     virtual void OpenFolder(const QString& path) = 0;
 
     // Synchronisation with the sister services.
-    virtual int SyncContent(const TLinkExamInfo& linkExam) = 0;
+    // Published link exams get their school key (vx_lecture_key) written
+    // into the given records. SyncContent: 1 when the link exam was
+    // published; SyncContents: true when every one of them was.
+    virtual int SyncContent(TLinkExamInfo& linkExam) = 0;
     virtual bool SyncContents(const TViewList<TLinkExamInfo>& linkExams) = 0;
 
     // The study book composition screen beside the study book screen.
@@ -129,7 +132,7 @@ public:
         return Unavailable("GetLectureInfoAfterPlay"), 1;
     }
     void OpenFolder(const QString&) override { Unavailable("OpenFolder"); }
-    int SyncContent(const TLinkExamInfo&) override { return Unavailable("SyncContent"), 0; }
+    int SyncContent(TLinkExamInfo&) override { return Unavailable("SyncContent"), 0; }
     bool SyncContents(const TViewList<TLinkExamInfo>&) override { return Unavailable("SyncContents"), false; }
     void ShowFrameStudyBookMake(const TStudyBookInfo&) override { Unavailable("ShowFrameStudyBookMake"); }
     void ClearStydyBookMakeFrame() override { Unavailable("ClearStydyBookMakeFrame"); }

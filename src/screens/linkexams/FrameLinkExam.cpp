@@ -22,9 +22,7 @@ TFrameLinkExam::TFrameLinkExam(TScreenContext& context, TPictureFetcher& picture
     labelLinkExamCode->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labelLinkExamCode->setCursor(Qt::PointingHandCursor);
     imageSync = AddCardImage("imageSync", {238, 9, 20, 20});
-    // Publishing to the sister service comes with a later version: the icon
-    // shows the state but does not act.
-    imageSync->setEnabled(false);
+    imageSync->setCursor(Qt::PointingHandCursor);
     imageLinkExamDel = AddCardImage("imageLinkExamDel", {268, 9, 20, 20});
     imageLinkExamDel->setToolTip(u"링크문항 삭제"_s);
     imageLinkExamDel->setCursor(Qt::PointingHandCursor);
@@ -50,6 +48,11 @@ TFrameLinkExam::TFrameLinkExam(TScreenContext& context, TPictureFetcher& picture
     };
     onLeft(labelLinkExamCode, [this] { labelLinkExamCodeClick(); });
     onLeft(imagePicture(), [this] { imageCardClick(); });
+    onLeft(imageSync, [this] {
+        if (linkExamInfo) {
+            Q_EMIT syncClicked(this);
+        }
+    });
     onLeft(imageLinkExamDel, [this] {
         if (linkExamInfo) {
             Q_EMIT deleteClicked(this);
@@ -80,7 +83,7 @@ void TFrameLinkExam::LoadFrame(TLinkExamInfo* data, int slot, bool selected) {
     SetIcon(imageDes, TIconListId::ImgAnswerKind, AnswerKindIndex(u"des"_s, data->des_option));
     const bool published = data->vx_lecture_key > 0;
     SetIcon(imageSync, TIconListId::ImgSync, published ? 1 : 0);
-    imageSync->setToolTip(u"%1\n%2"_s.arg(data->vx_lecture_key).arg(QString::fromUtf8(kNotAvailableText)));
+    imageSync->setToolTip(QString::number(data->vx_lecture_key));
     SetIcon(imageLinkExamDel, TIconListId::ImgCardActions, 0);
     imageMove->setPixmap(m_context.icons.picture(u"exam"_s, u"move"_s));
     examType = LinkExamAnswerType(*data);

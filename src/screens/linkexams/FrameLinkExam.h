@@ -34,6 +34,8 @@ public:
 
 Q_SIGNALS:
     void deleteClicked(TFrameLinkExam* card);
+    // The sync icon: publish this link exam to the sister services.
+    void syncClicked(TFrameLinkExam* card);
 
 private:
     void labelLinkExamCodeClick();

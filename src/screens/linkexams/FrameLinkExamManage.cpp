@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -154,6 +156,7 @@ void TFrameLinkExamManage::PreparePatSlots(int slot) {
 
 void TFrameLinkExamManage::WireCard(TFrameLinkExam& card) {
     connect(&card, &TFrameLinkExam::deleteClicked, this, &TFrameLinkExamManage::onClickDeleteLinkExam);
+    connect(&card, &TFrameLinkExam::syncClicked, this, &TFrameLinkExamManage::onClickSyncLinkExam);
 }
 
 qint32 TFrameLinkExamManage::SelectedClKey() const {
@@ -486,12 +489,50 @@ void TFrameLinkExamManage::AddCartMenuItems(QMenu& menu) {
     const auto& cart = m_linkExams->list().cart().items();
     const bool published = std::any_of(cart.begin(), cart.end(), [](const auto& item) { return item->vx_lecture_key > 0; });
     if (!published) {
-        // Publishing to the sister service comes with a later version.
-        QAction* sync = menu.addAction(u"Pelcra로 문항 동기화"_s);
-        sync->setObjectName(u"menuItemPelcraSync"_s);
-        sync->setEnabled(false);
-        sync->setToolTip(QString::fromUtf8(kNotAvailableText));
+        menu.addAction(u"Pelcra로 문항 동기화"_s, this, [this] { menuItemPelcraSyncClick(); })
+            ->setObjectName(u"menuItemPelcraSync"_s);
     }
+}
+
+// ---- publishing --------------------------------------------------------------------------------
+
+void TFrameLinkExamManage::onClickSyncLinkExam(TFrameLinkExam* card) {
+    TLinkExamInfo* linkExam = card->linkExamInfo;
+    if (!linkExam) {
+        return;
+    }
+    if (linkExam->vx_lecture_key > 0 &&
+        !prompter().Ask(u"이미 동기화된 문항입니다. 다시 동기화하시겠습니까?"_s)) {
+        return;
+    }
+    if (m_context.shell.SyncContent(*linkExam) == 1) {
+        m_linkExams->ReloadSlot(card->orderNo);
+    }
+}
+
+void TFrameLinkExamManage::menuItemPelcraSyncClick() {
+    auto& list = m_linkExams->list();
+    TViewList<TLinkExamInfo> chosen;
+    for (const auto& item : list.cart().items()) {
+        if (item->vx_lecture_key == 0) {
+            chosen.push_back(item.get());
+        }
+    }
+    if (chosen.empty()) {
+        return;
+    }
+    m_context.shell.SyncContents(chosen);
+    // The listed link exams learn the school keys their cart copies got.
+    for (const auto& record : list.all()) {
+        const auto published = std::find_if(chosen.begin(), chosen.end(), [&record](const TLinkExamInfo* copy) {
+            return copy->linkexam_key == record->linkexam_key && copy->vx_lecture_key > 0;
+        });
+        if (published != chosen.end()) {
+            record->vx_lecture_key = (*published)->vx_lecture_key;
+        }
+    }
+    m_linkExams->EmptyCart();
+    m_linkExams->BuildPage();
 }
 
 void TFrameLinkExamManage::onClickDeleteLinkExam(TFrameLinkExam* card) {

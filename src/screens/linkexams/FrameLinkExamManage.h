@@ -81,6 +81,9 @@ private:
     void PatternDrag(TFrameLinkExamPat* card);
     void WireCard(TFrameLinkExam& card);
     void onClickDeleteLinkExam(TFrameLinkExam* card);
+    // Publishing: one card's link exam, or the cart's unpublished ones.
+    void onClickSyncLinkExam(TFrameLinkExam* card);
+    void menuItemPelcraSyncClick();
     // The keys a pattern change applies to: the cart's, or with an empty cart
     // the dragged card's unless it already has the pattern.
     QJsonArray PatChangeKeys(const TLinkExamPatInfo& pattern, const QMimeData* drop) const;
