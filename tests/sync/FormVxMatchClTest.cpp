@@ -199,6 +199,7 @@ TEST_F(VxMatchCl, ClickingNodesRequestsChildrenAndSetsCaptionsByTheRules) {
     }
     EXPECT_EQ(dialog.currentCateg(), Node(dialog.treeCateg(), {0, 0, 0}));
     EXPECT_EQ(dialog.currentPatCateg(), Node(dialog.treePatCateg(), {0, 0, 1}));
+    ASSERT_NE(Node(dialog.treeCateg(), {0, 0}), nullptr);
     EXPECT_TRUE(Node(dialog.treeCateg(), {0, 0})->isExpanded());
     EXPECT_EQ(ChildNames(Node(dialog.treePatCateg(), {0, 0})), (QStringList{u"정수"_s, u"정수의 덧셈"_s}));
 }
@@ -208,6 +209,7 @@ TEST_F(VxMatchCl, ChildrenAreAppendedAgainEachTimeANodeIsMadeCurrentAgain) {
     TFormVxMatchCl dialog(kit->session, {});
     dialog.show();
     QTreeWidget* tree = dialog.treeCateg();
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 2);
     dialog.treeCategClick(Node(tree, {0}));
     dialog.treeCategClick(Node(tree, {1}));
     dialog.treeCategClick(Node(tree, {0}));
@@ -313,6 +315,7 @@ TEST(VxMatchClFailures, AFailedOrUnreadableReplyLeavesOnlyTheRoots) {
         if (c.children > 0) {
             // What could be read of a malformed entry: numbers as 0, null as "-".
             QTreeWidgetItem* odd = dialog.treeCateg()->topLevelItem(0)->child(0);
+            ASSERT_NE(odd, nullptr);
             EXPECT_EQ(odd->text(0), u"-"_s);
             dialog.treeCategClick(odd);
             EXPECT_EQ(dialog.result().categ_info.cl1, 0);
@@ -326,6 +329,7 @@ TEST_F(VxMatchCl, AFailedChildRequestLeavesTheNodeAsItWasButCurrent) {
     TFormVxMatchCl dialog(kit->session, {});
     dialog.show();
     QTreeWidgetItem* math = Node(dialog.treeCateg(), {0});
+    ASSERT_NE(math, nullptr);
     // The servlet goes away after listing the first level.
     kit->settings.pelcraServiceUrl = ClosedUrl();
     dialog.treeCategClick(math);
