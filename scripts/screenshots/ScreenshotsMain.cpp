@@ -29,6 +29,7 @@
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
 #include "platform/PrintingPrompter.h"
+#include "tools/sync/FormVxMatchCl.h"
 #include "ScreenDriver.h"
 
 #include <QApplication>
@@ -44,8 +45,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <thread>
 
 namespace {
 
@@ -77,6 +82,66 @@ bool Save(QWidget* widget, const QString& folder, const QString& name) {
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
     return ok;
 }
+
+// The question bank's lecture servlet, for the category dialog: a few levels
+// of categories and pattern categories on a loopback port.
+class TPelcraServlet {
+public:
+    TPelcraServlet() {
+        m_server.Post(kPelcraLectureServletPath, [](const httplib::Request& req, httplib::Response& res) {
+            static const std::map<std::string, std::string> lists = {
+                {"p_process=getLectureCategList&cl1=0&cl2=0&cl3=0&cl4=0",
+                 R"([{"cl1":1,"cl2":0,"cl3":0,"cl4":0,"categ_name":"수학"},)"
+                 R"({"cl1":2,"cl2":0,"cl3":0,"cl4":0,"categ_name":"과학"},)"
+                 R"({"cl1":3,"cl2":0,"cl3":0,"cl4":0,"categ_name":"영어"}])"},
+                {"p_process=getLectureCategList&cl1=1&cl2=0&cl3=0&cl4=0",
+                 R"([{"cl1":1,"cl2":1,"cl3":0,"cl4":0,"categ_name":"초등 수학"},)"
+                 R"({"cl1":1,"cl2":2,"cl3":0,"cl4":0,"categ_name":"중학 수학"},)"
+                 R"({"cl1":1,"cl2":3,"cl3":0,"cl4":0,"categ_name":"고등 수학"}])"},
+                {"p_process=getLectureCategList&cl1=1&cl2=2&cl3=0&cl4=0",
+                 R"([{"cl1":1,"cl2":2,"cl3":7,"cl4":0,"categ_name":"중학교 1학년"},)"
+                 R"({"cl1":1,"cl2":2,"cl3":8,"cl4":0,"categ_name":"중학교 2학년"}])"},
+                {"p_process=getLectureCategList&cl1=1&cl2=2&cl3=7&cl4=0",
+                 R"([{"cl1":1,"cl2":2,"cl3":7,"cl4":1,"categ_name":"소인수분해"},)"
+                 R"({"cl1":1,"cl2":2,"cl3":7,"cl4":2,"categ_name":"정수와 유리수"},)"
+                 R"({"cl1":1,"cl2":2,"cl3":7,"cl4":3,"categ_name":"문자와 식"}])"},
+                {"p_process=getPatCategList&grade_no=0&bunit_no=0&munit_no=0",
+                 R"([{"grade_no":7,"subject_no":2,"book_no":4,"bunit_no":0,"munit_no":0,"lunit_no":0,)"
+                 R"("pat_no":0,"categ_name":"중1 수학"},)"
+                 R"({"grade_no":8,"subject_no":2,"book_no":5,"bunit_no":0,"munit_no":0,"lunit_no":0,)"
+                 R"("pat_no":0,"categ_name":"중2 수학"}])"},
+                {"p_process=getPatCategList&grade_no=7&bunit_no=0&munit_no=0",
+                 R"([{"grade_no":7,"subject_no":2,"book_no":4,"bunit_no":11,"munit_no":0,"lunit_no":0,)"
+                 R"("pat_no":0,"categ_name":"수와 연산"},)"
+                 R"({"grade_no":7,"subject_no":2,"book_no":4,"bunit_no":12,"munit_no":0,"lunit_no":0,)"
+                 R"("pat_no":0,"categ_name":"문자와 식"}])"},
+                {"p_process=getPatCategList&grade_no=7&bunit_no=11&munit_no=0",
+                 R"([{"grade_no":7,"subject_no":2,"book_no":4,"bunit_no":11,"munit_no":21,"lunit_no":31,)"
+                 R"("pat_no":0,"categ_name":"정수와 유리수"}])"},
+                {"p_process=getPatCategList&grade_no=7&bunit_no=11&munit_no=21",
+                 R"([{"grade_no":7,"subject_no":2,"book_no":4,"bunit_no":11,"munit_no":21,"lunit_no":31,)"
+                 R"("pat_no":401,"categ_name":"정수의 덧셈"},)"
+                 R"({"grade_no":7,"subject_no":2,"book_no":4,"bunit_no":11,"munit_no":21,"lunit_no":31,)"
+                 R"("pat_no":402,"categ_name":"정수의 뺄셈"}])"},
+            };
+            const auto it = lists.find(req.body);
+            res.set_content(R"({"code":"OK","value":)" + (it != lists.end() ? it->second : std::string("[]")) + "}",
+                            "application/json; charset=utf-8");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~TPelcraServlet() {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
 
 } // namespace
 
@@ -110,6 +175,8 @@ int main(int argc, char** argv) {
     settings.caFile = QString::fromStdString(server.caFile());
     settings.dataFolder = temp.path() + QStringLiteral("/roaming");
     settings.installFolder = QString::fromLocal8Bit(NUMIRA_SHARE_DIR);
+    TPelcraServlet pelcra;
+    settings.pelcraServiceUrl = pelcra.url();
     TPrintingPrompter prompter;
     TAppContext context(settings, prompter);
 
@@ -299,6 +366,27 @@ int main(int argc, char** argv) {
         dialog.show();
         dialog.imageAddPatTypeClick(1);
         ok = Save(&dialog, out, QStringLiteral("dialog-addpat")) && ok;
+    }
+    {
+        // A category chosen three levels down, and a pattern.
+        TFormVxMatchCl dialog(context.session, QStringLiteral("중1"), &window);
+        dialog.show();
+        const auto open = [](QTreeWidget* tree, std::initializer_list<int> path) {
+            QTreeWidgetItem* item = tree->topLevelItem(0);
+            for (const int index : path) {
+                item = item ? item->child(index) : nullptr;
+            }
+            return item;
+        };
+        for (const auto& path : {std::initializer_list<int>{0}, {0, 1}, {0, 1, 0}, {0, 1, 0, 1}}) {
+            dialog.treeCategClick(open(dialog.treeCateg(), path));
+        }
+        for (const auto& path : {std::initializer_list<int>{0}, {0, 0}, {0, 0, 0}, {0, 0, 0, 0}}) {
+            dialog.treePatCategClick(open(dialog.treePatCateg(), path));
+        }
+        dialog.treeCateg()->setCurrentItem(dialog.currentCateg());
+        dialog.treePatCateg()->setCurrentItem(dialog.currentPatCateg());
+        ok = Save(&dialog, out, QStringLiteral("dialog-vxmatchcl")) && ok;
     }
     {
         TFormAddCateg dialog(context.session);

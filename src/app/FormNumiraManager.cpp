@@ -13,6 +13,7 @@
 #include "screens/linkexams/FormAddPat.h"
 #include "screens/linkexams/FormSelectedPat.h"
 #include "net/dialogs/TransferDialogs.h"
+#include "tools/sync/FormVxMatchCl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -360,6 +361,16 @@ int TFormNumiraManager::ShowFormAddPat(const TCategoryInfo& category, QPoint pt)
     dialog.move(AtPointPosition(pt, dialog.size(), WorkArea(pt)));
     const int result = ExecSliding(dialog);
     return result == QDialog::Accepted ? 1 : 0;
+}
+
+std::unique_ptr<TVxMetaInfo> TFormNumiraManager::ShowFormVxMatchCl(const QString& gradeText) {
+    TFormVxMatchCl dialog(m_context.session, gradeText, this);
+    dialog.move(CenteredPosition(PrimaryWorkArea(), dialog.size()));
+    const int result = ExecSliding(dialog);
+    if (result != QDialog::Accepted) {
+        return nullptr;
+    }
+    return dialog.TakeResult();
 }
 
 int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {

@@ -59,6 +59,10 @@ public:
     // The add-pattern dialog at the point (kept on the screen): 1 when a
     // pattern was created.
     int ShowFormAddPat(const TCategoryInfo& category, QPoint pt) override;
+    // The sister services' category dialog, centred on the work area: after
+    // OK the chosen category and pattern category (no explanation state),
+    // else none.
+    std::unique_ptr<TVxMetaInfo> ShowFormVxMatchCl(const QString& gradeText) override;
     // The link exam info dialog beside the point (80 left, 10 below), inside
     // the work area.
     void ShowFormLinkExamInfo(TLinkExamInfo& linkExam, QPoint pt) override;
