@@ -88,7 +88,7 @@ bool Save(QWidget* widget, const QString& folder, const QString& name) {
 class TPelcraServlet {
 public:
     TPelcraServlet() {
-        m_server.Post(kPelcraLectureServletPath, [](const httplib::Request& req, httplib::Response& res) {
+        m_server.Post(VxPaths::PelcraServlet, [](const httplib::Request& req, httplib::Response& res) {
             static const std::map<std::string, std::string> lists = {
                 {"p_process=getLectureCategList&cl1=0&cl2=0&cl3=0&cl4=0",
                  R"([{"cl1":1,"cl2":0,"cl3":0,"cl4":0,"categ_name":"수학"},)"

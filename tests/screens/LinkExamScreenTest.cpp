@@ -201,10 +201,29 @@ TEST_F(LinkExamScreen, TheCartTakesRangesAndCtrlAEmptiesItAgain) {
     Select(6, Qt::ShiftModifier);
     EXPECT_EQ(CartCount(), "5");  // 2, then 3 to 6
 
-    // Nothing in the cart is published: the publishing item is offered.
-    const QStringList enabled = driver->ChooseFromCartMenu(u"none"_s);
+    // Publishing is offered only while nothing in the cart is published.
+    const std::vector<TFrameLinkExam*> cards = Cards();
+    const bool anyPublished = std::any_of(cards.begin() + 2, cards.begin() + 7, [](const TFrameLinkExam* card) {
+        return card->linkExamInfo->vx_lecture_key > 0;
+    });
+    ASSERT_TRUE(anyPublished);  // the demo folder publishes every sixth link exam
+    QStringList enabled = driver->ChooseFromCartMenu(u"none"_s);
     EXPECT_TRUE(enabled.contains(u"menuItemEmptyCart"_s));
+    EXPECT_FALSE(enabled.contains(u"menuItemPelcraSync"_s));
+    for (int slot = 2; slot <= 6; ++slot) {
+        if (cards[slot]->linkExamInfo->vx_lecture_key > 0) {
+            Select(slot);
+        }
+    }
+    enabled = driver->ChooseFromCartMenu(u"none"_s);
     EXPECT_TRUE(enabled.contains(u"menuItemPelcraSync"_s));
+    // Back to the five cards the rest of the test counts with.
+    for (int slot = 2; slot <= 6; ++slot) {
+        if (cards[slot]->linkExamInfo->vx_lecture_key > 0) {
+            Select(slot);
+        }
+    }
+    EXPECT_EQ(CartCount(), "5");
 
     // The cart survives another folder; Ctrl+A fills with this page, the
     // next Ctrl+A empties everything.

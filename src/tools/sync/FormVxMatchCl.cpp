@@ -213,7 +213,7 @@ const TVxPatCategInfo* TFormVxMatchCl::PatCategOf(const QTreeWidgetItem* item) {
 }
 
 bool TFormVxMatchCl::PostList(const QString& params, TPostResult& result) {
-    const QString url = m_session.settings.pelcraServiceUrl + QLatin1StringView(kPelcraLectureServletPath);
+    const QString url = m_session.settings.pelcraServiceUrl + QLatin1StringView(VxPaths::PelcraServlet);
     m_session.api.PostRequest(url, params, u"form"_s, result, true);
     return result.ret;
 }

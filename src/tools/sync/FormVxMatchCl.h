@@ -2,6 +2,7 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "tools/sync/SyncRules.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -11,10 +12,6 @@ class QGroupBox;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-// The address of the question-bank service's lecture servlet, which lists the
-// school service's categories and pattern categories.
-inline constexpr char kPelcraLectureServletPath[] = "/servlet/controller.admin.system.lecture.LectureManageServlet";
 
 // The form fields that ask the servlet for the children of a category or a
 // pattern category (the roots' empty records ask for the first level).
