@@ -358,7 +358,8 @@ bool Database::Migrate(std::string* error) {
         for (int version = current; version < target; ++version) {
             Transaction([&] {
                 char* message = nullptr;
-                if (sqlite3_exec(m_db, m_migrations[static_cast<size_t>(version)].c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+                const std::string& sql = m_migrations[static_cast<size_t>(version)];
+                if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
                     std::string text = message ? message : "migration failed";
                     sqlite3_free(message);
                     throw std::runtime_error(text);

@@ -10,9 +10,12 @@
 
 namespace devserver {
 
-PeerServer::PeerServer(PeerOptions options, std::string name) : m_options(std::move(options)), m_name(std::move(name)) {}
+PeerServer::PeerServer(PeerOptions options, std::string name)
+    : m_options(std::move(options)), m_name(std::move(name)) {}
 
-PeerServer::~PeerServer() { Stop(); }
+PeerServer::~PeerServer() {
+    Stop();
+}
 
 bool PeerServer::Start(std::string* error) {
     namespace fs = std::filesystem;
@@ -43,13 +46,15 @@ bool PeerServer::Start(std::string* error) {
     m_server->set_tcp_nodelay(true);
     if (m_options.logRequests) {
         m_server->set_logger([name = m_name](const httplib::Request& req, const httplib::Response& res) {
-            std::fprintf(stderr, "%s: %s %s -> %d\n", name.c_str(), req.method.c_str(), req.path.c_str(), res.status);
+            std::fprintf(stderr, "%s: %s %s -> %d\n", name.c_str(), req.method.c_str(), req.path.c_str(),
+                         res.status);
         });
     }
     InstallErrorReplies(*m_server);
     RegisterRoutes(*m_server);
-    m_port = m_options.port == 0 ? m_server->bind_to_any_port(m_options.host)
-                                 : (m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
+    m_port = m_options.port == 0
+                 ? m_server->bind_to_any_port(m_options.host)
+                 : (m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
     if (m_port <= 0) {
         return fail(m_name + ": cannot listen on " + m_options.host + ":" + std::to_string(m_options.port));
     }
@@ -79,7 +84,9 @@ void PeerServer::Stop() {
     m_server.reset();
 }
 
-std::string PeerServer::url() const { return "http://" + m_options.host + ":" + std::to_string(m_port); }
+std::string PeerServer::url() const {
+    return "http://" + m_options.host + ":" + std::to_string(m_port);
+}
 
 void PeerServer::SetFault(const std::string& key, PeerFault fault) {
     std::lock_guard lock(m_mutex);
@@ -110,6 +117,7 @@ bool PeerServer::ApplyFault(PeerFault fault, httplib::Response& res) {
     switch (fault) {
     case PeerFault::None:
     case PeerFault::BadValue:
+    case PeerFault::FailReply:
         return false;
     case PeerFault::Slow: {
         // A stopping server does not wait any longer.
@@ -117,8 +125,6 @@ bool PeerServer::ApplyFault(PeerFault fault, httplib::Response& res) {
         m_wake.wait_for(lock, std::chrono::seconds(m_slowSeconds), [this] { return m_stopping; });
         return false;
     }
-    case PeerFault::FailReply:
-        return false; // each service writes its own failure
     case PeerFault::Garbage:
         res.status = 200;
         res.set_content("<html><head><title>Service</title></head><body>점검 중입니다.</body></html>\n",
@@ -132,9 +138,7 @@ bool PeerServer::ApplyFault(PeerFault fault, httplib::Response& res) {
         // The headers go out with a length the body never reaches: the
         // provider gives up at once and the connection is closed.
         res.status = 200;
-        res.set_content_provider(
-            4096, "text/html",
-            [](size_t, size_t, httplib::DataSink&) { return false; });
+        res.set_content_provider(4096, "text/html", [](size_t, size_t, httplib::DataSink&) { return false; });
         return true;
     }
     return false;

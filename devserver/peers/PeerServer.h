@@ -5,9 +5,8 @@
 
 #include "Database.h"
 
-#include <httplib.h>
-
 #include <condition_variable>
+#include <httplib.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,8 +63,10 @@ protected:
     virtual void RegisterRoutes(httplib::Server& server) = 0;
 
     PeerFault FaultOf(const std::string& key) const;
-    // Answers with the fault when it replaces the reply (true); waits out
-    // Slow first and returns false then, as for None and BadValue.
+    // Garbage, ServerError and Close: answers in the fault's way and returns
+    // true. Slow waits out slowSeconds() (less when the server stops) and
+    // returns false, as do None, BadValue and FailReply, whose replies each
+    // service writes itself.
     bool ApplyFault(PeerFault fault, httplib::Response& res);
 
     Database& db() const { return m_db; }
@@ -86,7 +87,7 @@ private:
     std::condition_variable m_wake;
 };
 
-// The same page or process name with the fault, for readable test names.
+// The fault's name ("Close"), for messages and test traces.
 const char* PeerFaultName(PeerFault fault);
 
 } // namespace devserver

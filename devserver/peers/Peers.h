@@ -3,6 +3,6 @@
 // The stand-ins of the two sister services that link exams are published to:
 // the school service and the Pelcra question bank.
 
-#include "peers/PelcraPeer.h"
 #include "peers/PeerServer.h"
+#include "peers/PelcraPeer.h"
 #include "peers/SchoolPeer.h"

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +18,9 @@ namespace {
 
 using Fields = std::map<std::string, std::string>;
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 // ------------------------------------------------------------ the trees
 
@@ -57,9 +58,15 @@ QString CategoryName(const std::array<int, 4>& node, int depth) {
 constexpr int kGradeCount = 3;
 constexpr int kSubjectNo = 2;
 
-int BigUnitCount(int grade) { return 2 + grade % 3; }
-int MiddleUnitCount(int grade, int big) { return 2 + (grade + big) % 3; }
-int PatternCount(int grade, int big, int middle) { return 2 + (grade + big + middle) % 3; }
+int BigUnitCount(int grade) {
+    return 2 + grade % 3;
+}
+int MiddleUnitCount(int grade, int big) {
+    return 2 + (grade + big) % 3;
+}
+int PatternCount(int grade, int big, int middle) {
+    return 2 + (grade + big + middle) % 3;
+}
 
 QString BigUnitName(int grade, int big) {
     static const char* const kUnits[kGradeCount][4] = {
@@ -68,7 +75,8 @@ QString BigUnitName(int grade, int big) {
         {"실수와 그 계산", "다항식의 곱셈과 인수분해", "이차방정식", "이차함수"},
     };
     static const char* const kRoman[] = {"Ⅰ", "Ⅱ", "Ⅲ", "Ⅳ"};
-    return QStringLiteral("%1. %2").arg(QString::fromUtf8(kRoman[big - 1]), QString::fromUtf8(kUnits[grade - 1][big - 1]));
+    return QStringLiteral("%1. %2").arg(QString::fromUtf8(kRoman[big - 1]),
+                                        QString::fromUtf8(kUnits[grade - 1][big - 1]));
 }
 
 QString MiddleUnitName(int grade, int big, int middle) {
@@ -79,7 +87,9 @@ QString MiddleUnitName(int grade, int big, int middle) {
 
 QString PatternName(int pattern) {
     static const char* const kKinds[] = {"개념 확인", "계산하기", "문장제", "서술형"};
-    return QStringLiteral("유형 %1 %2").arg(pattern, 2, 10, QLatin1Char('0')).arg(QString::fromUtf8(kKinds[pattern - 1]));
+    return QStringLiteral("유형 %1 %2")
+        .arg(pattern, 2, 10, QLatin1Char('0'))
+        .arg(QString::fromUtf8(kKinds[pattern - 1]));
 }
 
 QJsonObject PatternNode(int grade, int big, int middle, int pattern, const QString& name) {
@@ -97,7 +107,8 @@ QJsonObject PatternNode(int grade, int big, int middle, int pattern, const QStri
 
 // The named fields as integers; nullopt with the reason when one is missing
 // or not a decimal number.
-std::optional<std::vector<int>> Integers(const Fields& fields, const std::vector<const char*>& names, QString& why) {
+std::optional<std::vector<int>> Integers(const Fields& fields, const std::vector<const char*>& names,
+                                         QString& why) {
     static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,10}$"));
     std::vector<int> values;
     for (const char* name : names) {
@@ -188,7 +199,8 @@ void PatCategList(const Fields& fields, httplib::Response& res) {
                          (big >= 1 && big <= BigUnitCount(grade) &&
                           (middle == 0 || (middle >= 1 && middle <= MiddleUnitCount(grade, big))))));
     if (!valid) {
-        return ReplyFail(res, QStringLiteral("없는 유형 분류입니다: %1, %2, %3").arg(grade).arg(big).arg(middle));
+        return ReplyFail(res,
+                         QStringLiteral("없는 유형 분류입니다: %1, %2, %3").arg(grade).arg(big).arg(middle));
     }
     QJsonArray children;
     if (grade == 0) {
@@ -269,7 +281,8 @@ QString CheckLectureInfo(const QJsonObject& info) {
             if (!value.isDouble() || d != std::floor(d) || d < static_cast<double>(m.min) ||
                 d > static_cast<double>(m.max)) {
                 return QStringLiteral("lecture_info의 %1 값이 올바르지 않습니다: %2")
-                    .arg(name, QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)));
+                    .arg(name,
+                         QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)));
             }
             continue;
         }
@@ -278,7 +291,8 @@ QString CheckLectureInfo(const QJsonObject& info) {
         }
         const QString text = value.toString();
         static const QStringList kOptions{QStringLiteral("D"), QStringLiteral("Y"), QStringLiteral("N")};
-        static const QStringList kExplain{QStringLiteral("NONE"), QStringLiteral("ACTIVE"), QStringLiteral("INACTIVE")};
+        static const QStringList kExplain{QStringLiteral("NONE"), QStringLiteral("ACTIVE"),
+                                          QStringLiteral("INACTIVE")};
         static const QRegularExpression kAnswer(QStringLiteral("^([1-3])\\|_\\|"));
         bool ok = true;
         switch (m.kind) {
@@ -287,7 +301,8 @@ QString CheckLectureInfo(const QJsonObject& info) {
             break;
         case Member::Answer: {
             const QRegularExpressionMatch match = kAnswer.match(text);
-            ok = match.hasMatch() && match.captured(1).toInt() == info.value(QStringLiteral("answer_type")).toInt();
+            ok = match.hasMatch() &&
+                 match.captured(1).toInt() == info.value(QStringLiteral("answer_type")).toInt();
             break;
         }
         case Member::Option:
@@ -310,7 +325,9 @@ QString CheckLectureInfo(const QJsonObject& info) {
 
 PelcraPeer::PelcraPeer(PeerOptions options) : PeerServer(std::move(options), "pelcra") {}
 
-PelcraPeer::~PelcraPeer() { Stop(); }
+PelcraPeer::~PelcraPeer() {
+    Stop();
+}
 
 std::vector<std::string> PelcraPeer::Migrations() const {
     return {R"sql(
@@ -376,8 +393,9 @@ void PelcraPeer::Serve(const httplib::Request& req, const std::string& body, htt
         return PatCategList(fields, res);
     }
     if (process != "insertLecture") {
-        return ReplyFail(res, process.empty() ? QStringLiteral("p_process가 없습니다.")
-                                              : QStringLiteral("알 수 없는 p_process입니다: %1").arg(Q(process)));
+        return ReplyFail(res, process.empty()
+                                  ? QStringLiteral("p_process가 없습니다.")
+                                  : QStringLiteral("알 수 없는 p_process입니다: %1").arg(Q(process)));
     }
 
     QString why;
@@ -389,7 +407,8 @@ void PelcraPeer::Serve(const httplib::Request& req, const std::string& body, htt
         return ReplyFail(res, QStringLiteral("필수 항목이 없습니다: lecture_info"));
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(infoField->second), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(infoField->second), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return ReplyFail(res, QStringLiteral("lecture_info가 JSON 객체가 아닙니다."));
     }
@@ -403,7 +422,8 @@ void PelcraPeer::Serve(const httplib::Request& req, const std::string& body, htt
     qint64 pelcraKey = 0;
     db().Transaction([&] {
         if (passage > 0) {
-            auto rows = db().Query("SELECT pelcra_key FROM passages WHERE examtext_key = ?", {std::int64_t{passage}});
+            auto rows =
+                db().Query("SELECT pelcra_key FROM passages WHERE examtext_key = ?", {std::int64_t{passage}});
             if (rows.empty()) {
                 db().Exec("INSERT INTO passages (examtext_key) VALUES (?)", {std::int64_t{passage}});
                 pelcraKey = db().LastInsertId();
@@ -411,8 +431,9 @@ void PelcraPeer::Serve(const httplib::Request& req, const std::string& body, htt
                 pelcraKey = AsInt(rows[0][0]);
             }
         }
-        db().Exec("INSERT OR REPLACE INTO lectures (lecture_key, lecture_info, examtext_key) VALUES (?, ?, ?)",
-                  {std::int64_t{lectureKey}, infoField->second, std::int64_t{pelcraKey}});
+        db().Exec(
+            "INSERT OR REPLACE INTO lectures (lecture_key, lecture_info, examtext_key) VALUES (?, ?, ?)",
+            {std::int64_t{lectureKey}, infoField->second, std::int64_t{pelcraKey}});
     });
     QJsonObject reply{{"code", "OK"}};
     if (fault != PeerFault::BadValue) {
@@ -424,8 +445,10 @@ void PelcraPeer::Serve(const httplib::Request& req, const std::string& body, htt
 
 std::vector<PelcraPeer::Lecture> PelcraPeer::Lectures() const {
     std::vector<Lecture> lectures;
-    for (const Row& row : db().Query("SELECT lecture_key, lecture_info, examtext_key FROM lectures ORDER BY lecture_key")) {
-        lectures.push_back({static_cast<int>(AsInt(row[0])), AsText(row[1]), static_cast<int>(AsInt(row[2]))});
+    for (const Row& row :
+         db().Query("SELECT lecture_key, lecture_info, examtext_key FROM lectures ORDER BY lecture_key")) {
+        lectures.push_back(
+            {static_cast<int>(AsInt(row[0])), AsText(row[1]), static_cast<int>(AsInt(row[2]))});
     }
     return lectures;
 }

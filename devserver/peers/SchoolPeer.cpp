@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QString>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -48,7 +47,9 @@ struct FieldRule {
     int max = 0;
 };
 
-constexpr FieldRule Fixed(const char* name, int value) { return {name, FieldRule::Number, value, value}; }
+constexpr FieldRule Fixed(const char* name, int value) {
+    return {name, FieldRule::Number, value, value};
+}
 
 const std::vector<FieldRule> kLectureFields = {
     Fixed("lecture_key", 0),
@@ -158,13 +159,17 @@ std::optional<int> DecimalNumber(const std::string& text) {
     return static_cast<int>(value);
 }
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 } // namespace
 
 SchoolPeer::SchoolPeer(PeerOptions options) : PeerServer(std::move(options), "school") {}
 
-SchoolPeer::~SchoolPeer() { Stop(); }
+SchoolPeer::~SchoolPeer() {
+    Stop();
+}
 
 std::vector<std::string> SchoolPeer::Migrations() const {
     return {R"sql(
@@ -189,8 +194,9 @@ void SchoolPeer::RegisterRoutes(httplib::Server& server) {
     for (const Page& page : kPages) {
         const std::string path = std::string(kPageFolder) + page.name;
         MarkUploadAddress(server, path);
-        server.Post(path, [this, name = std::string(page.name)](const httplib::Request& req, httplib::Response& res,
-                                                                 const httplib::ContentReader& reader) {
+        server.Post(path, [this, name = std::string(page.name)](const httplib::Request& req,
+                                                                httplib::Response& res,
+                                                                const httplib::ContentReader& reader) {
             const size_t limit = BodyLimitOfRequest(ConnectionLimits{}.uploadLimit);
             size_t taken = 0;
             const auto fits = [&taken, limit](size_t size) {
@@ -248,9 +254,9 @@ void SchoolPeer::Serve(const std::string& pageName, const httplib::Request&, con
             record.fileNames.push_back(part.filename);
         } else {
             const std::optional<std::string> decoded = DecodeStrict949(part.content);
-            record.fields.emplace_back(part.name,
-                                       decoded ? *decoded
-                                               : FromCodePage949(QByteArray::fromStdString(part.content)).toStdString());
+            record.fields.emplace_back(
+                part.name,
+                decoded ? *decoded : FromCodePage949(QByteArray::fromStdString(part.content)).toStdString());
             record.fieldContentTypes.push_back(part.contentType);
         }
     }
@@ -278,7 +284,8 @@ void SchoolPeer::Serve(const std::string& pageName, const httplib::Request&, con
                 return refuse(QStringLiteral("파일 항목의 이름은 file이어야 합니다: %1").arg(Q(part.name)));
             }
             if (!fields.empty()) {
-                return refuse(QStringLiteral("파일은 다른 항목보다 앞에 와야 합니다: %1").arg(Q(part.filename)));
+                return refuse(
+                    QStringLiteral("파일은 다른 항목보다 앞에 와야 합니다: %1").arg(Q(part.filename)));
             }
             files.push_back(&part);
             continue;
@@ -304,7 +311,8 @@ void SchoolPeer::Serve(const std::string& pageName, const httplib::Request&, con
     const std::vector<FieldRule>& rules = *page->fields;
     std::set<std::string> seen;
     for (const auto& [name, value] : fields) {
-        const bool known = std::any_of(rules.begin(), rules.end(), [&](const FieldRule& r) { return name == r.name; });
+        const bool known =
+            std::any_of(rules.begin(), rules.end(), [&](const FieldRule& r) { return name == r.name; });
         if (!known) {
             return refuse(QStringLiteral("알 수 없는 항목입니다: %1").arg(Q(name)));
         }
@@ -385,12 +393,14 @@ std::vector<SchoolPeer::Item> SchoolPeer::Items() const {
     for (const Row& row : database.Query("SELECT school_key, fields FROM items ORDER BY school_key")) {
         Item item;
         item.school_key = static_cast<int>(AsInt(row[0]));
-        const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(AsText(row[1]))).object();
+        const QJsonObject object =
+            QJsonDocument::fromJson(QByteArray::fromStdString(AsText(row[1]))).object();
         for (auto it = object.begin(); it != object.end(); ++it) {
             item.fields[it.key().toStdString()] = it.value().toString().toStdString();
         }
-        for (const Row& file : database.Query("SELECT file_name FROM item_files WHERE school_key = ? ORDER BY file_id",
-                                              {std::int64_t{item.school_key}})) {
+        for (const Row& file :
+             database.Query("SELECT file_name FROM item_files WHERE school_key = ? ORDER BY file_id",
+                            {std::int64_t{item.school_key}})) {
             item.files.push_back(AsText(file[0]));
         }
         items.push_back(std::move(item));

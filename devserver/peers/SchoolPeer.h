@@ -31,7 +31,7 @@ public:
     std::string StoredFilePath(int schoolKey, const std::string& fileName) const;
 
     struct Request {
-        std::string page;                                      // "logic_hwp_file_upload.jsp"
+        std::string page;                                        // "logic_hwp_file_upload.jsp"
         std::vector<std::pair<std::string, std::string>> fields; // decoded, in order
         std::vector<std::string> fieldContentTypes;
         std::vector<std::string> fileNames;

@@ -37,9 +37,10 @@ std::optional<qint64> IntMember(const QJsonObject& object, const char* name, qin
 // The board lecture of an exam: its base lecture when that is a board
 // lecture that has been made; 0 when there is none.
 qint64 BoardLectureKey(Database& db, qint64 examKey) {
-    const auto rows = db.Query("SELECT l.lecture_key FROM exams e JOIN lectures l ON l.lecture_key = e.base_lecture "
-                               "WHERE e.exam_key = ? AND l.lecture_type = 'e-ryx' AND l.status <> 'request'",
-                               {std::int64_t{examKey}});
+    const auto rows =
+        db.Query("SELECT l.lecture_key FROM exams e JOIN lectures l ON l.lecture_key = e.base_lecture "
+                 "WHERE e.exam_key = ? AND l.lecture_type = 'e-ryx' AND l.status <> 'request'",
+                 {std::int64_t{examKey}});
     return rows.empty() ? 0 : AsInt(rows[0][0]);
 }
 
@@ -64,7 +65,8 @@ void GetSyncExamList(Database& db, RequestParams& p, httplib::Response& res) {
         const std::optional<qint64> examKey = IntMember(entry.toObject(), "exam_key", 1);
         const std::optional<qint64> linkExamKey = IntMember(entry.toObject(), "linkexam_key", 1);
         if (!entry.isObject() || !examKey || !linkExamKey) {
-            ReplyFail(res, QStringLiteral("examArray 항목의 exam_key 또는 linkexam_key 값이 올바르지 않습니다."));
+            ReplyFail(res,
+                      QStringLiteral("examArray 항목의 exam_key 또는 linkexam_key 값이 올바르지 않습니다."));
             return;
         }
         const auto linkExam =
@@ -74,7 +76,9 @@ void GetSyncExamList(Database& db, RequestParams& p, httplib::Response& res) {
             return;
         }
         if (AsInt(linkExam[0][0]) != *examKey) {
-            ReplyFail(res, QStringLiteral("링크문항 %1의 문항번호는 %2가 아닙니다.").arg(*linkExamKey).arg(*examKey));
+            ReplyFail(
+                res,
+                QStringLiteral("링크문항 %1의 문항번호는 %2가 아닙니다.").arg(*linkExamKey).arg(*examKey));
             return;
         }
         const std::optional<Row> exam = FindExam(db, *examKey);
@@ -118,14 +122,16 @@ void AddLinkExamSync(Database& db, RequestParams& p, httplib::Response& res) {
         const std::optional<qint64> linkExamKey = IntMember(entry.toObject(), "linkexam_key", 1);
         const std::optional<qint64> schoolKey = IntMember(entry.toObject(), "vx_lecture_key", 0);
         if (!entry.isObject() || !linkExamKey || !schoolKey) {
-            ReplyFail(res, QStringLiteral("exam_array 항목의 linkexam_key 또는 vx_lecture_key 값이 올바르지 않습니다."));
+            ReplyFail(res, QStringLiteral(
+                               "exam_array 항목의 linkexam_key 또는 vx_lecture_key 값이 올바르지 않습니다."));
             return;
         }
         records.emplace_back(*linkExamKey, *schoolKey);
     }
     Change(db, res, [&](QString& why, QJsonValue&) {
         for (const auto& [linkExamKey, schoolKey] : records) {
-            if (db.Query("SELECT 1 FROM link_exams WHERE linkexam_key = ?", {std::int64_t{linkExamKey}}).empty()) {
+            if (db.Query("SELECT 1 FROM link_exams WHERE linkexam_key = ?", {std::int64_t{linkExamKey}})
+                    .empty()) {
                 why = QStringLiteral("없는 링크문항입니다: %1").arg(linkExamKey);
                 return;
             }
@@ -142,14 +148,16 @@ void AddLinkExamSync(Database& db, RequestParams& p, httplib::Response& res) {
 void RegisterSyncRoutes(httplib::Server& server, ServerContext& context) {
     Database& db = context.db;
     const std::pair<std::string, Handler> routes[] = {
-        {std::string(kApiRoot) + "/contents_manage/exam_manage/exam_manage/getSyncExamList.json", GetSyncExamList},
+        {std::string(kApiRoot) + "/contents_manage/exam_manage/exam_manage/getSyncExamList.json",
+         GetSyncExamList},
         {std::string(kApiRoot) + "/contents_manage/linkexam_manage/linkexam_manage/addLinkExamSync.json",
          AddLinkExamSync},
     };
     for (const auto& [path, handler] : routes) {
-        RegisterParamsPost(server, path, [&db, handler = handler](RequestParams& params, httplib::Response& res) {
-            handler(db, params, res);
-        });
+        RegisterParamsPost(server, path,
+                           [&db, handler = handler](RequestParams& params, httplib::Response& res) {
+                               handler(db, params, res);
+                           });
     }
 }
 

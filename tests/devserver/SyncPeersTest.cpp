@@ -4,8 +4,6 @@
 #include "peers/Peers.h"
 #include "platform/CodePage.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,8 +12,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -53,7 +51,8 @@ Legacy ReadLegacy(const QByteArray& body) {
 }
 
 bool HasKorean(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
 }
 
 // One upload as the program's upload dialog sends it: file parts named
@@ -82,15 +81,21 @@ struct Upload {
 
 Upload LectureUpload(const QString& name = u"소인수분해 기본 문제"_s) {
     Upload u{QString::fromLatin1(kLecturePage), {}, {{"file", u"B000000001.ryx"_s}}};
-    for (const auto& [field, value] :
-         QList<std::pair<QByteArray, QString>>{{"lecture_key", "0"},     {"exam_type", "1"},
-                                               {"make_school_key", "1"}, {"make_teacher_key", "120106"},
-                                               {"cl1", "2"},             {"cl2", "1"},
-                                               {"cl3", "3"},             {"cl4", "2"},
-                                               {"lecture_name", name},   {"lecture_type", "2"},
-                                               {"play_seconds", "8"},    {"answer", u"③ 2×3²"_s},
-                                               {"answer_type", "1"},     {"difficulty", "2"},
-                                               {"block_order", "0"}}) {
+    for (const auto& [field, value] : QList<std::pair<QByteArray, QString>>{{"lecture_key", "0"},
+                                                                            {"exam_type", "1"},
+                                                                            {"make_school_key", "1"},
+                                                                            {"make_teacher_key", "120106"},
+                                                                            {"cl1", "2"},
+                                                                            {"cl2", "1"},
+                                                                            {"cl3", "3"},
+                                                                            {"cl4", "2"},
+                                                                            {"lecture_name", name},
+                                                                            {"lecture_type", "2"},
+                                                                            {"play_seconds", "8"},
+                                                                            {"answer", u"③ 2×3²"_s},
+                                                                            {"answer_type", "1"},
+                                                                            {"difficulty", "2"},
+                                                                            {"block_order", "0"}}) {
         u.Set(field, value);
     }
     return u;
@@ -110,7 +115,9 @@ Upload ItemUpload(const char* page, int key) {
     return u;
 }
 
-QByteArray FileContent(const QString& name) { return "content of " + name.toUtf8(); }
+QByteArray FileContent(const QString& name) {
+    return "content of " + name.toUtf8();
+}
 
 class PeerFixture : public ::testing::Test {
 protected:
@@ -148,7 +155,8 @@ protected:
         return PerformHttp(request, kClient);
     }
 
-    THttpResponse SendForm(const devserver::PelcraPeer& peer, const QList<std::pair<QString, QString>>& fields,
+    THttpResponse SendForm(const devserver::PelcraPeer& peer,
+                           const QList<std::pair<QString, QString>>& fields,
                            const QByteArray& type = "application/x-www-form-urlencoded") {
         QString params;
         for (const auto& [name, value] : fields) {
@@ -156,7 +164,8 @@ protected:
         }
         THttpRequest request;
         request.method = "POST";
-        request.url = QString::fromStdString(peer.url()) + QString::fromLatin1(devserver::PelcraPeer::kServletPath);
+        request.url =
+            QString::fromStdString(peer.url()) + QString::fromLatin1(devserver::PelcraPeer::kServletPath);
         request.headers = {{"Content-Type", type}};
         request.body = params.toUtf8();
         return PerformHttp(request, kClient);
@@ -219,7 +228,8 @@ TEST_F(SchoolPeerTest, LectureUploadMakesAnItemAndThePicturePagesAddItsFiles) {
     EXPECT_EQ(item.fields.size(), 15u);
     const std::vector<std::string> files{"B000000001.ryx", std::to_string(first) + ".ryh",
                                          QString(u"B%1.png"_s.arg(first, 9, 10, QChar('0'))).toStdString(),
-                                         std::to_string(first) + ".zip", std::to_string(first) + "-explain.png"};
+                                         std::to_string(first) + ".zip",
+                                         std::to_string(first) + "-explain.png"};
     EXPECT_EQ(item.files, files);
     for (const std::string& name : files) {
         QFile stored(QString::fromStdString(school->StoredFilePath(first, name)));
@@ -235,7 +245,8 @@ TEST_F(SchoolPeerTest, LectureUploadMakesAnItemAndThePicturePagesAddItsFiles) {
     EXPECT_EQ(requests[0].page, kLecturePage);
     ASSERT_EQ(requests[0].fields.size(), 15u);
     EXPECT_EQ(requests[0].fields[0].first, "lecture_key");
-    EXPECT_EQ(requests[0].fields[8], std::make_pair(std::string("lecture_name"), std::string("소인수분해 기본 문제")));
+    EXPECT_EQ(requests[0].fields[8],
+              std::make_pair(std::string("lecture_name"), std::string("소인수분해 기본 문제")));
     EXPECT_EQ(requests[0].fieldContentTypes[0], kEucKr.toStdString());
     EXPECT_EQ(requests[0].fileNames, std::vector<std::string>{"B000000001.ryx"});
     EXPECT_EQ(requests[3].page, kPreviewPage);
@@ -309,7 +320,8 @@ TEST_F(SchoolPeerTest, MalformedUploadsAreRefusedWithAReasonAndChangeNothing) {
              u.fields[8].second = "\xFF\xFE\xFD";
              return u;
          }},
-        {"unknown school key", [key] { return ItemUpload(kHwpPage, key + 50).Set("lecture_key", QString::number(key + 50)); }},
+        {"unknown school key",
+         [key] { return ItemUpload(kHwpPage, key + 50).Set("lecture_key", QString::number(key + 50)); }},
         {"school key not a number", [key] { return ItemUpload(kImagePage, key).Set("lecture_key", "12a"); }},
         {"preview without exam_type", [key] { return ItemUpload(kPreviewPage, key).Remove("exam_type"); }},
         {"package named for another key",
@@ -404,14 +416,17 @@ Seen SeenOfPelcra(const THttpResponse& r) {
 
 struct FaultCase {
     PeerFault fault;
-    Seen seen;          // on the page that has the fault
-    bool carriedOut;    // whether the request was still carried out
+    Seen seen;       // on the page that has the fault
+    bool carriedOut; // whether the request was still carried out
 };
 
 const FaultCase kFaultCases[] = {
-    {PeerFault::None, Seen::Ok, true},           {PeerFault::FailReply, Seen::Fail, false},
-    {PeerFault::Garbage, Seen::NotAnEnvelope, false}, {PeerFault::BadValue, Seen::BadValue, true},
-    {PeerFault::ServerError, Seen::Status500, false}, {PeerFault::Close, Seen::Cut, false},
+    {PeerFault::None, Seen::Ok, true},
+    {PeerFault::FailReply, Seen::Fail, false},
+    {PeerFault::Garbage, Seen::NotAnEnvelope, false},
+    {PeerFault::BadValue, Seen::BadValue, true},
+    {PeerFault::ServerError, Seen::Status500, false},
+    {PeerFault::Close, Seen::Cut, false},
     {PeerFault::Slow, Seen::Ok, true},
 };
 
@@ -442,22 +457,37 @@ TEST_F(PeerFixture, SchoolFaultsShowOnTheirPageOnly) {
 // ------------------------------------------------------------ Pelcra
 
 QJsonObject LectureInfo(int lectureKey, int passage) {
-    return {{"lecture_key", lectureKey},  {"lecture_name", u"소인수분해 기본 문제"_s},
-            {"play_seconds", 8},          {"answer", u"1|_|③"_s},
-            {"answer_type", 1},           {"cl1", 2},
-            {"cl2", 1},                   {"cl3", 3},
-            {"cl4", 2},                   {"difficulty", 4},
-            {"activity_id", 1325},        {"grade_no", 1},
-            {"subject_no", 2},            {"useterm", 1},
-            {"book_no", 1},               {"bunit_no", 1},
-            {"munit_no", 2},              {"lunit_no", 1},
-            {"pat_no", 1121},             {"explain_lecture", "ACTIVE"},
-            {"obj_option", "D"},          {"sbj_option", "Y"},
-            {"des_option", "N"},          {"obj_answer", "3"},
-            {"sbj_answer", "8"},          {"examtext_key", passage}};
+    return {{"lecture_key", lectureKey},
+            {"lecture_name", u"소인수분해 기본 문제"_s},
+            {"play_seconds", 8},
+            {"answer", u"1|_|③"_s},
+            {"answer_type", 1},
+            {"cl1", 2},
+            {"cl2", 1},
+            {"cl3", 3},
+            {"cl4", 2},
+            {"difficulty", 4},
+            {"activity_id", 1325},
+            {"grade_no", 1},
+            {"subject_no", 2},
+            {"useterm", 1},
+            {"book_no", 1},
+            {"bunit_no", 1},
+            {"munit_no", 2},
+            {"lunit_no", 1},
+            {"pat_no", 1121},
+            {"explain_lecture", "ACTIVE"},
+            {"obj_option", "D"},
+            {"sbj_option", "Y"},
+            {"des_option", "N"},
+            {"obj_answer", "3"},
+            {"sbj_answer", "8"},
+            {"examtext_key", passage}};
 }
 
-QString Text(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+QString Text(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
 
 class PelcraPeerTest : public PeerFixture {
 protected:
@@ -472,14 +502,19 @@ protected:
         return Call({{"p_process", "insertLecture"}, {"lecture_info", Text(info)}});
     }
     QJsonArray Categories(int cl1, int cl2, int cl3, int cl4) {
-        return Call({{"p_process", "getLectureCategList"}, {"cl1", QString::number(cl1)}, {"cl2", QString::number(cl2)},
-                     {"cl3", QString::number(cl3)}, {"cl4", QString::number(cl4)}})
+        return Call({{"p_process", "getLectureCategList"},
+                     {"cl1", QString::number(cl1)},
+                     {"cl2", QString::number(cl2)},
+                     {"cl3", QString::number(cl3)},
+                     {"cl4", QString::number(cl4)}})
             .value("value")
             .toArray();
     }
     QJsonArray Patterns(int grade, int big, int middle) {
-        return Call({{"p_process", "getPatCategList"}, {"grade_no", QString::number(grade)},
-                     {"bunit_no", QString::number(big)}, {"munit_no", QString::number(middle)}})
+        return Call({{"p_process", "getPatCategList"},
+                     {"grade_no", QString::number(grade)},
+                     {"bunit_no", QString::number(big)},
+                     {"munit_no", QString::number(middle)}})
             .value("value")
             .toArray();
     }
@@ -505,8 +540,8 @@ TEST_F(PelcraPeerTest, CategoryTreeGoesOneLevelDeeperEachTime) {
         EXPECT_LE(children.size(), 4);
         for (const QJsonValue& v : children) {
             const QJsonObject child = v.toObject();
-            std::array<int, 4> cl{child.value("cl1").toInt(), child.value("cl2").toInt(), child.value("cl3").toInt(),
-                                  child.value("cl4").toInt()};
+            std::array<int, 4> cl{child.value("cl1").toInt(), child.value("cl2").toInt(),
+                                  child.value("cl3").toInt(), child.value("cl4").toInt()};
             for (int level = 0; level < 4; ++level) {
                 if (level < depth) {
                     EXPECT_EQ(cl[level], node[level]);
@@ -523,8 +558,10 @@ TEST_F(PelcraPeerTest, CategoryTreeGoesOneLevelDeeperEachTime) {
     walk({0, 0, 0, 0}, 0);
     EXPECT_GT(leaves, 20);
     // A parent that is not in the tree.
-    EXPECT_TRUE(IsFail(Call({{"p_process", "getLectureCategList"}, {"cl1", "9"}, {"cl2", "0"}, {"cl3", "0"}, {"cl4", "0"}})));
-    EXPECT_TRUE(IsFail(Call({{"p_process", "getLectureCategList"}, {"cl1", "0"}, {"cl2", "1"}, {"cl3", "0"}, {"cl4", "0"}})));
+    EXPECT_TRUE(IsFail(Call(
+        {{"p_process", "getLectureCategList"}, {"cl1", "9"}, {"cl2", "0"}, {"cl3", "0"}, {"cl4", "0"}})));
+    EXPECT_TRUE(IsFail(Call(
+        {{"p_process", "getLectureCategList"}, {"cl1", "0"}, {"cl2", "1"}, {"cl3", "0"}, {"cl4", "0"}})));
 }
 
 TEST_F(PelcraPeerTest, PatternTreeEndsInPatterns) {
@@ -545,8 +582,8 @@ TEST_F(PelcraPeerTest, PatternTreeEndsInPatterns) {
                 EXPECT_GE(found.size(), 2);
                 for (const QJsonValue& p : found) {
                     const QJsonObject pattern = p.toObject();
-                    for (const char* member :
-                         {"grade_no", "subject_no", "book_no", "bunit_no", "munit_no", "lunit_no", "pat_no"}) {
+                    for (const char* member : {"grade_no", "subject_no", "book_no", "bunit_no", "munit_no",
+                                               "lunit_no", "pat_no"}) {
                         EXPECT_TRUE(pattern.value(QLatin1String(member)).isDouble()) << member;
                     }
                     EXPECT_EQ(pattern.value("munit_no").toInt(), middle);
@@ -558,7 +595,8 @@ TEST_F(PelcraPeerTest, PatternTreeEndsInPatterns) {
         }
     }
     EXPECT_GT(patterns, 20);
-    EXPECT_TRUE(IsFail(Call({{"p_process", "getPatCategList"}, {"grade_no", "1"}, {"bunit_no", "99"}, {"munit_no", "0"}})));
+    EXPECT_TRUE(IsFail(
+        Call({{"p_process", "getPatCategList"}, {"grade_no", "1"}, {"bunit_no", "99"}, {"munit_no", "0"}})));
 }
 
 TEST_F(PelcraPeerTest, InsertLectureStoresItAndMapsEachPassageToOneKey) {
@@ -608,36 +646,45 @@ TEST_F(PelcraPeerTest, MalformedRequestsAreRefusedWithAReason) {
         {"no lecture_info", {{"p_process", "insertLecture"}}},
         {"lecture_info not JSON", {{"p_process", "insertLecture"}, {"lecture_info", "lecture_key=1"}}},
         {"lecture_info a list", {{"p_process", "insertLecture"}, {"lecture_info", "[1]"}}},
-        {"member missing", {{"p_process", "insertLecture"}, {"lecture_info", with("pat_no", QJsonValue::Undefined)}}},
+        {"member missing",
+         {{"p_process", "insertLecture"}, {"lecture_info", with("pat_no", QJsonValue::Undefined)}}},
         {"extra member", {{"p_process", "insertLecture"}, {"lecture_info", with("teacher", "x")}}},
         {"key as text", {{"p_process", "insertLecture"}, {"lecture_info", with("lecture_key", "1001")}}},
         {"key 0", {{"p_process", "insertLecture"}, {"lecture_info", with("lecture_key", 0)}}},
         {"fractional", {{"p_process", "insertLecture"}, {"lecture_info", with("cl1", 1.5)}}},
         {"difficulty 5", {{"p_process", "insertLecture"}, {"lecture_info", with("difficulty", 5)}}},
         {"activity 1323", {{"p_process", "insertLecture"}, {"lecture_info", with("activity_id", 1323)}}},
-        {"explanation state", {{"p_process", "insertLecture"}, {"lecture_info", with("explain_lecture", "SOME")}}},
+        {"explanation state",
+         {{"p_process", "insertLecture"}, {"lecture_info", with("explain_lecture", "SOME")}}},
         {"answer without kind", {{"p_process", "insertLecture"}, {"lecture_info", with("answer", "③")}}},
-        {"answer kind not the type", {{"p_process", "insertLecture"}, {"lecture_info", with("answer", "2|_|8")}}},
+        {"answer kind not the type",
+         {{"p_process", "insertLecture"}, {"lecture_info", with("answer", "2|_|8")}}},
         {"option", {{"p_process", "insertLecture"}, {"lecture_info", with("obj_option", "X")}}},
         {"name as number", {{"p_process", "insertLecture"}, {"lecture_info", with("lecture_name", 7)}}},
         {"negative passage", {{"p_process", "insertLecture"}, {"lecture_info", with("examtext_key", -1)}}},
         {"extra form field", {{"p_process", "insertLecture"}, {"lecture_info", with("cl1", 1)}, {"x", "1"}}},
-        {"category not a number", {{"p_process", "getLectureCategList"}, {"cl1", "a"}, {"cl2", "0"}, {"cl3", "0"}, {"cl4", "0"}}},
-        {"category field missing", {{"p_process", "getLectureCategList"}, {"cl1", "0"}, {"cl2", "0"}, {"cl3", "0"}}},
+        {"category not a number",
+         {{"p_process", "getLectureCategList"}, {"cl1", "a"}, {"cl2", "0"}, {"cl3", "0"}, {"cl4", "0"}}},
+        {"category field missing",
+         {{"p_process", "getLectureCategList"}, {"cl1", "0"}, {"cl2", "0"}, {"cl3", "0"}}},
         {"pattern field missing", {{"p_process", "getPatCategList"}, {"grade_no", "0"}, {"bunit_no", "0"}}},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(IsFail(Call(c.fields))) << c.what;
     }
     // Not a form body, and bytes that are not UTF-8.
-    EXPECT_TRUE(IsFail(QJsonDocument::fromJson(SendForm(*pelcra, {{"p_process", "getPatCategList"}, {"grade_no", "0"},
-                                                                   {"bunit_no", "0"}, {"munit_no", "0"}},
-                                                         "application/json")
-                                                    .body)
-                           .object()));
+    EXPECT_TRUE(IsFail(
+        QJsonDocument::fromJson(
+            SendForm(
+                *pelcra,
+                {{"p_process", "getPatCategList"}, {"grade_no", "0"}, {"bunit_no", "0"}, {"munit_no", "0"}},
+                "application/json")
+                .body)
+            .object()));
     THttpRequest raw;
     raw.method = "POST";
-    raw.url = QString::fromStdString(pelcra->url()) + QString::fromLatin1(devserver::PelcraPeer::kServletPath);
+    raw.url =
+        QString::fromStdString(pelcra->url()) + QString::fromLatin1(devserver::PelcraPeer::kServletPath);
     raw.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     raw.body = "p_process=insertLecture&lecture_info=%FF%FE";
     EXPECT_TRUE(IsFail(QJsonDocument::fromJson(PerformHttp(raw, kClient).body).object()));
@@ -674,7 +721,8 @@ TEST_F(PeerFixture, PelcraLecturesAndPassageKeysSurviveARestart) {
     int passageKey = 0;
     {
         auto pelcra = StartPelcra();
-        const THttpResponse r = SendForm(*pelcra, {{"p_process", "insertLecture"}, {"lecture_info", Text(LectureInfo(1001, 30001))}});
+        const THttpResponse r = SendForm(
+            *pelcra, {{"p_process", "insertLecture"}, {"lecture_info", Text(LectureInfo(1001, 30001))}});
         passageKey = QJsonDocument::fromJson(r.body).object().value("examtext_key").toInt();
         ASSERT_GT(passageKey, 0);
     }
@@ -682,9 +730,10 @@ TEST_F(PeerFixture, PelcraLecturesAndPassageKeysSurviveARestart) {
     ASSERT_EQ(pelcra->Lectures().size(), 1u);
     EXPECT_EQ(pelcra->Lectures()[0].examtext_key, passageKey);
     const auto again = [&](int lecture, int passage) {
-        return QJsonDocument::fromJson(SendForm(*pelcra, {{"p_process", "insertLecture"},
-                                                          {"lecture_info", Text(LectureInfo(lecture, passage))}})
-                                           .body)
+        return QJsonDocument::fromJson(
+                   SendForm(*pelcra, {{"p_process", "insertLecture"},
+                                      {"lecture_info", Text(LectureInfo(lecture, passage))}})
+                       .body)
             .object()
             .value("examtext_key")
             .toInt();

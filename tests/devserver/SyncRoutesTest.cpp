@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kExams = u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/"_s;
-const QString kLinkExams = u"/application/ruzozuvaz_member/contents_manage/linkexam_manage/linkexam_manage/"_s;
+const QString kLinkExams =
+    u"/application/ruzozuvaz_member/contents_manage/linkexam_manage/linkexam_manage/"_s;
 
 QJsonObject SyncList(TApiCaller& api, const QJsonArray& pairs) {
     return api.Json(kExams + "getSyncExamList.json", {{"examArray", pairs}});
@@ -30,7 +31,9 @@ QJsonObject LinkExam(TApiCaller& api, qint64 key) {
     return {};
 }
 
-qint64 ExamOf(TApiCaller& api, qint64 linkExam) { return LinkExam(api, linkExam).value("exam_key").toInteger(); }
+qint64 ExamOf(TApiCaller& api, qint64 linkExam) {
+    return LinkExam(api, linkExam).value("exam_key").toInteger();
+}
 
 } // namespace
 
@@ -45,7 +48,8 @@ TEST(SyncRoutes, SyncListCarriesTheExamWithItsBoardLecture) {
     ASSERT_EQ(LinkExam(api, with).value("vx_lecture_key").toInteger(), 0);
     ASSERT_EQ(LinkExam(api, without).value("vx_lecture_key").toInteger(), 0);
 
-    const QJsonObject reply = SyncList(api, {Pair(ExamOf(api, without), without), Pair(ExamOf(api, with), with)});
+    const QJsonObject reply =
+        SyncList(api, {Pair(ExamOf(api, without), without), Pair(ExamOf(api, with), with)});
     ASSERT_TRUE(IsOk(reply)) << FailMsg(reply).toStdString();
     const QJsonArray items = Values(reply);
     ASSERT_EQ(items.size(), 2);
@@ -99,7 +103,8 @@ TEST(SyncRoutes, SyncListRefusesWhatDoesNotMatch) {
         {"unknown link exam", {{"examArray", QJsonArray{Pair(exam, 99999999)}}}},
         {"link exam of another exam", {{"examArray", QJsonArray{Pair(exam + 1, linkExam)}}}},
         {"second pair wrong", {{"examArray", QJsonArray{Pair(exam, linkExam), Pair(exam, 99999999)}}}},
-        {"key not a number", {{"examArray", QJsonArray{QJsonObject{{"exam_key", "x"}, {"linkexam_key", linkExam}}}}}},
+        {"key not a number",
+         {{"examArray", QJsonArray{QJsonObject{{"exam_key", "x"}, {"linkexam_key", linkExam}}}}}},
         {"element not an object", {{"examArray", QJsonArray{linkExam}}}},
     };
     for (const auto& c : cases) {
@@ -141,8 +146,9 @@ TEST(SyncRoutes, LinkExamSyncRecordsTheSchoolKeyAllOrNothing) {
         }
         EXPECT_TRUE(IsRefused(api.Json(kLinkExams + "addLinkExamSync.json", body))) << c.what;
     }
-    EXPECT_TRUE(IsRefused(api.Json(kLinkExams + "addLinkExamSync.json",
-                                   {{"exam_array", QJsonObject{{"linkexam_key", first}, {"vx_lecture_key", 7}}}})))
+    EXPECT_TRUE(
+        IsRefused(api.Json(kLinkExams + "addLinkExamSync.json",
+                           {{"exam_array", QJsonObject{{"linkexam_key", first}, {"vx_lecture_key", 7}}}})))
         << "no user_key";
     EXPECT_EQ(LinkExam(api, first).value("vx_lecture_key").toInteger(), 1001);
 }
