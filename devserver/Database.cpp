@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <iterator>
 #include <stdexcept>
 
 namespace devserver {
@@ -322,6 +323,11 @@ Database::~Database() {
 }
 
 bool Database::Open(const std::string& path, std::string* error) {
+    return Open(path, std::vector<std::string>(std::begin(kMigrations), std::end(kMigrations)), error);
+}
+
+bool Database::Open(const std::string& path, std::vector<std::string> migrations, std::string* error) {
+    m_migrations = std::move(migrations);
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         if (error) {
@@ -348,11 +354,12 @@ int Database::SchemaVersion() { return static_cast<int>(AsInt(Query("PRAGMA user
 bool Database::Migrate(std::string* error) {
     try {
         const int current = SchemaVersion();
-        const int target = static_cast<int>(sizeof(kMigrations) / sizeof(kMigrations[0]));
+        const int target = static_cast<int>(m_migrations.size());
         for (int version = current; version < target; ++version) {
             Transaction([&] {
                 char* message = nullptr;
-                if (sqlite3_exec(m_db, kMigrations[version], nullptr, nullptr, &message) != SQLITE_OK) {
+                const std::string& sql = m_migrations[static_cast<size_t>(version)];
+                if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
                     std::string text = message ? message : "migration failed";
                     sqlite3_free(message);
                     throw std::runtime_error(text);

@@ -26,6 +26,9 @@ public:
 
     // Opens (creating when missing) and brings the schema up to date.
     bool Open(const std::string& path, std::string* error);
+    // The same with a schema of the caller's: each entry brings the schema
+    // from version i to i + 1, and entries are only ever appended.
+    bool Open(const std::string& path, std::vector<std::string> migrations, std::string* error);
 
     // Runs a statement; returns the rows it produced. Throws std::runtime_error
     // on an SQL error.
@@ -54,6 +57,7 @@ private:
     bool Migrate(std::string* error);
 
     sqlite3* m_db = nullptr;
+    std::vector<std::string> m_migrations;
     // Held per statement, and across a whole transaction so that no other
     // request's statement lands inside it.
     std::recursive_mutex m_mutex;

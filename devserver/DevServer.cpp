@@ -5,6 +5,7 @@
 #include "LocalStore.h"
 #include "Replies.h"
 #include "Seed.h"
+#include "peers/Peers.h"
 
 #include <httplib.h>
 
@@ -99,8 +100,24 @@ bool DevServer::Start(std::string* error) {
     RegisterExamInfoRoutes(*m_server, *m_context);
     RegisterLinkExamRoutes(*m_server, *m_context);
     RegisterPatternRoutes(*m_server, *m_context);
+    RegisterSyncRoutes(*m_server, *m_context);
     // Last: the file area answers what no API route took.
     RegisterFileRoutes(*m_server, *m_context);
+
+    if (m_options.peers) {
+        const auto peerOptions = [this](const char* name) {
+            PeerOptions o;
+            o.host = m_options.host;
+            o.dataDir = m_options.dataDir + "/peers/" + name;
+            o.logRequests = m_options.logRequests;
+            return o;
+        };
+        m_school = std::make_unique<SchoolPeer>(peerOptions("school"));
+        m_pelcra = std::make_unique<PelcraPeer>(peerOptions("pelcra"));
+        if (!m_school->Start(error) || !m_pelcra->Start(error)) {
+            return false;
+        }
+    }
 
     if (m_options.port == 0) {
         m_port = m_server->bind_to_any_port(m_options.host);
@@ -131,6 +148,12 @@ void DevServer::Stop() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    if (m_school) {
+        m_school->Stop();
+    }
+    if (m_pelcra) {
+        m_pelcra->Stop();
+    }
 }
 
 std::string DevServer::url() const {
@@ -139,7 +162,8 @@ std::string DevServer::url() const {
 
 std::string DevServer::ReadyLine() const {
     return "url=" + url() + " ca=" + (m_caFile.empty() ? "-" : m_caFile) + " user=" + kDemoUserId +
-           " password=" + kDemoPassword;
+           " password=" + kDemoPassword +
+           (m_school && m_pelcra ? " school=" + m_school->url() + " pelcra=" + m_pelcra->url() : std::string());
 }
 
 } // namespace devserver

@@ -14,6 +14,9 @@ class Server;
 
 namespace devserver {
 
+class SchoolPeer;
+class PelcraPeer;
+
 struct DevServerOptions {
     std::string host = "127.0.0.1";
     int port = 8443;  // 0: any free port
@@ -28,6 +31,9 @@ struct DevServerOptions {
     std::string localStoreDir;
     // Workers, deadlines and body limits of the connections.
     ConnectionLimits limits;
+    // Also starts the stand-ins of the two sister services (peers/Peers.h),
+    // each on a free loopback port with its data below dataDir/peers.
+    bool peers = false;
 };
 
 // The stand-in content server: HTTPS on loopback with a certificate of its
@@ -51,7 +57,12 @@ public:
     const std::string& dataDir() const { return m_options.dataDir; }
     Database& db() { return m_db; }
 
-    // "url=<base URL> ca=<CA file> user=<id> password=<password>"
+    // The sister-service stand-ins; null unless started with peers.
+    SchoolPeer* school() { return m_school.get(); }
+    PelcraPeer* pelcra() { return m_pelcra.get(); }
+
+    // "url=<base URL> ca=<CA file> user=<id> password=<password>", then
+    // " school=<URL> pelcra=<URL>" with the peers.
     std::string ReadyLine() const;
 
 private:
@@ -62,6 +73,8 @@ private:
     std::thread m_thread;
     std::string m_caFile;
     int m_port = 0;
+    std::unique_ptr<SchoolPeer> m_school;
+    std::unique_ptr<PelcraPeer> m_pelcra;
 };
 
 } // namespace devserver

@@ -64,6 +64,12 @@ inline constexpr int kDemoFirstLinkExamKey = 10001;
 inline constexpr int kDemoPatternMunit = 801;
 inline constexpr int kDemoPatternSunit = 802;
 inline constexpr int kDemoPatternPunit = 803;
+// Link exams of kDemoLinkExamFolder not yet published to the school service
+// (vx_lecture_key 0): one whose exam has a board lecture (its .ryx file is
+// served by the file area, like the exam's packages), one whose exam has
+// none.
+inline constexpr int kDemoSyncLinkExamWithLecture = 10058;
+inline constexpr int kDemoSyncLinkExamWithoutLecture = 10040;
 // Two patterns of that unit with link exams: one with a leader for every
 // difficulty, one with none.
 inline constexpr int kDemoPatternWithLeaders = 4;

@@ -15,7 +15,7 @@ namespace {
 
 void Usage(FILE* out) {
     std::fputs("usage: numira-devserver [--port N] [--data DIR] [--db FILE] [--seed demo] [--local-store DIR]\n"
-               "                        [--http] [--quiet]\n"
+               "                        [--http] [--peers] [--quiet]\n"
                "\n"
                "  --port N      port on 127.0.0.1 (default 8443; 0 picks a free one)\n"
                "  --data DIR    folder for the database, the certificates and the files\n"
@@ -25,9 +25,12 @@ void Usage(FILE* out) {
                "                write the demo user's local passages and exams for the manager\n"
                "                started with --data-root DIR (items already there are kept)\n"
                "  --http        plain HTTP instead of HTTPS\n"
+               "  --peers       also start the stand-ins of the school service and the Pelcra\n"
+               "                question bank, each on a free port, with their data in DIR/peers\n"
                "  --quiet       do not log requests\n"
                "\n"
-               "When ready it prints one line: url=<base URL> ca=<CA file> user=<id> password=<password>\n",
+               "When ready it prints one line: url=<base URL> ca=<CA file> user=<id> password=<password>,\n"
+               "with --peers followed by school=<URL> pelcra=<URL>\n",
                out);
 }
 
@@ -68,6 +71,8 @@ int main(int argc, char** argv) {
             options.localStoreDir = value();
         } else if (arg == "--http") {
             options.plainHttp = true;
+        } else if (arg == "--peers") {
+            options.peers = true;
         } else if (arg == "--quiet") {
             options.logRequests = false;
         } else if (arg == "--help" || arg == "-h") {

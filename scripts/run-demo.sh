@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the program, starts the stand-in content
-# server with demo data on loopback and runs the program against it. The
-# server stops when the program exits.
+# server with demo data on loopback, with the stand-ins of the school service
+# and the Pelcra question bank, and runs the program against them. The
+# servers stop when the program exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,8 @@ rm -f "$ready"
 # The manager keeps its local content below its data root; the server puts
 # the demo user's local passages and exams there.
 roaming="$data/roaming"
-"$build/devserver/numira-devserver" --port 0 --data "$data" --seed demo --local-store "$roaming" --quiet >"$ready" &
+"$build/devserver/numira-devserver" --port 0 --data "$data" --seed demo --local-store "$roaming" --peers --quiet \
+  >"$ready" &
 server=$!
 stop_server() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
 trap stop_server EXIT
@@ -34,7 +36,9 @@ for _ in $(seq 1 100); do
 done
 line=$(grep '^url=' "$ready")
 url=$(sed -E 's/.*url=([^ ]+).*/\1/' <<<"$line")
-ca=$(sed -E 's/.*ca=([^ ]+).*/\1/' <<<"$line")
+ca=$(sed -E 's/.* ca=([^ ]+).*/\1/' <<<"$line")
+school=$(sed -E 's/.* school=([^ ]+).*/\1/' <<<"$line")
+pelcra=$(sed -E 's/.* pelcra=([^ ]+).*/\1/' <<<"$line")
 echo "stand-in server: $line"
 echo "log in with the user and password above."
 
@@ -44,4 +48,5 @@ export NUMIRA_CA_FILE="$ca"
 # read the same data root and installation folder from the environment.
 export NUMIRA_DATA_ROOT="$roaming"
 export NUMIRA_INSTALL_ROOT="$PWD/$build/share"
-"$build/src/numira-manager" --server "$url" --ca-file "$ca" --install-root "$PWD/$build/share" --data-root "$roaming" "$@"
+"$build/src/numira-manager" --server "$url" --ca-file "$ca" --school-url "$school" --pelcra-url "$pelcra" \
+  --install-root "$PWD/$build/share" --data-root "$roaming" "$@"

@@ -42,5 +42,6 @@ void RegisterExamUploadRoutes(httplib::Server& server, ServerContext& context);
 void RegisterExamInfoRoutes(httplib::Server& server, ServerContext& context);
 void RegisterLinkExamRoutes(httplib::Server& server, ServerContext& context);
 void RegisterPatternRoutes(httplib::Server& server, ServerContext& context);
+void RegisterSyncRoutes(httplib::Server& server, ServerContext& context);
 
 } // namespace devserver

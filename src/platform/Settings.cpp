@@ -221,6 +221,8 @@ QString CommandLineHelp() {
         "\n"
         "  --server URL         컨텐츠 서버 주소 (예: https://127.0.0.1:8443)\n"
         "  --ca-file PATH       신뢰할 인증서(PEM) 파일\n"
+        "  --school-url URL     학교 서비스 주소 (예: http://127.0.0.1:8444)\n"
+        "  --pelcra-url URL     Pelcra 문제은행 서버 주소 (예: http://127.0.0.1:8445)\n"
         "  --data-root DIR      사용자 데이터 폴더 (그 아래 quillfen/<서비스>에 저장)\n"
         "  --install-root DIR   프로그램 파일 폴더 (그 아래 quillfen/<서비스>에서 읽음)\n"
         "  --call-deadline SEC  서버 요청 하나를 기다리는 최대 시간 (기본 120초)\n"
@@ -268,7 +270,8 @@ TStartOptions LoadStartOptions(const QStringList& args, const QProcessEnvironmen
         static const QStringList valued = {QStringLiteral("--server"), QStringLiteral("--ca-file"),
                                            QStringLiteral("--data-root"), QStringLiteral("--install-root"),
                                            QStringLiteral("--config"), QStringLiteral("--call-deadline"),
-                                           QStringLiteral("--max-reply-mib"), QStringLiteral("--redirect-hosts")};
+                                           QStringLiteral("--max-reply-mib"), QStringLiteral("--redirect-hosts"),
+                                           QStringLiteral("--school-url"), QStringLiteral("--pelcra-url")};
         if (!valued.contains(arg)) {
             out.action = TCommandLineAction::Error;
             out.problems << QStringLiteral("알 수 없는 옵션입니다: %1").arg(args[i]);
@@ -296,6 +299,10 @@ TStartOptions LoadStartOptions(const QStringList& args, const QProcessEnvironmen
     for (const Option& o : options) {
         if (o.name == QLatin1String("--server")) {
             SetUrl(out.settings.serverUrl, o.value, o.name, commandLineProblems);
+        } else if (o.name == QLatin1String("--school-url")) {
+            SetUrl(out.settings.schoolServiceUrl, o.value, o.name, commandLineProblems);
+        } else if (o.name == QLatin1String("--pelcra-url")) {
+            SetUrl(out.settings.pelcraServiceUrl, o.value, o.name, commandLineProblems);
         } else if (o.name == QLatin1String("--ca-file")) {
             out.settings.caFile = o.value;
         } else if (o.name == QLatin1String("--data-root")) {

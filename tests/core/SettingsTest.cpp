@@ -79,11 +79,14 @@ TEST(Settings, FileThenEnvironmentThenCommandLine) {
 
     const TStartOptions withArgs =
         LoadStartOptions({"--config", config, "--server=https://cli.example", "--data-root", "/cli/data",
-                          "--install-root", "/cli/programs"},
+                          "--install-root", "/cli/programs", "--school-url", "http://127.0.0.1:7001/",
+                          "--pelcra-url=http://127.0.0.1:7002"},
                          Env({{"NUMIRA_SERVER", "https://env.example"}}));
     EXPECT_EQ(withArgs.settings.serverUrl, "https://cli.example");
     EXPECT_EQ(withArgs.settings.dataFolder, "/cli/data");
     EXPECT_EQ(withArgs.settings.installFolder, "/cli/programs");
+    EXPECT_EQ(withArgs.settings.schoolServiceUrl, "http://127.0.0.1:7001");
+    EXPECT_EQ(withArgs.settings.pelcraServiceUrl, "http://127.0.0.1:7002");
 }
 
 TEST(Settings, CommandLineActionsAndErrors) {
@@ -101,6 +104,7 @@ TEST(Settings, CommandLineActionsAndErrors) {
         {{"--server"}, TCommandLineAction::Error},
         {{"--server", "ftp://a.example"}, TCommandLineAction::Error},
         {{"--server", "not a url"}, TCommandLineAction::Error},
+        {{"--school-url", "not a url"}, TCommandLineAction::Error},
         {{"--ca-file", dir.path() + "/missing.pem"}, TCommandLineAction::Error},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,167 @@
+#include "peers/PeerServer.h"
+
+#include "Connections.h"
+#include "Replies.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace devserver {
+
+PeerServer::PeerServer(PeerOptions options, std::string name)
+    : m_options(std::move(options)), m_name(std::move(name)) {}
+
+PeerServer::~PeerServer() {
+    Stop();
+}
+
+bool PeerServer::Start(std::string* error) {
+    namespace fs = std::filesystem;
+    const auto fail = [error](const std::string& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    if (m_options.dataDir.empty()) {
+        return fail(m_name + ": no data folder");
+    }
+    std::error_code ec;
+    fs::create_directories(m_options.dataDir, ec);
+    if (ec) {
+        return fail(m_name + ": cannot create data folder " + m_options.dataDir + ": " + ec.message());
+    }
+    m_options.dataDir = fs::absolute(m_options.dataDir).string();
+    std::string why;
+    if (!m_db.Open(m_options.dataDir + "/" + m_name + ".db", Migrations(), &why)) {
+        return fail(m_name + ": " + why);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = false;
+    }
+    m_server = MakeHttpServer(ConnectionLimits{});
+    m_server->set_tcp_nodelay(true);
+    if (m_options.logRequests) {
+        m_server->set_logger([name = m_name](const httplib::Request& req, const httplib::Response& res) {
+            std::fprintf(stderr, "%s: %s %s -> %d\n", name.c_str(), req.method.c_str(), req.path.c_str(),
+                         res.status);
+        });
+    }
+    InstallErrorReplies(*m_server);
+    RegisterRoutes(*m_server);
+    m_port = m_options.port == 0
+                 ? m_server->bind_to_any_port(m_options.host)
+                 : (m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
+    if (m_port <= 0) {
+        return fail(m_name + ": cannot listen on " + m_options.host + ":" + std::to_string(m_options.port));
+    }
+    auto listenEnded = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread([this, listenEnded] {
+        m_server->listen_after_bind();
+        *listenEnded = true;
+    });
+    while (!m_server->is_running() && !*listenEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void PeerServer::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_server) {
+        m_server->stop();
+    }
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    m_server.reset();
+}
+
+std::string PeerServer::url() const {
+    return "http://" + m_options.host + ":" + std::to_string(m_port);
+}
+
+void PeerServer::SetFault(const std::string& key, PeerFault fault) {
+    std::lock_guard lock(m_mutex);
+    if (fault == PeerFault::None) {
+        m_faults.erase(key);
+    } else {
+        m_faults[key] = fault;
+    }
+}
+
+void PeerServer::SetSlowSeconds(int seconds) {
+    std::lock_guard lock(m_mutex);
+    m_slowSeconds = std::max(0, seconds);
+}
+
+int PeerServer::slowSeconds() const {
+    std::lock_guard lock(m_mutex);
+    return m_slowSeconds;
+}
+
+PeerFault PeerServer::FaultOf(const std::string& key) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_faults.find(key);
+    return it == m_faults.end() ? PeerFault::None : it->second;
+}
+
+bool PeerServer::ApplyFault(PeerFault fault, httplib::Response& res) {
+    switch (fault) {
+    case PeerFault::None:
+    case PeerFault::BadValue:
+    case PeerFault::FailReply:
+        return false;
+    case PeerFault::Slow: {
+        // A stopping server does not wait any longer.
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::seconds(m_slowSeconds), [this] { return m_stopping; });
+        return false;
+    }
+    case PeerFault::Garbage:
+        res.status = 200;
+        res.set_content("<html><head><title>Service</title></head><body>점검 중입니다.</body></html>\n",
+                        "text/html; charset=utf-8");
+        return true;
+    case PeerFault::ServerError:
+        res.status = 500;
+        res.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>\n", "text/html");
+        return true;
+    case PeerFault::Close:
+        // The headers go out with a length the body never reaches: the
+        // provider gives up at once and the connection is closed.
+        res.status = 200;
+        res.set_content_provider(4096, "text/html", [](size_t, size_t, httplib::DataSink&) { return false; });
+        return true;
+    }
+    return false;
+}
+
+const char* PeerFaultName(PeerFault fault) {
+    switch (fault) {
+    case PeerFault::None:
+        return "None";
+    case PeerFault::FailReply:
+        return "FailReply";
+    case PeerFault::Garbage:
+        return "Garbage";
+    case PeerFault::BadValue:
+        return "BadValue";
+    case PeerFault::ServerError:
+        return "ServerError";
+    case PeerFault::Close:
+        return "Close";
+    case PeerFault::Slow:
+        return "Slow";
+    }
+    return "?";
+}
+
+} // namespace devserver
