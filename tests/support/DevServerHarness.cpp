@@ -1,5 +1,7 @@
 #include "DevServerHarness.h"
 
+#include "peers/Peers.h"
+
 #include <gtest/gtest.h>
 
 TDevServerHarness::TDevServerHarness(const std::function<void(devserver::DevServerOptions&)>& adjust) {
@@ -23,6 +25,10 @@ TDevServerHarness::~TDevServerHarness() { m_server->Stop(); }
 TSettings TDevServerHarness::settings() const {
     TSettings s = TestSettings(m_temp.path(), QString::fromStdString(m_server->url()));
     s.caFile = QString::fromStdString(m_server->caFile());
+    if (m_server->school() && m_server->pelcra()) {
+        s.schoolServiceUrl = QString::fromStdString(m_server->school()->url());
+        s.pelcraServiceUrl = QString::fromStdString(m_server->pelcra()->url());
+    }
     return s;
 }
 

@@ -18,7 +18,8 @@ public:
     ~TDevServerHarness();
 
     devserver::DevServer& server() { return *m_server; }
-    // Server URL and CA file set; the data folder in the temporary folder.
+    // Server URL and CA file set (and the sister services' addresses when
+    // their stand-ins run); the data folder in the temporary folder.
     TSettings settings() const;
     QString tempPath() const { return m_temp.path(); }
 

@@ -13,10 +13,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 class TMainWindowFixture {
 protected:
+    // adjust may change the stand-in server's options (its sister services).
+    explicit TMainWindowFixture(const std::function<void(devserver::DevServerOptions&)>& adjust = {})
+        : harness(adjust) {}
+
     // Creates the window (with these screens, or the program's own), signs in
     // through the login dialog and shows it.
     void SignIn(TScreenRegistry screens = ProgramScreens()) {
