@@ -109,7 +109,7 @@ QJsonObject PatternNode(int grade, int big, int middle, int pattern, const QStri
 // or not a decimal number.
 std::optional<std::vector<int>> Integers(const Fields& fields, const std::vector<const char*>& names,
                                          QString& why) {
-    static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,10}$"));
+    static const QRegularExpression digits(QStringLiteral("\\A-?[0-9]{1,10}\\z"));
     std::vector<int> values;
     for (const char* name : names) {
         const auto it = fields.find(name);

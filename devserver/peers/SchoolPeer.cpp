@@ -148,7 +148,7 @@ bool IsEucKrText(const std::string& contentType) {
 }
 
 std::optional<int> DecimalNumber(const std::string& text) {
-    static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,10}$"));
+    static const QRegularExpression digits(QStringLiteral("\\A-?[0-9]{1,10}\\z"));
     if (!digits.match(QString::fromStdString(text)).hasMatch()) {
         return std::nullopt;
     }
@@ -226,7 +226,18 @@ void SchoolPeer::RegisterRoutes(httplib::Server& server) {
                 }
             }
             if (!complete) {
-                RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
+                ServedRequest* served = CurrentRequest();
+                if (taken > limit || !served || served->timedOut()) {
+                    RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
+                    return;
+                }
+                // Parts that do not follow the multipart rules (or a client
+                // that went away, which reads no reply): what is left of the
+                // body is not read.
+                res.status = 200;
+                res.set_header("Connection", "close");
+                served->CloseAfterReply();
+                ReplyLegacy(res, false, "업로드 본문의 형식이 올바르지 않습니다.");
                 return;
             }
             try {

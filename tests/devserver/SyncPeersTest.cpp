@@ -261,6 +261,7 @@ TEST_F(SchoolPeerTest, MalformedUploadsAreRefusedWithAReasonAndChangeNothing) {
         {"missing field", [] { return LectureUpload().Remove("difficulty"); }},
         {"extra field", [] { return LectureUpload().Set("teacher_name", u"김"_s); }},
         {"not a number", [] { return LectureUpload().Set("cl1", "abc"); }},
+        {"number with a line break", [] { return LectureUpload().Set("play_seconds", "8\n"); }},
         {"answer type out of range", [] { return LectureUpload().Set("answer_type", "4"); }},
         {"difficulty out of range", [] { return LectureUpload().Set("difficulty", "0"); }},
         {"fixed value changed", [] { return LectureUpload().Set("make_teacher_key", "1"); }},
@@ -336,16 +337,23 @@ TEST_F(SchoolPeerTest, MalformedUploadsAreRefusedWithAReasonAndChangeNothing) {
         EXPECT_TRUE(reply.marker && !reply.ok) << c.what << ": " << reply.payload.toStdString();
         EXPECT_TRUE(HasKorean(reply.payload)) << c.what << ": " << reply.payload.toStdString();
     }
-    // A body that is not multipart at all.
-    THttpRequest form;
-    form.method = "POST";
-    form.url = QString::fromStdString(school->url()) + "/action_pages/lecture/" + kLecturePage;
-    form.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-    form.body = "lecture_key=0&exam_type=1";
-    const THttpResponse plain = PerformHttp(form, kClient);
-    EXPECT_EQ(plain.status, 200);
-    EXPECT_FALSE(ReadLegacy(plain.body).ok);
-    EXPECT_TRUE(ReadLegacy(plain.body).marker);
+    // Bodies that are not multipart at all, or break its rules.
+    const std::pair<QByteArray, QByteArray> bodies[] = {
+        {"application/x-www-form-urlencoded", "lecture_key=0&exam_type=1"},
+        {"multipart/form-data; boundary=XYZ",
+         "--XYZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--QQQ--\r\n"},
+        {"multipart/form-data; boundary=XYZ", "garbage"},
+    };
+    for (const auto& [type, body] : bodies) {
+        THttpRequest raw;
+        raw.method = "POST";
+        raw.url = QString::fromStdString(school->url()) + "/action_pages/lecture/" + kLecturePage;
+        raw.headers = {{"Content-Type", type}};
+        raw.body = body;
+        const THttpResponse response = PerformHttp(raw, kClient);
+        EXPECT_EQ(response.status, 200) << body.toStdString();
+        EXPECT_TRUE(ReadLegacy(response.body).marker && !ReadLegacy(response.body).ok) << body.toStdString();
+    }
 
     const std::vector<devserver::SchoolPeer::Item> items = school->Items();
     ASSERT_EQ(items.size(), 1u);
@@ -665,6 +673,8 @@ TEST_F(PelcraPeerTest, MalformedRequestsAreRefusedWithAReason) {
         {"extra form field", {{"p_process", "insertLecture"}, {"lecture_info", with("cl1", 1)}, {"x", "1"}}},
         {"category not a number",
          {{"p_process", "getLectureCategList"}, {"cl1", "a"}, {"cl2", "0"}, {"cl3", "0"}, {"cl4", "0"}}},
+        {"category with a line break",
+         {{"p_process", "getLectureCategList"}, {"cl1", "1\n"}, {"cl2", "0"}, {"cl3", "0"}, {"cl4", "0"}}},
         {"category field missing",
          {{"p_process", "getLectureCategList"}, {"cl1", "0"}, {"cl2", "0"}, {"cl3", "0"}}},
         {"pattern field missing", {{"p_process", "getPatCategList"}, {"grade_no", "0"}, {"bunit_no", "0"}}},
