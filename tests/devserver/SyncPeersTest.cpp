@@ -119,7 +119,7 @@ QByteArray FileContent(const QString& name) {
     return "content of " + name.toUtf8();
 }
 
-class PeerFixture : public ::testing::Test {
+class SisterServices : public ::testing::Test {
 protected:
     QString Folder() const { return m_dir.path(); }
 
@@ -184,7 +184,7 @@ private:
 
 // ------------------------------------------------------------ school service
 
-class SchoolPeerTest : public PeerFixture {
+class SchoolPeerTest : public SisterServices {
 protected:
     void SetUp() override { school = StartSchool(); }
 
@@ -362,7 +362,7 @@ TEST_F(SchoolPeerTest, MalformedUploadsAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_EQ(school->Requests().size(), 1u + std::size(cases));
 }
 
-TEST_F(PeerFixture, SchoolItemsAndTheirKeysSurviveARestart) {
+TEST_F(SisterServices, SchoolItemsAndTheirKeysSurviveARestart) {
     int key = 0;
     {
         auto school = StartSchool();
@@ -438,7 +438,7 @@ const FaultCase kFaultCases[] = {
     {PeerFault::Slow, Seen::Ok, true},
 };
 
-TEST_F(PeerFixture, SchoolFaultsShowOnTheirPageOnly) {
+TEST_F(SisterServices, SchoolFaultsShowOnTheirPageOnly) {
     auto school = StartSchool();
     school->SetSlowSeconds(1);
     const int key = ReadLegacy(Send(*school, LectureUpload()).body).payload.toInt();
@@ -497,7 +497,7 @@ QString Text(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-class PelcraPeerTest : public PeerFixture {
+class PelcraPeerTest : public SisterServices {
 protected:
     void SetUp() override { pelcra = StartPelcra(); }
 
@@ -702,7 +702,7 @@ TEST_F(PelcraPeerTest, MalformedRequestsAreRefusedWithAReason) {
     EXPECT_EQ(pelcra->Requests().size(), std::size(cases) + 2);
 }
 
-TEST_F(PeerFixture, PelcraFaultsShowOnTheirProcessOnly) {
+TEST_F(SisterServices, PelcraFaultsShowOnTheirProcessOnly) {
     auto pelcra = StartPelcra();
     pelcra->SetSlowSeconds(1);
     const QList<std::pair<QString, QString>> categories{
@@ -727,7 +727,7 @@ TEST_F(PeerFixture, PelcraFaultsShowOnTheirProcessOnly) {
     EXPECT_EQ(SeenOfPelcra(SendForm(*pelcra, categories)), Seen::Fail);
 }
 
-TEST_F(PeerFixture, PelcraLecturesAndPassageKeysSurviveARestart) {
+TEST_F(SisterServices, PelcraLecturesAndPassageKeysSurviveARestart) {
     int passageKey = 0;
     {
         auto pelcra = StartPelcra();
