@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <mutex>
@@ -594,6 +596,18 @@ void MarkUploadAddress(httplib::Server& server, const std::string& pattern) {
     if (auto* gate = dynamic_cast<ConnectionGate*>(&server)) {
         gate->AddUploadAddress(pattern);
     }
+}
+
+std::thread ListenInBackground(httplib::Server& server) {
+    auto listenEnded = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([&server, listenEnded] {
+        server.listen_after_bind();
+        *listenEnded = true;
+    });
+    while (!server.is_running() && !*listenEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return thread;
 }
 
 } // namespace devserver

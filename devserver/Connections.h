@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace devserver {
 
@@ -63,5 +64,9 @@ std::unique_ptr<httplib::Server> MakeHttpsServer(const ConnectionLimits& limits,
 // Requests to the address (a route pattern, as httplib takes it) get the
 // upload limits of the server. No effect on a server not made here.
 void MarkUploadAddress(httplib::Server& server, const std::string& pattern);
+
+// Serves the bound server on a thread of its own; returns the thread once
+// the server is serving (or has given up).
+std::thread ListenInBackground(httplib::Server& server);
 
 } // namespace devserver

@@ -130,14 +130,7 @@ bool DevServer::Start(std::string* error) {
         }
         return false;
     }
-    auto listenEnded = std::make_shared<std::atomic<bool>>(false);
-    m_thread = std::thread([this, listenEnded] {
-        m_server->listen_after_bind();
-        *listenEnded = true;
-    });
-    while (!m_server->is_running() && !*listenEnded) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    m_thread = ListenInBackground(*m_server);
     return true;
 }
 

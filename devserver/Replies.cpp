@@ -159,6 +159,8 @@ size_t BodyLimitOfRequest(size_t fallback) {
     return served ? served->bodyLimit() : fallback;
 }
 
+UploadBudget::UploadBudget() : m_limit(BodyLimitOfRequest(ConnectionLimits{}.uploadLimit)) {}
+
 void RefuseBody(httplib::Response& res, BodyRefusal why, size_t limit) {
     ServedRequest* served = CurrentRequest();
     if (why == BodyRefusal::TooLarge) {

@@ -65,6 +65,23 @@ enum class BodyRefusal {
 // when it is not served by our connection loop (Connections.h).
 size_t BodyLimitOfRequest(size_t fallback);
 
+// Counts an upload's bytes as they come: Take is false once they pass the
+// limit of the request (the upload limit when it has none of its own).
+class UploadBudget {
+public:
+    UploadBudget();
+    bool Take(size_t size) {
+        m_taken += size;
+        return m_taken <= m_limit;
+    }
+    bool exceeded() const { return m_taken > m_limit; }
+    size_t limit() const { return m_limit; }
+
+private:
+    size_t m_limit;
+    size_t m_taken = 0;
+};
+
 // Answers a request whose body was not taken: 413 (naming the limit), 400, or
 // 408 when it stalled past its deadline. Its handler never runs; the
 // connection ends after the reply, since the rest of the body was not read.

@@ -58,14 +58,7 @@ bool PeerServer::Start(std::string* error) {
     if (m_port <= 0) {
         return fail(m_name + ": cannot listen on " + m_options.host + ":" + std::to_string(m_options.port));
     }
-    auto listenEnded = std::make_shared<std::atomic<bool>>(false);
-    m_thread = std::thread([this, listenEnded] {
-        m_server->listen_after_bind();
-        *listenEnded = true;
-    });
-    while (!m_server->is_running() && !*listenEnded) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    m_thread = ListenInBackground(*m_server);
     return true;
 }
 

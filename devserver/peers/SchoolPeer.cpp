@@ -197,12 +197,8 @@ void SchoolPeer::RegisterRoutes(httplib::Server& server) {
         server.Post(path, [this, name = std::string(page.name)](const httplib::Request& req,
                                                                 httplib::Response& res,
                                                                 const httplib::ContentReader& reader) {
-            const size_t limit = BodyLimitOfRequest(ConnectionLimits{}.uploadLimit);
-            size_t taken = 0;
-            const auto fits = [&taken, limit](size_t size) {
-                taken += size;
-                return taken <= limit;
-            };
+            UploadBudget budget;
+            const auto fits = [&budget](size_t size) { return budget.Take(size); };
             std::vector<Part> parts;
             bool complete = false;
             if (req.is_multipart_form_data()) {
@@ -227,8 +223,8 @@ void SchoolPeer::RegisterRoutes(httplib::Server& server) {
             }
             if (!complete) {
                 ServedRequest* served = CurrentRequest();
-                if (taken > limit || !served || served->timedOut()) {
-                    RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
+                if (budget.exceeded() || !served || served->timedOut()) {
+                    RefuseBody(res, budget.exceeded() ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, budget.limit());
                     return;
                 }
                 // Parts that do not follow the multipart rules (or a client

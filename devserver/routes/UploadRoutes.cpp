@@ -47,16 +47,12 @@ void RegisterUpload(httplib::Server& server, const std::string& path, UploadHand
                                                      const httplib::ContentReader& reader) {
         // A length above the limit was refused before this; a chunked body is
         // counted as it comes.
-        const size_t limit = BodyLimitOfRequest(ConnectionLimits{}.uploadLimit);
-        size_t taken = 0;
-        const auto fits = [&taken, limit](size_t size) {
-            taken += size;
-            return taken <= limit;
-        };
+        UploadBudget budget;
+        const auto fits = [&budget](size_t size) { return budget.Take(size); };
         if (!req.is_multipart_form_data()) {
             // Read and dropped, so that the connection stays in step.
             if (!reader([&fits](const char*, size_t size) { return fits(size); })) {
-                RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
+                RefuseBody(res, budget.exceeded() ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, budget.limit());
                 return;
             }
             ReplyFail(res, QStringLiteral("파일 업로드 요청이 아닙니다."));
@@ -76,7 +72,7 @@ void RegisterUpload(httplib::Server& server, const std::string& path, UploadHand
                 return true;
             });
         if (!complete) {
-            RefuseBody(res, taken > limit ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, limit);
+            RefuseBody(res, budget.exceeded() ? BodyRefusal::TooLarge : BodyRefusal::Incomplete, budget.limit());
             return;
         }
         try {

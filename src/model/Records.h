@@ -331,6 +331,9 @@ std::unique_ptr<TCategoryInfo> ReadCategoryInfo(const TJsonRef& o);
 std::unique_ptr<TExamInfo> ReadExamInfo(const TJsonRef& o);
 std::unique_ptr<TExamTextInfo> ReadExamTextInfo(const TJsonRef& o);
 std::unique_ptr<TLinkExamInfo> ReadLinkExamInfo(const TJsonRef& o);
+// The sister service's categories and pattern categories (servlet lists).
+std::unique_ptr<TVxCategInfo> ReadVxCategInfo(const TJsonRef& o);
+std::unique_ptr<TVxPatCategInfo> ReadVxPatCategInfo(const TJsonRef& o);
 std::unique_ptr<TExamSetExamInfo> ReadExamSetExamInfo(const TJsonRef& o, qint32 sequenceNo);
 std::unique_ptr<TLinkExamPatInfo> ReadLinkExamPatInfo(const TJsonRef& o);
 std::unique_ptr<TConceptInfo> ReadConceptInfo(const TJsonRef& o);

@@ -45,29 +45,6 @@ private:
 using TVxCategNode = TVxNode<TVxCategInfo, 1>;
 using TVxPatCategNode = TVxNode<TVxPatCategInfo, 2>;
 
-std::unique_ptr<TVxCategInfo> ReadVxCategInfo(const TJsonRef& o) {
-    auto r = std::make_unique<TVxCategInfo>();
-    r->cl1 = JsonInt(o, "cl1");
-    r->cl2 = JsonInt(o, "cl2");
-    r->cl3 = JsonInt(o, "cl3");
-    r->cl4 = JsonInt(o, "cl4");
-    r->categ_name = JsonText(o, "categ_name");
-    return r;
-}
-
-std::unique_ptr<TVxPatCategInfo> ReadVxPatCategInfo(const TJsonRef& o) {
-    auto r = std::make_unique<TVxPatCategInfo>();
-    r->grade_no = JsonInt(o, "grade_no");
-    r->subject_no = JsonInt(o, "subject_no");
-    r->book_no = JsonInt(o, "book_no");
-    r->bunit_no = JsonInt(o, "bunit_no");
-    r->munit_no = JsonInt(o, "munit_no");
-    r->lunit_no = JsonInt(o, "lunit_no");
-    r->pat_no = JsonInt(o, "pat_no");
-    r->categ_name = JsonText(o, "categ_name");
-    return r;
-}
-
 // The folder pictures of the category trees, from the program's picture
 // folder (closed first, then open).
 QIcon FolderIcon(const QString& installRoot, int index) {
