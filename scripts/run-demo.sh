@@ -41,6 +41,8 @@ school=$(sed -E 's/.* school=([^ ]+).*/\1/' <<<"$line")
 pelcra=$(sed -E 's/.* pelcra=([^ ]+).*/\1/' <<<"$line")
 echo "stand-in server: $line"
 echo "log in with the user and password above."
+echo "published link exams: $school/standin/items (school service), $pelcra/standin/lectures (Pelcra);"
+echo "their files below $data/peers; the day's publishing log below $roaming/quillfen/*/log/sync_log"
 
 # The stand-in installer (started by an update) checks the server with the same CA.
 export NUMIRA_CA_FILE="$ca"

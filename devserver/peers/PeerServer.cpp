@@ -158,3 +158,52 @@ const char* PeerFaultName(PeerFault fault) {
 }
 
 } // namespace devserver
+
+namespace devserver {
+
+namespace {
+
+std::string EscapeHtml(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
+void PeerServer::RegisterListing(httplib::Server& server, const std::string& path, const std::string& title,
+                                 std::vector<std::string> columns, std::function<ListingRows()> rows) {
+    server.Get(path, [title, columns = std::move(columns), rows = std::move(rows)](const httplib::Request&,
+                                                                                   httplib::Response& res) {
+        std::string html = "<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\"><title>" +
+                           EscapeHtml(title) +
+                           "</title><style>body{font-family:sans-serif;margin:24px}table{border-collapse:collapse}"
+                           "th,td{border:1px solid #ccd;padding:4px 8px;text-align:left;vertical-align:top}"
+                           "th{background:#eef}</style></head><body><h1>" +
+                           EscapeHtml(title) + "</h1><table><tr>";
+        for (const std::string& column : columns) {
+            html += "<th>" + EscapeHtml(column) + "</th>";
+        }
+        html += "</tr>";
+        for (const auto& row : rows()) {
+            html += "<tr>";
+            for (const std::string& cell : row) {
+                html += "<td>" + EscapeHtml(cell) + "</td>";
+            }
+            html += "</tr>";
+        }
+        html += "</table></body></html>";
+        res.set_content(html, "text/html; charset=utf-8");
+    });
+}
+
+} // namespace devserver

@@ -6,6 +6,7 @@
 #include "Database.h"
 
 #include <condition_variable>
+#include <functional>
 #include <httplib.h>
 #include <map>
 #include <memory>
@@ -68,6 +69,12 @@ protected:
     // returns false, as do None, BadValue and FailReply, whose replies each
     // service writes itself.
     bool ApplyFault(PeerFault fault, httplib::Response& res);
+
+    // A read-only page for people: a table with these column titles and
+    // rows (texts, escaped here), titled after the service, at path.
+    using ListingRows = std::vector<std::vector<std::string>>;
+    void RegisterListing(httplib::Server& server, const std::string& path, const std::string& title,
+                         std::vector<std::string> columns, std::function<ListingRows()> rows);
 
     Database& db() const { return m_db; }
     const std::string& name() const { return m_name; }

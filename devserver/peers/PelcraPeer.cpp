@@ -347,6 +347,15 @@ std::vector<std::string> PelcraPeer::Migrations() const {
 }
 
 void PelcraPeer::RegisterRoutes(httplib::Server& server) {
+    RegisterListing(server, kListingPath, "Pelcra stand-in: registered lectures",
+                    {"lecture_key", "examtext_key", "lecture_info"}, [this] {
+                        ListingRows rows;
+                        for (const Lecture& lecture : Lectures()) {
+                            rows.push_back({std::to_string(lecture.lecture_key),
+                                            std::to_string(lecture.examtext_key), lecture.lecture_info});
+                        }
+                        return rows;
+                    });
     RegisterPost(server, kServletPath,
                  [this](const httplib::Request& req, const std::string& body, httplib::Response& res) {
                      Serve(req, body, res);

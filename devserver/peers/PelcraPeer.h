@@ -30,6 +30,8 @@ public:
     std::vector<std::map<std::string, std::string>> Requests() const;
 
     static constexpr char kServletPath[] = "/servlet/controller.admin.system.lecture.LectureManageServlet";
+    // A page for people listing the registered lectures.
+    static constexpr char kListingPath[] = "/standin/lectures";
 
 protected:
     std::vector<std::string> Migrations() const override;

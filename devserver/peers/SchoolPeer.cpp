@@ -191,6 +191,24 @@ std::vector<std::string> SchoolPeer::Migrations() const {
 }
 
 void SchoolPeer::RegisterRoutes(httplib::Server& server) {
+    RegisterListing(server, kListingPath, "school service stand-in: items",
+                    {"school_key", "lecture_name", "cl1-cl4", "answer_type", "answer", "difficulty", "files"}, [this] {
+                        ListingRows rows;
+                        for (const Item& item : Items()) {
+                            const auto field = [&item](const char* name) {
+                                const auto found = item.fields.find(name);
+                                return found == item.fields.end() ? std::string() : found->second;
+                            };
+                            std::string files;
+                            for (const std::string& file : item.files) {
+                                files += (files.empty() ? "" : "\n") + StoredFilePath(item.school_key, file);
+                            }
+                            rows.push_back({std::to_string(item.school_key), field("lecture_name"),
+                                            field("cl1") + "-" + field("cl2") + "-" + field("cl3") + "-" + field("cl4"),
+                                            field("answer_type"), field("answer"), field("difficulty"), files});
+                        }
+                        return rows;
+                    });
     for (const Page& page : kPages) {
         const std::string path = std::string(kPageFolder) + page.name;
         MarkUploadAddress(server, path);

@@ -41,6 +41,8 @@ public:
 
     // The address of the pages below url().
     static constexpr char kPageFolder[] = "/action_pages/lecture/";
+    // A page for people listing the items and where their files lie.
+    static constexpr char kListingPath[] = "/standin/items";
 
 protected:
     std::vector<std::string> Migrations() const override;

@@ -3,6 +3,7 @@
 #include "Seed.h"
 #include "SessionKit.h"
 #include "model/JsonRead.h"
+#include "net/HttpTransport.h"
 #include "net/Params.h"
 #include "peers/Peers.h"
 #include "platform/Clock.h"
@@ -199,6 +200,18 @@ TEST(ContentSync, ALinkExamWithItsLectureReachesBothServicesAndTheContentServer)
         for (const std::string& type : request.fieldContentTypes) {
             EXPECT_EQ(type, "text/plain; charset=EUC-KR") << request.page;
         }
+    }
+
+    // Both stand-ins list what they stored on a page for people.
+    for (const auto& [url, text] :
+         {std::pair{w.school().url() + devserver::SchoolPeer::kListingPath, name},
+          std::pair{w.pelcra().url() + devserver::PelcraPeer::kListingPath, QString::number(key)}}) {
+        THttpRequest get;
+        get.url = QString::fromStdString(url);
+        const THttpResponse page = PerformHttp(get, THttpOptions{{}, 5, 5});
+        EXPECT_EQ(page.status, 200) << url;
+        EXPECT_TRUE(QString::fromUtf8(page.body).contains(text)) << url;
+        EXPECT_TRUE(QString::fromUtf8(page.body).contains(QString::number(key))) << url;
     }
 
     // The Pelcra registration names the school key and the chosen pattern.
