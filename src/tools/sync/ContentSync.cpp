@@ -75,7 +75,8 @@ bool TContentSync::Run(const TViewList<TLinkExamInfo>& linkExams, bool firstOnly
     m_failures.clear();
     const auto keys = KeysOf(linkExams);
     m_host.CheckConverterUpdate();
-    std::unique_ptr<TVxMetaInfo> meta = m_host.ShowFormVxMatchCl(linkExams.front()->stage_id);
+    // The dialog names the school stage of the (first) link exam.
+    std::unique_ptr<TVxMetaInfo> meta = m_host.ShowFormVxMatchCl(SchoolLevelName(linkExams.front()->stage_id));
     if (!meta) {
         return false;
     }
