@@ -2,6 +2,7 @@
 #include "RecordingPrompter.h"
 #include "Seed.h"
 #include "SessionKit.h"
+#include "model/CodeTables.h"
 #include "model/JsonRead.h"
 #include "net/HttpTransport.h"
 #include "net/Params.h"
@@ -44,6 +45,9 @@ public:
     }
     QString ExecuteChangeVxExam(TSyncItem& item) override {
         calls << u"vx %1"_s.arg(item.school_key);
+        if (whileConverting) {
+            whileConverting();
+        }
         const qint32 key = item.school_key;
         WriteFileAtomically(VxExamDocumentPath(m_layout, key), "ryh " + QByteArray::number(key));
         WriteFileAtomically(VxPreviewPath(m_layout, key), "png " + QByteArray::number(key));
@@ -61,6 +65,8 @@ public:
     bool cancel = false;
     QString height = u"480"_s;
     QStringList calls;
+    // Runs while the converter works (the world changing meanwhile).
+    std::function<void()> whileConverting;
 
 private:
     const TFolderLayout& m_layout;
@@ -330,18 +336,49 @@ TEST(ContentSync, AListGoesOnPastAFailedItemAndOnlyPublishedRecordsLearnTheirKey
     EXPECT_EQ(w.kit.prompter.messages, QStringList{SyncFailureSummary(1, 2, w.kit.layout.GetSyncLogPath(u"2026-12-13"_s))});
 }
 
-TEST(ContentSync, ALectureThatCannotBeHadStopsTheItemBeforeAnyUpload) {
+TEST(ContentSync, ALectureThatCannotBeHadOrMadeStopsTheItemBeforeAnyUpload) {
+    {
+        TSyncWorld w;
+        TLinkExamInfo& linkExam = w.WithLecture();
+        const qint32 lectureKey = w.LectureKeyOf(linkExam);
+        ASSERT_GT(lectureKey, 0);
+        // An earlier run's lecture file is still in the upload folder.
+        WriteFileAtomically(VxUploadLecturePath(w.kit.layout), "an earlier item's lecture");
+        w.BlockServerFile(GetLectureFileUrl(w.kit.settings.serverUrl, lectureKey, u"exam"_s, u"ryx"_s));
+        EXPECT_EQ(w.sync.SyncContent(linkExam), 0);
+        EXPECT_EQ(w.LogLines(),
+                  QStringList{u"2026-12-13 : 102030 --- %1 - lecture file download fail"_s.arg(lectureKey)});
+        EXPECT_TRUE(w.school().Requests().empty());
+        // It is gone, never to be sent with another item.
+        EXPECT_FALSE(QFileInfo::exists(VxUploadLecturePath(w.kit.layout)));
+    }
+    {
+        // Without a lecture and without the zoom picture to build one on.
+        TSyncWorld w;
+        TLinkExamInfo& linkExam = w.WithoutLecture();
+        w.BlockServerFile(GetPreviewUrl(w.kit.settings.serverUrl, linkExam.exam_key, u"exam"_s, u"zoom"_s,
+                                        ExamAnswerKind(u"exam"_s, linkExam.obj_option, linkExam.sbj_option,
+                                                       linkExam.des_option)));
+        EXPECT_EQ(w.sync.SyncContent(linkExam), 0);
+        EXPECT_EQ(w.LogLines(),
+                  QStringList{u"2026-12-13 : 102030 --- %1 - lecture file make fail"_s.arg(linkExam.exam_key)});
+        EXPECT_TRUE(w.school().Requests().empty());
+    }
+}
+
+TEST(ContentSync, AContentServerThatNoLongerKnowsTheLinkExamIsInTheLog) {
     TSyncWorld w;
     TLinkExamInfo& linkExam = w.WithLecture();
-    const qint32 lectureKey = w.LectureKeyOf(linkExam);
-    ASSERT_GT(lectureKey, 0);
-    w.BlockServerFile(GetLectureFileUrl(w.kit.settings.serverUrl, lectureKey, u"exam"_s, u"ryx"_s));
+    const qint32 key = linkExam.linkexam_key;
+    // Someone deletes the link exam while it is being published.
+    w.host.whileConverting = [&w, key] {
+        w.harness.server().db().Exec("DELETE FROM link_exams WHERE linkexam_key = ?", {std::int64_t{key}});
+    };
     EXPECT_EQ(w.sync.SyncContent(linkExam), 0);
-    EXPECT_EQ(w.LogLines(),
-              QStringList{u"2026-12-13 : 102030 --- %1 - lecture file download fail"_s.arg(lectureKey)});
-    EXPECT_TRUE(w.school().Requests().empty());
-    // No earlier item's lecture is left to be sent by mistake.
-    EXPECT_FALSE(QFileInfo::exists(VxUploadLecturePath(w.kit.layout)));
+    EXPECT_EQ(w.LogLines(), QStringList{u"2026-12-13 : 102030 --- %1 - linkexam sync record fail"_s.arg(key)});
+    // The sister services have it; the record does not claim a key.
+    EXPECT_EQ(w.school().Items().size(), 1u);
+    EXPECT_EQ(linkExam.vx_lecture_key, 0);
 }
 
 TEST(ContentSync, ACancelledDialogOrARefusedListSendsNothing) {
