@@ -8,6 +8,7 @@
 #include "DevServer.h"
 #include "Seed.h"
 #include "app/AppContext.h"
+#include "app/AppSync.h"
 #include "app/CallWait.h"
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
@@ -387,6 +388,14 @@ int main(int argc, char** argv) {
         dialog.treeCateg()->setCurrentItem(dialog.currentCateg());
         dialog.treePatCateg()->setCurrentItem(dialog.currentPatCateg());
         ok = Save(&dialog, out, QStringLiteral("dialog-vxmatchcl")) && ok;
+    }
+    {
+        // A list of link exams on its way to the sister services.
+        const auto progress = NewSyncProgress(12, &window);
+        progress->setLabelText(SyncProgressText(5, 12));
+        progress->setValue(4);
+        progress->show();
+        ok = Save(progress.get(), out, QStringLiteral("dialog-syncprogress")) && ok;
     }
     {
         TFormAddCateg dialog(context.session);

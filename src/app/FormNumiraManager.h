@@ -150,7 +150,7 @@ private:
     TStudyBookMakeFactory m_studyBookMakeFactory = ProgramStudyBookMakeScreen();
     QPointer<TStudyBookMakeScreen> m_studyBookMake;
     TAppToolLaunches m_tools{m_context.session};
-    TAppSync m_sync{m_context.session, m_tools, *this};
+    TAppSync m_sync{m_context.session, m_tools, *this, this};
     bool m_closing = false;
 };
 

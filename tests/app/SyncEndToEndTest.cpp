@@ -10,6 +10,7 @@
 #include "Seed.h"
 #include "SessionKit.h"
 #include "peers/Peers.h"
+#include "app/AppSync.h"
 #include "platform/Clock.h"
 #include "screens/linkexams/FrameLinkExam.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
@@ -18,9 +19,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -162,7 +165,20 @@ TEST_F(SyncEndToEnd, OneCardAndThenACartArePublishedToBothServices) {
     }
     ASSERT_EQ(chosen.size(), 2u);
     ChooseCategoriesWhenAsked();
+    // The list's progress is shown while it runs.
+    QStringList progressTexts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* progress = window->findChild<QProgressDialog*>(u"formSyncProgress"_s);
+            progress && progress->isVisible() && !progressTexts.contains(progress->labelText())) {
+            progressTexts << progress->labelText();
+        }
+    });
+    watch.start(5);
     driver->ChooseFromCartMenu(u"menuItemPelcraSync"_s);
+    watch.stop();
+    EXPECT_EQ(progressTexts, (QStringList{SyncProgressText(1, 2), SyncProgressText(2, 2)}));
+    EXPECT_EQ(window->findChild<QProgressDialog*>(u"formSyncProgress"_s), nullptr);
     ASSERT_TRUE(driver->WaitBuilt());
     EXPECT_EQ(school.Items().size(), 3u);
     EXPECT_FALSE(driver->Visible(u"panelCart"_s));

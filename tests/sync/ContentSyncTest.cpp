@@ -60,10 +60,17 @@ public:
     void ExecuteChangePelcraExam(TSyncItem& item) override {
         calls << u"pelcra %1 %2"_s.arg(item.school_key).arg(item.pelcra_examtext_key);
     }
+    bool ItemStarting(int position, int total) override {
+        calls << u"item %1/%2"_s.arg(position).arg(total);
+        return position <= stopBefore - 1 || stopBefore == 0;
+    }
+    void RunEnded() override { calls << u"end"_s; }
 
     TVxMetaInfo choice;
     bool cancel = false;
     QString height = u"480"_s;
+    // The user stops the run before this position (0: never).
+    int stopBefore = 0;
     QStringList calls;
     // Runs while the converter works (the world changing meanwhile).
     std::function<void()> whileConverting;
@@ -182,8 +189,8 @@ TEST(ContentSync, ALinkExamWithItsLectureReachesBothServicesAndTheContentServer)
     EXPECT_EQ(w.ServerVxKey(linkExam.linkexam_key), key);
     const auto lectures = w.pelcra().Lectures();
     ASSERT_EQ(lectures.size(), 1u);
-    EXPECT_EQ(w.host.calls, (QStringList{u"update"_s, u"dialog"_s, u"vx %1"_s.arg(key),
-                                         u"pelcra %1 %2"_s.arg(key).arg(lectures[0].examtext_key)}));
+    EXPECT_EQ(w.host.calls, (QStringList{u"update"_s, u"dialog"_s, u"item 1/1"_s, u"vx %1"_s.arg(key),
+                                         u"pelcra %1 %2"_s.arg(key).arg(lectures[0].examtext_key), u"end"_s}));
 
     // The lecture upload: the chosen category, the exam's name in Korean,
     // and the lecture file as the content server has it.
@@ -334,6 +341,22 @@ TEST(ContentSync, AListGoesOnPastAFailedItemAndOnlyPublishedRecordsLearnTheirKey
     EXPECT_EQ(second.vx_lecture_key, w.school().Items()[0].school_key);
     EXPECT_EQ(w.sync.published().size(), 1u);
     EXPECT_EQ(w.kit.prompter.messages, QStringList{SyncFailureSummary(1, 2, w.kit.layout.GetSyncLogPath(u"2026-12-13"_s))});
+}
+
+TEST(ContentSync, TheUserCanStopAListBetweenItems) {
+    TSyncWorld w;
+    w.host.stopBefore = 2;
+    TLinkExamInfo& first = w.WithLecture();
+    TLinkExamInfo& second = w.WithoutLecture();
+    EXPECT_FALSE(w.sync.SyncContents({&first, &second}));
+    EXPECT_EQ(w.host.calls.filter(u"item"_s), (QStringList{u"item 1/2"_s, u"item 2/2"_s}));
+    EXPECT_EQ(w.host.calls.last(), u"end"_s);
+    EXPECT_GT(first.vx_lecture_key, 0);
+    EXPECT_EQ(second.vx_lecture_key, 0);
+    EXPECT_EQ(w.school().Items().size(), 1u);
+    // Stopping is no failure.
+    EXPECT_TRUE(w.LogLines().isEmpty());
+    EXPECT_TRUE(w.kit.prompter.messages.isEmpty()) << w.Messages().toStdString();
 }
 
 TEST(ContentSync, ALectureThatCannotBeHadOrMadeStopsTheItemBeforeAnyUpload) {

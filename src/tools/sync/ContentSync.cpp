@@ -88,9 +88,13 @@ bool TContentSync::Run(const TViewList<TLinkExamInfo>& linkExams, bool firstOnly
         m_session.prompter.Inform(u"잘못된 문항정보입니다."_s);
         return false;
     }
+    const int count = firstOnly ? 1 : static_cast<int>(list.size());
     int total = 0;
     int failed = 0;
     for (const TJsonRef& object : list) {
+        if (!m_host.ItemStarting(total + 1, count)) {
+            break;
+        }
         ++total;
         const qsizetype linesBefore = m_failures.size();
         const size_t publishedBefore = m_published.size();
@@ -114,6 +118,7 @@ bool TContentSync::Run(const TViewList<TLinkExamInfo>& linkExams, bool firstOnly
             break;
         }
     }
+    m_host.RunEnded();
     if (failed > 0) {
         m_session.prompter.Warn(SyncFailureSummary(failed, total, TodaySyncLogPath(m_session.layout)));
     }

@@ -26,6 +26,11 @@ public:
     // The explanation picture's height as the converter answered it.
     virtual QString ExecuteChangeVxExam(TSyncItem& item) = 0;
     virtual void ExecuteChangePelcraExam(TSyncItem& item) = 0;
+    // The run's progress: called before each link exam (position from 1 to
+    // total); false stops the run there (the user asked to). RunEnded
+    // follows the last one.
+    virtual bool ItemStarting(int position, int total) = 0;
+    virtual void RunEnded() = 0;
 };
 
 // Publishing link exams to the school service and the Pelcra question bank.
