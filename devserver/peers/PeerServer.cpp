@@ -187,7 +187,7 @@ void PeerServer::RegisterListing(httplib::Server& server, const std::string& pat
         std::string html = "<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\"><title>" +
                            EscapeHtml(title) +
                            "</title><style>body{font-family:sans-serif;margin:24px}table{border-collapse:collapse}"
-                           "th,td{border:1px solid #ccd;padding:4px 8px;text-align:left;vertical-align:top}"
+                           "th,td{border:1px solid #ccd;padding:4px 8px;text-align:left;vertical-align:top;white-space:pre-line}"
                            "th{background:#eef}</style></head><body><h1>" +
                            EscapeHtml(title) + "</h1><table><tr>";
         for (const std::string& column : columns) {
