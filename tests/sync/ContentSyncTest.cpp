@@ -126,8 +126,11 @@ struct TSyncWorld {
     }
     // The content server's record of a link exam's school key.
     qint32 ServerVxKey(qint32 linkexamKey) {
-        ReadFolder();
-        return LinkExam(linkexamKey).vx_lecture_key;
+        return static_cast<qint32>(devserver::AsInt(
+            harness.server()
+                .db()
+                .Query("SELECT vx_lecture_key FROM link_exams WHERE linkexam_key = ?", {std::int64_t{linkexamKey}})
+                .at(0)[0]));
     }
     // Makes a file of the server's file area unobtainable: a folder stands
     // where the file would be.
@@ -315,6 +318,8 @@ TEST(ContentSync, EachFailingStepWritesItsLineAndEndsOnlyThatItem) {
         const QStringList lines = w.LogLines();
         ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
         EXPECT_EQ(lines[0], u"2026-12-13 : 102030 --- "_s + QString(c.line).replace(u"%1"_s, QString::number(key)));
+        // The record learns the key exactly when the content server does.
+        EXPECT_EQ(linkExam.vx_lecture_key, c.recorded ? key : 0);
         EXPECT_EQ(w.ServerVxKey(linkExam.linkexam_key), c.recorded ? key : 0);
         EXPECT_EQ(std::any_of(w.host.calls.begin(), w.host.calls.end(),
                               [](const QString& call) { return call.startsWith(u"pelcra"_s); }),

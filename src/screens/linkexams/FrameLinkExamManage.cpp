@@ -505,9 +505,10 @@ void TFrameLinkExamManage::onClickSyncLinkExam(TFrameLinkExam* card) {
         !prompter().Ask(u"이미 동기화된 문항입니다. 다시 동기화하시겠습니까?"_s)) {
         return;
     }
-    if (m_context.shell.SyncContent(*linkExam) == 1) {
-        m_linkExams->ReloadSlot(card->orderNo);
-    }
+    m_context.shell.SyncContent(*linkExam);
+    // The record knows its school key when the school service took it,
+    // even if a later step failed.
+    m_linkExams->ReloadSlot(card->orderNo);
 }
 
 void TFrameLinkExamManage::menuItemPelcraSyncClick() {
