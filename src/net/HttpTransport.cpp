@@ -339,6 +339,11 @@ THttpConnection::~THttpConnection() {
     }
 }
 
+std::shared_mutex& EnvironmentLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
 THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& options) {
     THttpConnection connection;
     return connection.Perform(request, options);
@@ -363,7 +368,12 @@ TLoopEnd RunTransfer(CURLM* multi, CURL* curl, const THttpRequest& request,
     TLoopEnd end = TLoopEnd::Failed;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        CURLMcode performed = CURLM_OK;
+        {
+            std::shared_lock environment(EnvironmentLock());
+            performed = curl_multi_perform(multi, &running);
+        }
+        if (performed != CURLM_OK) {
             break;
         }
         int left = 0;

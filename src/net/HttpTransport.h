@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <atomic>
 #include <functional>
+#include <shared_mutex>
 
 // One HTTP exchange over libcurl. TLS certificates are always verified:
 // against caFile when one is set, else against the system's trust store.
@@ -103,6 +104,13 @@ struct THttpResponse {
     bool isErrorStatus() const { return transported() && status >= 400; }
     QByteArray header(const QByteArray& lowerCaseName) const;
 };
+
+// libcurl reads the process environment (proxy variables) while it works,
+// on whatever thread runs a transfer, and reading it while another thread
+// changes it is undefined. The program never changes it; code that does
+// (tests, giving the tools they start their variables) holds this lock
+// exclusively, and transfers hold it shared while libcurl works.
+std::shared_mutex& EnvironmentLock();
 
 // One exchange on a fresh connection.
 THttpResponse PerformHttp(const THttpRequest& request, const THttpOptions& options);

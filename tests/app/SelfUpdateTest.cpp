@@ -1,6 +1,7 @@
 #include "DevServerHarness.h"
 #include "ModalDriver.h"
 #include "RecordingPrompter.h"
+#include "ScopedEnv.h"
 #include "ScriptedServer.h"
 #include "Seed.h"
 #include "app/FormLogin.h"
@@ -158,7 +159,8 @@ TEST(SelfUpdate, TheInstallerUpdatesAToolAndTheNextCheckFindsItCurrent) {
     ASSERT_TRUE(QDir().mkpath(programs.path() + "/quillfen"));
     ASSERT_TRUE(QFile::copy(NUMIRA_STANDIN_INSTALLER, context.layout.GetInstallerPath()));
     QFile(context.layout.GetInstallerPath()).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-    qputenv("NUMIRA_CA_FILE", settings.caFile.toLocal8Bit());
+    TScopedEnv env;
+    env.set("NUMIRA_CA_FILE", settings.caFile.toLocal8Bit());
 
     TInstaller installer(context.session);
     EXPECT_TRUE(CheckToolUpdate(context.session, installer, UpdateTargets::Ryxv));
@@ -170,5 +172,4 @@ TEST(SelfUpdate, TheInstallerUpdatesAToolAndTheNextCheckFindsItCurrent) {
     EXPECT_TRUE(CheckToolUpdate(context.session, installer, UpdateTargets::Ryxv));
     EXPECT_FALSE(QFileInfo::exists(context.layout.GetInstallRoot() + "/ryxv/README.txt"));
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
-    qunsetenv("NUMIRA_CA_FILE");
 }

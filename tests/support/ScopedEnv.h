@@ -1,19 +1,23 @@
 #pragma once
 
+#include "net/HttpTransport.h"
+
 #include <QByteArray>
 #include <QString>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 // Sets environment variables for the programs a test starts and puts the old
-// values back afterwards.
+// values back afterwards, never while a transfer reads them.
 class TScopedEnv {
 public:
     TScopedEnv() = default;
     TScopedEnv(const TScopedEnv&) = delete;
     TScopedEnv& operator=(const TScopedEnv&) = delete;
     ~TScopedEnv() {
+        std::unique_lock environment(EnvironmentLock());
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
             if (it->second) {
                 qputenv(it->first.constData(), *it->second);
@@ -29,6 +33,7 @@ public:
             old = qgetenv(name);
         }
         m_saved.emplace_back(QByteArray(name), std::move(old));
+        std::unique_lock environment(EnvironmentLock());
         qputenv(name, value);
     }
 
