@@ -200,13 +200,10 @@ void TFormVxMatchCl::MarkOpened(QTreeWidgetItem* parent) {
     parent->setExpanded(true);
 }
 
-void TFormVxMatchCl::LoadCategChildren(QTreeWidgetItem* parent) {
-    const TVxCategInfo* record = CategOf(parent);
-    if (!record) {
-        return;
-    }
+void TFormVxMatchCl::AppendChildren(QTreeWidgetItem* parent, const QString& params,
+                                    const std::function<QTreeWidgetItem*(const TJsonRef&)>& makeNode) {
     TPostResult result;
-    if (!PostList(VxCategListParams(*record), result)) {
+    if (!PostList(params, result)) {
         return;
     }
     bool added = false;
@@ -214,7 +211,7 @@ void TFormVxMatchCl::LoadCategChildren(QTreeWidgetItem* parent) {
         if (!entry.isObject()) {
             continue;
         }
-        auto* node = new TVxCategNode(ReadVxCategInfo(entry));
+        QTreeWidgetItem* node = makeNode(entry);
         node->setIcon(0, m_iconClosed);
         parent->addChild(node);
         added = true;
@@ -224,27 +221,17 @@ void TFormVxMatchCl::LoadCategChildren(QTreeWidgetItem* parent) {
     }
 }
 
+void TFormVxMatchCl::LoadCategChildren(QTreeWidgetItem* parent) {
+    if (const TVxCategInfo* record = CategOf(parent)) {
+        AppendChildren(parent, VxCategListParams(*record),
+                       [](const TJsonRef& entry) { return new TVxCategNode(ReadVxCategInfo(entry)); });
+    }
+}
+
 void TFormVxMatchCl::LoadPatCategChildren(QTreeWidgetItem* parent) {
-    const TVxPatCategInfo* record = PatCategOf(parent);
-    if (!record) {
-        return;
-    }
-    TPostResult result;
-    if (!PostList(VxPatCategListParams(*record), result)) {
-        return;
-    }
-    bool added = false;
-    for (const TJsonRef entry : result.value()) {
-        if (!entry.isObject()) {
-            continue;
-        }
-        auto* node = new TVxPatCategNode(ReadVxPatCategInfo(entry));
-        node->setIcon(0, m_iconClosed);
-        parent->addChild(node);
-        added = true;
-    }
-    if (added) {
-        MarkOpened(parent);
+    if (const TVxPatCategInfo* record = PatCategOf(parent)) {
+        AppendChildren(parent, VxPatCategListParams(*record),
+                       [](const TJsonRef& entry) { return new TVxPatCategNode(ReadVxPatCategInfo(entry)); });
     }
 }
 

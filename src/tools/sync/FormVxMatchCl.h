@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
+
 class QGroupBox;
 class QPushButton;
 class QTreeWidget;
@@ -67,6 +69,10 @@ private:
     void LoadPatCategChildren(QTreeWidgetItem* parent);
     // Asks the servlet for a list; true when it answered "OK".
     bool PostList(const QString& params, TPostResult& result);
+    // Asks the servlet for a node's children (params: its fields) and
+    // appends a node made of each object of the reply.
+    void AppendChildren(QTreeWidgetItem* parent, const QString& params,
+                        const std::function<QTreeWidgetItem*(const TJsonRef&)>& makeNode);
     void MarkOpened(QTreeWidgetItem* parent);
 
     TSession& m_session;
