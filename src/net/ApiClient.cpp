@@ -86,19 +86,19 @@ QByteArray TApiClient::Exchange(THttpRequest& request, bool& settled) {
     settled = true;
     switch (response.failure) {
     case THttpFailure::Tls:
-        m_prompter.Fail(QString::fromUtf8(kUntrustedServerText));
+        Prompter().Fail(QString::fromUtf8(kUntrustedServerText));
         return {};
     case THttpFailure::Cancelled:
-        m_prompter.Inform(QString::fromUtf8(kCallCancelledText));
+        Prompter().Inform(QString::fromUtf8(kCallCancelledText));
         return {};
     case THttpFailure::Deadline:
-        m_prompter.Fail(CallDeadlineText(options.deadlineSeconds));
+        Prompter().Fail(CallDeadlineText(options.deadlineSeconds));
         return {};
     case THttpFailure::TooLarge:
-        m_prompter.Fail(ReplyTooLargeText(options.maxBodyBytes));
+        Prompter().Fail(ReplyTooLargeText(options.maxBodyBytes));
         return {};
     case THttpFailure::Redirect:
-        m_prompter.Fail(RedirectRefusedText(response.errorText));
+        Prompter().Fail(RedirectRefusedText(response.errorText));
         return {};
     case THttpFailure::None:
     case THttpFailure::Connect:
@@ -131,8 +131,8 @@ void TApiClient::PostRequest(const QString& url, const QString& params, const QS
         result = TPostResult();
         return;
     }
-    result = jsonReply ? ParseJsonEnvelope(reply, m_prompter, m_layout.GetReplyLogPath())
-                       : ParseLegacyEnvelope(QString::fromUtf8(reply), m_prompter);
+    result = jsonReply ? ParseJsonEnvelope(reply, Prompter(), m_layout.GetReplyLogPath())
+                       : ParseLegacyEnvelope(QString::fromUtf8(reply), Prompter());
 }
 
 QString TApiClient::GetRequest(const QString& url) {
@@ -142,4 +142,12 @@ QString TApiClient::GetRequest(const QString& url) {
     request.headers = ApiRequestHeaders(u"json"_s);
     bool settled = false;
     return QString::fromUtf8(Exchange(request, settled));
+}
+
+TQuietCalls::TQuietCalls(TApiClient& api) : m_api(api), m_before(api.m_quiet) {
+    m_api.m_quiet = &m_messages;
+}
+
+TQuietCalls::~TQuietCalls() {
+    m_api.m_quiet = m_before;
 }

@@ -8,6 +8,7 @@
 #include "store/FolderLayout.h"
 
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <memory>
@@ -73,6 +74,9 @@ private:
     // the user already (or that is not to be told): the envelope is not
     // read then.
     QByteArray Exchange(THttpRequest& request, bool& settled);
+    // Where the calls' messages go: the user, or a quiet scope's list.
+    IPrompter& Prompter() const { return m_quiet ? *m_quiet : m_prompter; }
+    friend class TQuietCalls;
 
     const TSettings& m_settings;
     const TFolderLayout& m_layout;
@@ -81,9 +85,41 @@ private:
     TPlainCallWaiter m_plainWaiter;
     ICallWaiter* m_waiter = &m_plainWaiter;
     bool m_calling = false;
+    IPrompter* m_quiet = nullptr;
     // Runs the exchanges; declared last, so that it is gone (its thread
     // joined) before the connection it uses.
     QThreadPool m_worker;
+};
+
+// A prompter that keeps the messages instead of showing them and answers
+// every question with no.
+class TCollectingPrompter : public IPrompter {
+public:
+    void Inform(const QString& text) override { messages << text; }
+    void Warn(const QString& text) override { messages << text; }
+    void Fail(const QString& text) override { messages << text; }
+    bool Ask(const QString& text) override { return messages << text, false; }
+    bool AskWarning(const QString& text) override { return messages << text, false; }
+
+    QStringList messages;
+};
+
+// While it lives, the client's calls tell the user nothing: their messages
+// are kept in messages() instead. For callers that report a failed call
+// their own way (a publishing run writes its log line).
+class TQuietCalls {
+public:
+    explicit TQuietCalls(TApiClient& api);
+    ~TQuietCalls();
+    TQuietCalls(const TQuietCalls&) = delete;
+    TQuietCalls& operator=(const TQuietCalls&) = delete;
+
+    const QStringList& messages() const { return m_messages.messages; }
+
+private:
+    TApiClient& m_api;
+    IPrompter* m_before;
+    TCollectingPrompter m_messages;
 };
 
 // The messages of calls that ended without a reply to read.

@@ -217,3 +217,19 @@ TEST(Transport, AKeptBodyNeverTakesMoreRoomThanTheLimit) {
         }
     }
 }
+
+TEST(ApiCall, AQuietScopeKeepsTheMessagesFromTheUserAndEndsWithIt) {
+    TScriptedServer garbage(TScriptedServer::Always(TScriptedServer::Response(200, "OK", "<html>oops</html>")));
+    TCallKit kit(garbage.url());
+    {
+        TQuietCalls quiet(kit.api);
+        EXPECT_FALSE(kit.Post(u"/x.json"_s).ret);
+        kit.settings.serverUrl = ClosedUrl();
+        EXPECT_FALSE(kit.Post(u"/x.json"_s).ret);
+        EXPECT_TRUE(kit.prompter.messages.isEmpty()) << kit.prompter.messages.join(u'|').toStdString();
+        EXPECT_EQ(quiet.messages(), (QStringList{QString::fromUtf8(kBadReplyText), QString::fromUtf8(kEmptyReplyText)}));
+    }
+    // Afterwards the user is told again.
+    EXPECT_FALSE(kit.Post(u"/x.json"_s).ret);
+    EXPECT_EQ(kit.prompter.messages, QStringList{QString::fromUtf8(kEmptyReplyText)});
+}

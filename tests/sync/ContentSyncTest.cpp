@@ -325,9 +325,8 @@ TEST(ContentSync, EachFailingStepWritesItsLineAndEndsOnlyThatItem) {
                               [](const QString& call) { return call.startsWith(u"pelcra"_s); }),
                   c.pelcraCalled);
         // The user is told once, at the end, where to read what failed.
-        ASSERT_FALSE(w.kit.prompter.messages.isEmpty());
-        EXPECT_EQ(w.kit.prompter.messages.last(),
-                  SyncFailureSummary(1, 1, w.kit.layout.GetSyncLogPath(u"2026-12-13"_s)));
+        EXPECT_EQ(w.kit.prompter.messages,
+                  QStringList{SyncFailureSummary(1, 1, w.kit.layout.GetSyncLogPath(u"2026-12-13"_s))});
     }
 }
 

@@ -272,8 +272,12 @@ bool TContentSync::AddPelcraLecture(TSyncItem& item, TVxMetaInfo& meta, const QS
     QString params = AddStrParam(u"p_process"_s, u"insertLecture"_s, QString());
     params = AddStrParam(u"lecture_info"_s, PelcraLectureInfo(item, meta), params);
     TPostResult result;
-    m_session.api.PostRequest(m_session.settings.pelcraServiceUrl + QString::fromLatin1(VxPaths::PelcraServlet),
-                              params, u"form"_s, result, true);
+    {
+        // A failure is this item's log line, not a message box per item.
+        TQuietCalls quiet(m_session.api);
+        m_session.api.PostRequest(m_session.settings.pelcraServiceUrl + QString::fromLatin1(VxPaths::PelcraServlet),
+                                  params, u"form"_s, result, true);
+    }
     if (!result.ret || !result.json) {
         return false;
     }
@@ -287,6 +291,7 @@ bool TContentSync::AddPelcraLecture(TSyncItem& item, TVxMetaInfo& meta, const QS
 
 bool TContentSync::AddLinkExamSync(const TSyncItem& item) {
     TPostResult result;
+    TQuietCalls quiet(m_session.api);
     m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(VxPaths::AddLinkExamSync)),
                               AddLinkExamSyncBody(m_session.user.user_key, item.linkexam_key, item.school_key),
                               u"json"_s, result, true);
