@@ -63,23 +63,6 @@ QString OptionOf(const TExamInfo& exam, const QString& kind) {
     return exam.des_option;
 }
 
-QToolButton* NewIconButton(const QString& name, const QString& hint, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-void SetIcon(QToolButton* button, const QPixmap& picture) {
-    button->setIcon(QIcon(picture));
-    if (!picture.isNull()) {
-        button->setIconSize(picture.deviceIndependentSize().toSize());
-    }
-}
-
 QLabel* NewCaption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setProperty("field", true);
@@ -323,48 +306,10 @@ void TFormExamInfo::BuildControls() {
 }
 
 QWidget* TFormExamInfo::BuildAnswerPanels(QWidget* parent) {
-    auto* group = new QGroupBox(u"정답"_s, parent);
-    group->setObjectName(u"groupAnswer"_s);
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(10, 8, 10, 8);
-
-    panelObjAnswer = new QFrame(group);
-    panelObjAnswer->setObjectName(u"panelObjAnswer"_s);
-    auto* choices = new QHBoxLayout(panelObjAnswer);
-    choices->setContentsMargins(0, 0, 0, 0);
-    choices->setSpacing(4);
-    for (int i = 0; i < 5; ++i) {
-        imageChoice[static_cast<size_t>(i)] =
-            NewIconButton(u"imageChoice%1"_s.arg(i + 1), u"%1번 보기"_s.arg(i + 1), panelObjAnswer);
-        connect(imageChoice[static_cast<size_t>(i)], &QToolButton::clicked, this,
-                [this, i] { imageChoiceClick(i + 1); });
-        choices->addWidget(imageChoice[static_cast<size_t>(i)]);
-    }
-    choices->addStretch(1);
-    layout->addWidget(panelObjAnswer);
-
-    panelSbjAnswer = new QFrame(group);
-    panelSbjAnswer->setObjectName(u"panelSbjAnswer"_s);
-    auto* sbj = new QHBoxLayout(panelSbjAnswer);
-    sbj->setContentsMargins(0, 0, 0, 0);
-    memoAnswer = new QPlainTextEdit(panelSbjAnswer);
-    memoAnswer->setObjectName(u"memoAnswer"_s);
-    memoAnswer->setReadOnly(true);
-    memoAnswer->setFixedHeight(64);
-    memoAnswer->setPlaceholderText(u"등록된 정답이 없습니다"_s);
-    sbj->addWidget(memoAnswer, 1);
-    btnFormulaEditor = NewButton(u"btnFormulaEditor"_s, u"수식입력기"_s, panelSbjAnswer);
-    btnFormulaEditor->setToolTip(
-        u"웹 브라우저에서 주관식 정답을 입력합니다. 브라우저를 닫으면 정답을 다시 읽어 옵니다."_s);
-    connect(btnFormulaEditor, &QPushButton::clicked, this, &TFormExamInfo::btnFormulaEditorClick);
-    sbj->addWidget(btnFormulaEditor, 0, Qt::AlignTop);
-    layout->addWidget(panelSbjAnswer);
-
-    labelNoAnswerPanel = new QLabel(u"서술형 문항의 정답은 이 창에서 다루지 않습니다."_s, group);
-    labelNoAnswerPanel->setObjectName(u"labelNoAnswerPanel"_s);
-    labelNoAnswerPanel->setProperty("note", true);
-    layout->addWidget(labelNoAnswerPanel);
-    return group;
+    answerPanel = new TAnswerPanel(m_icons, {u"imageChoice%1"_s, u"%1번 보기"_s, u"btnFormulaEditor"_s, true}, parent);
+    connect(answerPanel, &TAnswerPanel::choiceClicked, this, &TFormExamInfo::imageChoiceClick);
+    connect(answerPanel, &TAnswerPanel::formulaEditorClicked, this, &TFormExamInfo::btnFormulaEditorClick);
+    return answerPanel;
 }
 
 // ---- loading -------------------------------------------------------------------------
@@ -410,7 +355,7 @@ void TFormExamInfo::SetDifficulty(const QString& difficulty) {
         const QString code = QString::fromLatin1(kDifficultyOrder[i]);
         const int index = DifficultyIndex(code);
         // The chosen one in its own picture, the others greyed.
-        SetIcon(imageDifficulty[i],
+        SetButtonPicture(imageDifficulty[i],
                 m_icons.icon(TIconListId::ImgDifficulty, code == difficulty ? index : index + 4));
         imageDifficulty[i]->setProperty("selected", code == difficulty);
     }
@@ -420,7 +365,7 @@ void TFormExamInfo::SetAnswerTypeIcons() {
     for (size_t i = 0; i < kAnswerKinds.size(); ++i) {
         const QString kind = QString::fromLatin1(kAnswerKinds[i]);
         const QString option = OptionOf(*m_pExamInfo, kind);
-        SetIcon(imageAnswerType[i], m_icons.icon(TIconListId::ImgAnswerKind, AnswerKindIndex(kind, option)));
+        SetButtonPicture(imageAnswerType[i], m_icons.icon(TIconListId::ImgAnswerKind, AnswerKindIndex(kind, option)));
         imageAnswerType[i]->setCursor(option == "N"_L1 ? Qt::ArrowCursor : Qt::PointingHandCursor);
     }
 }
@@ -428,10 +373,7 @@ void TFormExamInfo::SetAnswerTypeIcons() {
 void TFormExamInfo::ShowAnswerPanel(const QString& kind) {
     const bool obj = kind == "obj"_L1;
     const bool sbj = kind == "sbj"_L1;
-    panelObjAnswer->setVisible(obj);
-    panelSbjAnswer->setVisible(sbj);
-    btnFormulaEditor->setVisible(sbj);
-    labelNoAnswerPanel->setVisible(!obj && !sbj);
+    answerPanel->ShowPart(obj, sbj);
     if (obj) {
         if (!m_objLoaded) {
             m_choices = ObjAnswerChoices(m_pExamInfo->obj_answer);
@@ -444,16 +386,11 @@ void TFormExamInfo::ShowAnswerPanel(const QString& kind) {
 }
 
 void TFormExamInfo::SetChoiceIcons() {
-    for (int i = 0; i < 5; ++i) {
-        const bool chosen = m_choices.contains(i + 1);
-        QToolButton* icon = imageChoice[static_cast<size_t>(i)];
-        SetIcon(icon, m_icons.icon(TIconListId::ImgNumbers, chosen ? i + 5 : i));
-        icon->setProperty("selected", chosen);
-    }
+    answerPanel->ShowChoices(m_choices);
 }
 
 void TFormExamInfo::FillMemo() {
-    memoAnswer->setPlainText(SbjAnswerLines(m_strSbjAnswer).join(u'\n'));
+    answerPanel->ShowAnswerText(SbjAnswerLines(m_strSbjAnswer).join(u'\n'));
 }
 
 void TFormExamInfo::SelectValue(TButtonPanel& panel, const QString& value) {
@@ -564,9 +501,9 @@ void TFormExamInfo::AddLectureLine(std::unique_ptr<TLectureInfo> lecture, int bl
     row->addWidget(NewReadOnlyEdit(u"editLectureCode"_s, lecture->lecture_code, 84, line));
     const QString name = lecture->lecture_name.isEmpty() ? lecture->lecture_code : lecture->lecture_name;
     auto* level = NewIconButton(u"imageLectureLevel"_s, name + u" 재생"_s, line);
-    SetIcon(level, m_icons.icon(TIconListId::ImgExamLectureKind, LectureLevelIndex(blockOrder)));
+    SetButtonPicture(level, m_icons.icon(TIconListId::ImgExamLectureKind, LectureLevelIndex(blockOrder)));
     auto* type = NewIconButton(u"imageLectureType"_s, name + u" 재생"_s, line);
-    SetIcon(type, m_icons.icon(TIconListId::ImgLectureType, LectureTypeIndex(lecture->lecture_type)));
+    SetButtonPicture(type, m_icons.icon(TIconListId::ImgLectureType, LectureTypeIndex(lecture->lecture_type)));
     for (QToolButton* play : {level, type}) {
         connect(play, &QToolButton::clicked, this, [this, line] { PlayLecture(line); });
         row->addWidget(play);

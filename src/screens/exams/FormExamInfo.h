@@ -2,6 +2,7 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/AnswerPanel.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
 #include "screens/exams/ExamInfoRules.h"
@@ -114,12 +115,7 @@ private:
     QPushButton* btnTwinsRelease = nullptr;
     std::array<QToolButton*, 4> imageDifficulty{}; // d4, d3, d2, d1
     std::array<QToolButton*, 3> imageAnswerType{}; // obj, sbj, des
-    QFrame* panelObjAnswer = nullptr;
-    std::array<QToolButton*, 5> imageChoice{};
-    QFrame* panelSbjAnswer = nullptr;
-    QPlainTextEdit* memoAnswer = nullptr;
-    QPushButton* btnFormulaEditor = nullptr;
-    QLabel* labelNoAnswerPanel = nullptr;
+    TAnswerPanel* answerPanel = nullptr;
     TButtonPanel panelActivity;
     TButtonPanel panelContent;
     TButtonPanel panelQuality;

@@ -26,20 +26,6 @@ namespace {
 constexpr char kSbjAnswerPath[] =
     "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamSbjAnswer.json";
 
-QToolButton* IconButton(const QString& name, const QString& hint, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-void SetIcon(QToolButton* button, const QPixmap& pixmap) {
-    button->setIcon(QIcon(pixmap));
-    button->setIconSize(pixmap.size());
-}
-
 QListWidget* LineBox(const QString& title, const QString& name, QWidget* parent, QVBoxLayout* into) {
     auto* box = new QGroupBox(title, parent);
     auto* layout = new QVBoxLayout(box);
@@ -101,8 +87,7 @@ TFormLinkExamInfo::TFormLinkExamInfo(TSession& session, const TIconLists& icons,
     iconRow->addWidget(difficultyLabel);
     for (int i = 0; i < 4; ++i) {
         const QString code = u"d%1"_s.arg(i + 1);
-        imageDiff[static_cast<size_t>(i)] = IconButton(u"imageDiff%1"_s.arg(i + 1), code, this);
-        imageDiff[static_cast<size_t>(i)]->setCursor(Qt::PointingHandCursor);
+        imageDiff[static_cast<size_t>(i)] = NewIconButton(u"imageDiff%1"_s.arg(i + 1), code, this);
         connect(imageDiff[static_cast<size_t>(i)], &QToolButton::clicked, this, [this, code] { onClickDifficutly(code); });
         iconRow->addWidget(imageDiff[static_cast<size_t>(i)]);
     }
@@ -112,38 +97,17 @@ TFormLinkExamInfo::TFormLinkExamInfo(TSession& session, const TIconLists& icons,
     iconRow->addWidget(typeLabel);
     const char* typeNames[] = {"imageObj", "imageSbj", "imageDes"};
     for (size_t i = 0; i < 3; ++i) {
-        imageAnswerType[i] = IconButton(QString::fromLatin1(typeNames[i]), QString(), this);
+        imageAnswerType[i] = NewIconButton(QString::fromLatin1(typeNames[i]), QString(), this);
+        // The answer types are only shown here.
+        imageAnswerType[i]->setCursor(Qt::ArrowCursor);
         iconRow->addWidget(imageAnswerType[i]);
     }
     iconRow->addStretch(1);
     left->addLayout(iconRow);
 
-    auto* answer = new QGroupBox(u"정답"_s, this);
-    auto* answerLayout = new QVBoxLayout(answer);
-    panelObjAnswer = new QWidget(answer);
-    panelObjAnswer->setObjectName(u"panelObjAnswer"_s);
-    auto* choices = new QHBoxLayout(panelObjAnswer);
-    choices->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 5; ++i) {
-        imageObjChoice[static_cast<size_t>(i)] = IconButton(u"imageObj%1"_s.arg(i + 1), u"%1번"_s.arg(i + 1), panelObjAnswer);
-        choices->addWidget(imageObjChoice[static_cast<size_t>(i)]);
-    }
-    choices->addStretch(1);
-    answerLayout->addWidget(panelObjAnswer);
-    panelSbjAnswer = new QWidget(answer);
-    panelSbjAnswer->setObjectName(u"panelSbjAnswer"_s);
-    auto* sbj = new QHBoxLayout(panelSbjAnswer);
-    sbj->setContentsMargins(0, 0, 0, 0);
-    memoAnswer = new QPlainTextEdit(panelSbjAnswer);
-    memoAnswer->setObjectName(u"memoAnswer"_s);
-    memoAnswer->setReadOnly(true);
-    sbj->addWidget(memoAnswer, 1);
-    btnMathSign = new QPushButton(u"수식입력기"_s, panelSbjAnswer);
-    btnMathSign->setObjectName(u"btnMathSign"_s);
-    connect(btnMathSign, &QPushButton::clicked, this, &TFormLinkExamInfo::btnMathSignClick);
-    sbj->addWidget(btnMathSign, 0, Qt::AlignTop);
-    answerLayout->addWidget(panelSbjAnswer);
-    left->addWidget(answer, 1);
+    answerPanel = new TAnswerPanel(m_icons, {u"imageObj%1"_s, u"%1번"_s, u"btnMathSign"_s, false}, this);
+    connect(answerPanel, &TAnswerPanel::formulaEditorClicked, this, &TFormLinkExamInfo::btnMathSignClick);
+    left->addWidget(answerPanel, 1);
 
     auto* boxes = new QVBoxLayout();
     left->addLayout(boxes, 2);
@@ -237,7 +201,7 @@ void TFormLinkExamInfo::LoadForm(TLinkExamInfo& linkExam) {
     onClickDifficutly(linkExam.difficulty);
     const QString options[] = {linkExam.obj_option, linkExam.sbj_option, linkExam.des_option};
     for (size_t i = 0; i < 3; ++i) {
-        SetIcon(imageAnswerType[i], m_icons.icon(TIconListId::ImgAnswerKind, AnswerKindIndex(Codes::AnswerKinds[static_cast<qsizetype>(i)], options[i])));
+        SetButtonPicture(imageAnswerType[i], m_icons.icon(TIconListId::ImgAnswerKind, AnswerKindIndex(Codes::AnswerKinds[static_cast<qsizetype>(i)], options[i])));
     }
     PressValue(panelActivity, linkExam.activity_id);
     PressValue(panelContent, linkExam.content_id);
@@ -245,21 +209,16 @@ void TFormLinkExamInfo::LoadForm(TLinkExamInfo& linkExam) {
 
     const bool objective = linkExam.obj_option == "D"_L1;
     const bool shortAnswer = !objective && linkExam.sbj_option == "D"_L1;
-    panelObjAnswer->setVisible(objective);
-    panelSbjAnswer->setVisible(shortAnswer);
-    const QList<int> chosen = objective ? ObjAnswerChoices(linkExam.obj_answer) : QList<int>();
-    for (int i = 0; i < 5; ++i) {
-        SetIcon(imageObjChoice[static_cast<size_t>(i)],
-                m_icons.icon(TIconListId::ImgNumbers, chosen.contains(i + 1) ? i + 5 : i));
-        imageObjChoice[static_cast<size_t>(i)]->setProperty("selected", chosen.contains(i + 1));
-    }
+    answerPanel->ShowPart(objective, shortAnswer);
+    answerPanel->ShowChoices(objective ? ObjAnswerChoices(linkExam.obj_answer) : QList<int>());
     FillMemo();
     LoadConnectInfo();
 }
 
 void TFormLinkExamInfo::FillMemo() {
-    memoAnswer->setPlainText(m_pLinkExamInfo->sbj_answer.isEmpty() ? QString()
-                                                                   : SbjAnswerLines(m_pLinkExamInfo->sbj_answer).join(u'\n'));
+    answerPanel->ShowAnswerText(m_pLinkExamInfo->sbj_answer.isEmpty()
+                                    ? QString()
+                                    : SbjAnswerLines(m_pLinkExamInfo->sbj_answer).join(u'\n'));
 }
 
 void TFormLinkExamInfo::LoadConnectInfo() {
@@ -296,7 +255,7 @@ void TFormLinkExamInfo::onClickDifficutly(const QString& difficulty) {
     m_strDifficulty = DifficultyIndex(difficulty) >= 0 ? difficulty : QString();
     for (int i = 0; i < 4; ++i) {
         const bool chosen = m_strDifficulty == u"d%1"_s.arg(i + 1);
-        SetIcon(imageDiff[static_cast<size_t>(i)], m_icons.icon(TIconListId::ImgDifficulty, chosen ? i : i + 4));
+        SetButtonPicture(imageDiff[static_cast<size_t>(i)], m_icons.icon(TIconListId::ImgDifficulty, chosen ? i : i + 4));
         imageDiff[static_cast<size_t>(i)]->setProperty("selected", chosen);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/AnswerPanel.h"
 #include "screens/common/IconLists.h"
 
 #include <QDialog>
@@ -65,11 +66,7 @@ private:
     QLineEdit* editExamOrder = nullptr;
     std::array<QToolButton*, 4> imageDiff{};  // d1 ... d4
     std::array<QToolButton*, 3> imageAnswerType{};  // obj, sbj, des
-    QWidget* panelObjAnswer = nullptr;
-    std::array<QToolButton*, 5> imageObjChoice{};
-    QWidget* panelSbjAnswer = nullptr;
-    QPlainTextEdit* memoAnswer = nullptr;
-    QPushButton* btnMathSign = nullptr;
+    TAnswerPanel* answerPanel = nullptr;
     QPushButton* btnEditExam = nullptr;
     TPanel panelActivity;
     TPanel panelContent;
