@@ -2,6 +2,7 @@
 
 #include "model/CodeTables.h"
 #include "model/JsonRead.h"
+#include "net/Params.h"
 #include "platform/Settings.h"
 #include "tools/ToolChannel.h"
 
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -253,4 +255,23 @@ QString RunAnswerEditor(const TSettings& settings, qint32 examKey, const QString
         return QStringLiteral("웹 브라우저를 시작하지 못했습니다: %1").arg(error);
     }
     return {};
+}
+
+std::optional<QString> EditSbjAnswer(TSession& session, QWidget& dialog, qint32 examKey, const QString& stageId) {
+    dialog.setEnabled(false);
+    const QString problem = RunAnswerEditor(session.settings, examKey, stageId);
+    dialog.setEnabled(true);
+    if (!problem.isEmpty()) {
+        session.prompter.Inform(problem);
+        return std::nullopt;
+    }
+    TPostResult result;
+    session.api.PostRequest(
+        session.api.Url(u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamSbjAnswer.json"_s),
+        AddIntParam(u"pExamKey"_s, examKey, QString()), u"form"_s, result, true);
+    if (!result.ret) {
+        ShowRefusal(session.prompter, result, QString::fromUtf8(kBadReplyText));
+        return std::nullopt;
+    }
+    return JsonText(result.value(), "sbj_answer");
 }

@@ -2,10 +2,13 @@
 
 #include "model/OrderedJson.h"
 #include "model/Records.h"
+#include "net/Session.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 #include <utility>
 #include <vector>
@@ -83,3 +86,10 @@ const TCaptionValues& ExamPartButtons();
 // settings and waits until the browser ends. Empty when it ran; otherwise the
 // text to show the user (no browser, no profile folder, no start).
 QString RunAnswerEditor(const TSettings& settings, qint32 examKey, const QString& stageId);
+
+// "수식입력기" of the info dialogs: the answer editor runs (the dialog
+// disabled meanwhile), then the exam's short answer is read from the server,
+// whatever the browser did. The answer on the server, or none when the
+// editor could not run or the answer could not be read (the user has been
+// told).
+std::optional<QString> EditSbjAnswer(TSession& session, QWidget& dialog, qint32 examKey, const QString& stageId);

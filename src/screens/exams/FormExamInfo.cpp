@@ -34,8 +34,6 @@ constexpr char kEditExamPath[] =
     "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/editExam.json";
 constexpr char kDelTwinsPath[] =
     "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/delTwinsExam.json";
-constexpr char kSbjAnswerPath[] =
-    "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamSbjAnswer.json";
 constexpr char kDelMatchLecturePath[] =
     "/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/delMatchLecture.json";
 
@@ -584,25 +582,10 @@ void TFormExamInfo::btnTwinsReleaseClick() {
 }
 
 void TFormExamInfo::btnFormulaEditorClick() {
-    setEnabled(false);
-    const QString problem = RunAnswerEditor(m_session.settings, m_pExamInfo->exam_key, m_pExamInfo->stage_id);
-    setEnabled(true);
-    if (!problem.isEmpty()) {
-        m_session.prompter.Inform(problem);
-        return;
-    }
-    // Whatever the browser did, the answer on the server is what counts.
-    TPostResult result;
-    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kSbjAnswerPath)),
-                              AddIntParam(u"pExamKey"_s, m_pExamInfo->exam_key, {}), u"form"_s, result, true);
-    if (!result.ret) {
-        ShowRefusal(m_session.prompter, result, QString::fromUtf8(kBadReplyText));
-        return;
-    }
-    const QString answer = JsonText(result.value(), "sbj_answer");
-    if (answer != m_pExamInfo->sbj_answer) {
-        m_pExamInfo->sbj_answer = answer;
-        m_strSbjAnswer = answer;
+    const std::optional<QString> answer = EditSbjAnswer(m_session, *this, m_pExamInfo->exam_key, m_pExamInfo->stage_id);
+    if (answer && *answer != m_pExamInfo->sbj_answer) {
+        m_pExamInfo->sbj_answer = *answer;
+        m_strSbjAnswer = *answer;
         FillMemo();
     }
 }

@@ -23,9 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char kSbjAnswerPath[] =
-    "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamSbjAnswer.json";
-
 QListWidget* LineBox(const QString& title, const QString& name, QWidget* parent, QVBoxLayout* into) {
     auto* box = new QGroupBox(title, parent);
     auto* layout = new QVBoxLayout(box);
@@ -281,22 +278,10 @@ bool TFormLinkExamInfo::btnEditExamClick() {
 }
 
 void TFormLinkExamInfo::btnMathSignClick() {
-    setEnabled(false);
-    const QString problem = RunAnswerEditor(m_session.settings, m_pLinkExamInfo->exam_key, m_pLinkExamInfo->stage_id);
-    setEnabled(true);
-    if (!problem.isEmpty()) {
-        m_session.prompter.Inform(problem);
-        return;
-    }
-    TPostResult result;
-    m_session.api.PostRequest(m_session.api.Url(QString::fromLatin1(kSbjAnswerPath)),
-                              AddIntParam(u"pExamKey"_s, m_pLinkExamInfo->exam_key, QString()), u"form"_s, result, true);
-    if (!result.ret) {
-        return;
-    }
-    const QString answer = JsonText(result.value(), "sbj_answer");
-    if (answer != m_pLinkExamInfo->sbj_answer) {
-        m_pLinkExamInfo->sbj_answer = answer;
+    const std::optional<QString> answer =
+        EditSbjAnswer(m_session, *this, m_pLinkExamInfo->exam_key, m_pLinkExamInfo->stage_id);
+    if (answer && *answer != m_pLinkExamInfo->sbj_answer) {
+        m_pLinkExamInfo->sbj_answer = *answer;
         FillMemo();
     }
 }
