@@ -1,9 +1,6 @@
-#include "DevServerHarness.h"
+#include "MainWindowFixture.h"
 #include "ModalDriver.h"
-#include "RecordingPrompter.h"
 #include "Seed.h"
-#include "app/FormLogin.h"
-#include "app/FormNumiraManager.h"
 #include "screens/linkexams/FormLinkExamInfo.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
 
@@ -19,18 +16,15 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(LinkExamWindow, TheMenuButtonOpensTheLinkExamScreenAndKeysReachIt) {
-    TDevServerHarness harness;
-    TRecordingPrompter prompter;
-    TUserInfo user;
-    TAppContext context{harness.settings(), prompter, user};
-    TFormNumiraManager window(context, ProgramScreens());
-    WhenModal<TFormLogin>([](TFormLogin* dialog) {
-        dialog->editUserPass->setText("numira-demo");
-        dialog->btnLogin->click();
-    });
-    ASSERT_TRUE(window.FormCreate());
-    window.show();
+namespace {
+
+class LinkExamWindow : public ::testing::Test, public TMainWindowFixture {};
+
+} // namespace
+
+TEST_F(LinkExamWindow, TheMenuButtonOpensTheLinkExamScreenAndKeysReachIt) {
+    SignIn();
+    TFormNumiraManager& window = *this->window;
 
     QTest::mouseClick(window.menuButton(TScreenKind::LinkExamManage), Qt::LeftButton);
     auto* screen = qobject_cast<TFrameLinkExamManage*>(window.screen(TScreenKind::LinkExamManage));
@@ -52,18 +46,9 @@ TEST(LinkExamWindow, TheMenuButtonOpensTheLinkExamScreenAndKeysReachIt) {
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
 }
 
-TEST(LinkExamWindow, TheInfoDialogOpensBesideTheCodeLabelInsideTheScreen) {
-    TDevServerHarness harness;
-    TRecordingPrompter prompter;
-    TUserInfo user;
-    TAppContext context{harness.settings(), prompter, user};
-    TFormNumiraManager window(context, ProgramScreens());
-    WhenModal<TFormLogin>([](TFormLogin* dialog) {
-        dialog->editUserPass->setText("numira-demo");
-        dialog->btnLogin->click();
-    });
-    ASSERT_TRUE(window.FormCreate());
-    window.show();
+TEST_F(LinkExamWindow, TheInfoDialogOpensBesideTheCodeLabelInsideTheScreen) {
+    SignIn();
+    TFormNumiraManager& window = *this->window;
 
     TLinkExamInfo linkExam;
     linkExam.exam_key = 1204051;

@@ -272,18 +272,7 @@ TSlotPosition TFrameLinkExamManage::PlaceLinkExamCard(TCardBase* card, int slot)
     const TLinkExamInfo* linkExam = m_linkExams->list().OnPage(slot);
     const TLinkExamPlacement::TPlace place = m_placement->Place(linkExam->pat_key, linkExam->pat_name);
     if (place.title) {
-        TCardArea* area = m_linkExams->pager().area();
-        auto* panel = new QFrame(area->content());
-        panel->setObjectName(u"panel_%1"_s.arg(place.title->pat_key));
-        panel->setProperty("patTitle", true);
-        panel->setGeometry(10, place.title->top, std::max(100, area->width() - 35), 23);
-        auto* label = new QLabel(place.title->pat_name, panel);
-        label->setObjectName(u"label_%1"_s.arg(place.title->pat_key));
-        auto* titleLayout = new QHBoxLayout(panel);
-        titleLayout->setContentsMargins(8, 0, 8, 0);
-        titleLayout->addWidget(label);
-        panel->show();
-        m_patTitles.push_back(panel);
+        m_patTitles.push_back(NewPatTitleBar(*m_linkExams->pager().area(), *place.title));
     }
     Q_UNUSED(card);
     return {place.left, place.top};

@@ -554,17 +554,7 @@ TSlotPosition TFramePatManage::PlaceLinkExamCard(int slot) {
     // its name stands above them.
     const TLinkExamPlacement::TPlace place = m_placement->Place(m_intSelectedPatKey, m_strPrevPatName);
     if (place.title) {
-        TCardArea* area = m_linkExams->pager().area();
-        m_linkExamTitle = new QFrame(area->content());
-        m_linkExamTitle->setObjectName(u"panel_%1"_s.arg(place.title->pat_key));
-        m_linkExamTitle->setProperty("patTitle", true);
-        m_linkExamTitle->setGeometry(10, place.title->top, std::max(100, area->width() - 35), 23);
-        auto* label = new QLabel(place.title->pat_name, m_linkExamTitle);
-        label->setObjectName(u"label_%1"_s.arg(place.title->pat_key));
-        auto* titleLayout = new QHBoxLayout(m_linkExamTitle);
-        titleLayout->setContentsMargins(8, 0, 8, 0);
-        titleLayout->addWidget(label);
-        m_linkExamTitle->show();
+        m_linkExamTitle = NewPatTitleBar(*m_linkExams->pager().area(), *place.title);
     }
     Q_UNUSED(slot);
     return {place.left, place.top};

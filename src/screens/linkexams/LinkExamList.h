@@ -4,10 +4,15 @@
 // its difficulty and answer-type filters.
 
 #include "screens/common/CardListPart.h"
+#include "screens/common/CardListWidgets.h"
 #include "screens/common/FilterRow.h"
 #include "screens/linkexams/FrameLinkExam.h"
 #include "screens/linkexams/LinkExamRules.h"
 #include "store/Addressing.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 
 #include <algorithm>
 #include <memory>
@@ -44,4 +49,20 @@ inline TLinkExamListPart::TSetup LinkExamListSetup(const TSession& session,
 inline void AddLinkExamFilters(TLinkExamListPart& part, TFilterPanelRow* difficulty, TFilterPanelRow* answerType) {
     part.AddFilter(difficulty, LinkExamDifficultyPanels);
     part.AddFilter(answerType, LinkExamFilterPanels, LinkExamCountPanels);
+}
+
+// The title bar of a pattern's group of link exam cards, shown in the card
+// area where the placement put it.
+inline QFrame* NewPatTitleBar(TCardArea& area, const TLinkExamPlacement::TTitleBar& title) {
+    auto* panel = new QFrame(area.content());
+    panel->setObjectName(QStringLiteral("panel_%1").arg(title.pat_key));
+    panel->setProperty("patTitle", true);
+    panel->setGeometry(10, title.top, std::max(100, area.width() - 35), 23);
+    auto* label = new QLabel(title.pat_name, panel);
+    label->setObjectName(QStringLiteral("label_%1").arg(title.pat_key));
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(label);
+    panel->show();
+    return panel;
 }
