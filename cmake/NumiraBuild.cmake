@@ -19,6 +19,29 @@ if(NUMIRA_SANITIZE)
   target_link_options(numira_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Precompiled headers. Most of a source file's compile time goes into the
+# headers it shares with every other file of its target (Qt, GoogleTest,
+# cpp-httplib with OpenSSL): each target parses them once instead.
+option(NUMIRA_PCH "Precompile the heavy headers of each target" ON)
+set(NUMIRA_PCH_CORE
+  <QByteArray> <QString> <QStringList> <QList> <QMap> <QHash> <QSet> <QObject> <QTimer>
+  <QJsonArray> <QJsonDocument> <QJsonObject> <QJsonValue> <QFile> <QFileInfo> <QDir>
+  <algorithm> <atomic> <chrono> <functional> <map> <memory> <mutex> <optional> <string> <thread> <vector>)
+set(NUMIRA_PCH_WIDGETS ${NUMIRA_PCH_CORE}
+  <QApplication> <QWidget> <QDialog> <QFrame> <QLabel> <QPushButton> <QToolButton> <QLineEdit>
+  <QHBoxLayout> <QVBoxLayout> <QGridLayout> <QScrollArea> <QTreeWidget> <QMenu> <QPainter>
+  <QMouseEvent> <QKeyEvent>)
+set(NUMIRA_PCH_SERVER ${NUMIRA_PCH_CORE} <httplib.h> <sqlite3.h>)
+set(NUMIRA_PCH_TESTS ${NUMIRA_PCH_WIDGETS} <httplib.h> <sqlite3.h> <gtest/gtest.h> <gmock/gmock.h> <QTest>
+  <QTemporaryDir>)
+
+# numira_pch(<target> CORE|WIDGETS|SERVER|TESTS)
+function(numira_pch target kind)
+  if(NUMIRA_PCH)
+    target_precompile_headers(${target} PRIVATE ${NUMIRA_PCH_${kind}})
+  endif()
+endfunction()
+
 # numira_layer(<name> <deps...>) declares one static library per layer of the
 # program. Layers below the user interface link Qt Core only, so a widget
 # header cannot be included there by accident.
@@ -27,4 +50,9 @@ function(numira_layer name)
   add_library(numira_${name} STATIC ${ARG_SOURCES})
   target_include_directories(numira_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(numira_${name} PUBLIC numira_build_flags ${ARG_DEPS})
+  if("Qt6::Widgets" IN_LIST ARG_DEPS)
+    numira_pch(numira_${name} WIDGETS)
+  else()
+    numira_pch(numira_${name} CORE)
+  endif()
 endfunction()

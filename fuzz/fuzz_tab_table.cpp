@@ -1,13 +1,19 @@
 // The tab table reader: any file reads without a fault, and a table written
-// in any of the encodings the reader knows reads back as written.
+// in any of the encodings the reader knows reads back as written. The same
+// bytes as a placement file: a short error text or rows of plain keys, and
+// the file's size limit holds.
 
 #include "FuzzSupport.h"
+#include "store/PlacementFile.h"
 #include "store/TabTable.h"
 
 #include <QJsonObject>
 #include <QSet>
 #include <QStringEncoder>
 #include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -147,10 +153,60 @@ void CheckRoundTrip(const uint8_t* data, size_t size) {
     }
 }
 
+bool IsPlainKey(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok && value > 0 && value <= 2147483647 && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Any bytes as a placement file: either a fault, told in a text short
+// enough for a message box whatever the file holds, and no rows; or rows of
+// plain keys in the order of their lines. Above its limit the file is not
+// read at all.
+void CheckPlacementFile(const QByteArray& file) {
+    TPlacementFileReader reader(file);
+    int steps = 0;
+    while (reader.Step(7)) {
+        FUZZ_CHECK(++steps <= file.size() + 1, u"the reader does not get on"_s);
+    }
+    const QString error = reader.ErrorText();
+    // Ten named lines of three faults each, every value quoted short.
+    FUZZ_CHECK(error.size() <= 3000, u"an error text of %1 characters"_s.arg(error.size()));
+    if (!error.isEmpty()) {
+        FUZZ_CHECK(reader.rows().empty(), u"rows kept beside a fault"_s);
+    } else {
+        FUZZ_CHECK(!reader.rows().empty(), u"no fault and nothing to place"_s);
+    }
+    int lastLine = 0;
+    for (const TPlacementRow& row : reader.rows()) {
+        FUZZ_CHECK(IsPlainKey(row.exam_key) && IsPlainKey(row.cl_key) && IsPlainKey(row.pat_key),
+                   u"a row with a key that is not plain digits: "_s + row.exam_key.left(20) + u'|' +
+                       row.cl_key.left(20) + u'|' + row.pat_key.left(20));
+        FUZZ_CHECK(row.lineNo > lastLine, u"rows out of line order"_s);
+        lastLine = row.lineNo;
+    }
+
+    if (file.isEmpty()) {
+        return;
+    }
+    const QString path = FuzzScratchFolder() + u"/placement.txt"_s;
+    FUZZ_CHECK(WriteWholeFile(path, file), u"cannot write the placement file"_s);
+    QString refusal;
+    const std::optional<QByteArray> whole = ReadPlacementFile(path, file.size(), &refusal);
+    FUZZ_CHECK(whole && *whole == file, u"a file at its limit was not read whole: "_s + refusal);
+    const qint64 limit = file.size() / 2;
+    if (limit > 0) {
+        FUZZ_CHECK(!ReadPlacementFile(path, limit, &refusal), u"a file above its limit was read"_s);
+        FUZZ_CHECK(refusal.contains(u"이하의 파일만"_s), u"the refusal does not name the limit: "_s + refusal);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckAnyFile(FuzzBytes(data, size));
     CheckRoundTrip(data, size);
+    CheckPlacementFile(FuzzBytes(data, size));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +70,8 @@ public:
     TInputBlocker& operator=(const TInputBlocker&) = delete;
 
     void Allow(QWidget* widget) { m_allowed = widget; }
+    // What Escape pressed in a blocked window does (the panel's cancel).
+    void OnEscape(std::function<void()> escape) { m_escape = std::move(escape); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -87,6 +91,10 @@ protected:
         if (Allowed(target)) {
             return false;
         }
+        if (type == QEvent::KeyPress && m_escape && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_escape();
+            return true;
+        }
         if (type == QEvent::Close) {
             event->ignore(); // the window stays open
         }
@@ -103,6 +111,7 @@ private:
 
     QList<QPointer<QWidget>> m_before;
     QPointer<QWidget> m_allowed;
+    std::function<void()> m_escape;
 };
 
 // The window the panel goes over: the active one, else the open modal one,
@@ -185,13 +194,19 @@ void TWindowCallWaiter::Wait(TCallInProgress& call) {
     panelTimer.setSingleShot(true);
     QObject::connect(&panelTimer, &QTimer::timeout, &loop, [&] {
         panel = new TCallWaitPanel(PanelParent());
-        if (blocker) {
-            blocker->Allow(panel);
-        }
         QObject::connect(panel->btnCancel, &QPushButton::clicked, panel, [&] {
             call.Cancel();
             panel->ShowCancelling();
         });
+        if (blocker) {
+            blocker->Allow(panel);
+            // Escape anywhere in the blocked windows is the panel's "취소".
+            blocker->OnEscape([&] {
+                if (panel && panel->btnCancel->isEnabled()) {
+                    panel->btnCancel->click();
+                }
+            });
+        }
         panel->show();
         panel->raise();
     });

@@ -102,7 +102,8 @@ void TFormLogin::btnLoginClick() {
     m_context.api.PostRequest(m_context.api.Url(QString::fromLatin1(kLoginPath)), params, u"form"_s, result, true);
     if (result.ret) {
         SetUserInfo(result.json);
-    } else {
+    } else if (!result.cancelled) {
+        // A call the user stopped has said so already; the dialog stays.
         ShowMsg(result.json);
     }
 }

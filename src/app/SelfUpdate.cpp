@@ -11,11 +11,19 @@ namespace {
 
 QString Join(const QStringList& fields) { return fields.join(u"|,|"_s); }
 
-// The server's version text, or nullopt when the page could not be asked.
+// The server's version text, or nullopt when the page gave none: no
+// connection, an HTTP error status, a refusal ("SERVER_RET = FAIL"), a reply
+// that is not the page's, or an empty version. Nothing is installed then;
+// only a line in the log tells.
 std::optional<QString> ServerVersion(TSession& session, const QString& page) {
     TPostResult result;
     session.api.PostRequest(session.api.Url(page), QString(), u"form"_s, result, false);
     if (!result.ret) {
+        return std::nullopt;
+    }
+    const QString version = result.ret_value.trimmed();
+    if (result.status >= 400 || !result.legacy_ok || version.isEmpty()) {
+        qWarning("update check: %s gave no version (HTTP %d); nothing is updated", qPrintable(page), result.status);
         return std::nullopt;
     }
     return result.ret_value;

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <atomic>
+#include <functional>
+
 #include <memory>
 
 inline constexpr char kUntrustedServerText[] =
@@ -56,9 +59,19 @@ public:
     // The content server's base URL followed by the path.
     QString Url(const QString& path) const;
 
-    // The options of the program's transfers (files, pictures): trust,
-    // time-outs, reply limit and redirect hosts; no overall deadline.
+    // The options of the calls and of the small transfers that stand in for
+    // them (pictures): trust, time-outs, reply limit, redirect hosts and the
+    // call deadline.
     THttpOptions httpOptions() const;
+    // The same for content files moved with a progress window (packages,
+    // lectures, uploads): their deadline is the transfer deadline.
+    THttpOptions fileTransferOptions() const;
+
+    // Runs work on the client's worker thread while the calling thread waits
+    // as it waits for a call (the program's waiter keeps the windows painting
+    // and offers to cancel: the flag handed to work is set then). False,
+    // without running it, while another call waits.
+    bool RunWaiting(const std::function<void(const std::atomic<bool>* cancel)>& work);
     IPrompter& prompter() const { return m_prompter; }
 
     // How the calling thread waits while an exchange runs; nullptr: it
@@ -68,12 +81,19 @@ public:
     bool isCalling() const { return m_calling; }
 
 private:
-    // The reply text (UTF-8) by the envelope's rules: the body, the status
-    // text of an HTTP error status, or empty after a transport failure.
-    // settled is set when the call failed in a way that has been told to
-    // the user already (or that is not to be told): the envelope is not
-    // read then.
-    QByteArray Exchange(THttpRequest& request, bool& settled);
+    // The reply (UTF-8) with its status, or nothing after a transport
+    // failure. settled is set when the call failed in a way that has been
+    // told to the user already (or that is not to be told): the envelope is
+    // not read then.
+    struct TExchange {
+        bool settled = false;
+        bool cancelled = false;
+        int status = 0;
+        bool errorStatus = false;
+        QByteArray statusText;
+        QByteArray body;
+    };
+    TExchange Exchange(THttpRequest& request);
     // Where the calls' messages go: the user, or a quiet scope's list.
     IPrompter& Prompter() const { return m_quiet ? *m_quiet : m_prompter; }
     friend class TQuietCalls;
@@ -125,6 +145,8 @@ private:
 // The messages of calls that ended without a reply to read.
 QString CallDeadlineText(int seconds);
 QString ReplyTooLargeText(qint64 limitBytes);
+// A request larger than the server takes (maxRequestBytes of the settings).
+QString RequestTooLargeText(qint64 size, qint64 limitBytes);
 QString RedirectRefusedText(const QString& detail);
 
 // The request headers every API call sends.

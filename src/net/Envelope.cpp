@@ -5,6 +5,7 @@
 #include "platform/SafeFile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +84,7 @@ TPostResult ParseLegacyEnvelope(const QString& reply, IPrompter& prompter) {
     qsizetype start = reply.indexOf(okMarker);
     if (start >= 0) {
         start += okMarker.size();
+        result.legacy_ok = true;
     } else {
         start = reply.indexOf(failMarker);
         if (start >= 0) {
@@ -93,7 +95,49 @@ TPostResult ParseLegacyEnvelope(const QString& reply, IPrompter& prompter) {
         const qsizetype end = reply.indexOf(endMarker, start);
         if (end >= 0) {
             result.ret_value = reply.mid(start, end - start);
+        } else {
+            result.legacy_ok = false;
         }
     }
     return result;
+}
+
+namespace {
+
+// At most this much of what the server said is quoted.
+constexpr qsizetype kQuotedChars = 300;
+
+QString Shortened(QString text) {
+    if (text.size() > kQuotedChars) {
+        text = text.left(kQuotedChars) + u"…"_s;
+    }
+    return text;
+}
+
+// The readable text of a body that is not a reply object: markup left out,
+// white space folded.
+QString PlainBodyText(const QByteArray& body) {
+    QString text = QString::fromUtf8(body.left(16 * 1024));
+    text.remove(QRegularExpression(u"<[^>]*>"_s));
+    return text.simplified();
+}
+
+} // namespace
+
+QString HttpErrorReplyText(int status, const QByteArray& reason, const QByteArray& body) {
+    const QString head = u"서버가 요청을 처리하지 못했습니다 (HTTP %1 %2)."_s.arg(status).arg(QString::fromUtf8(reason));
+    QString said;
+    if (const std::optional<TJsonDoc> document = TJsonDoc::Parse(body); document && document->root().isObject()) {
+        const TJsonRef value = document->root()["value"];
+        said = value.isObject() ? JsonText(value, "fail_msg") : QString();
+        if (said.isEmpty() || said == "-"_L1) {
+            said = JsonText(document->root(), "fail_msg");
+        }
+        if (said == "-"_L1) {
+            said.clear();
+        }
+    } else {
+        said = PlainBodyText(body);
+    }
+    return said.isEmpty() ? head : head + u"\r\n"_s + Shortened(said);
 }

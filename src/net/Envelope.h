@@ -17,6 +17,13 @@ struct TPostResult {
     // JSON: the reply is an object whose "code" is exactly "OK".
     // Legacy: any non-empty reply.
     bool ret = false;
+    // Legacy replies only: the reply carried the "SERVER_RET = OK<BR>"
+    // marker, so ret_value is a payload and not a refusal or nothing.
+    bool legacy_ok = false;
+    // The HTTP status of the reply; 0 when no reply arrived.
+    int status = 0;
+    // The user stopped the call while it waited (and has been told so).
+    bool cancelled = false;
 
     // The reply's member "value"; undefined when there is none.
     TJsonRef value() const;
@@ -35,6 +42,12 @@ void ShowRefusal(IPrompter& prompter, const TPostResult& result, const QString& 
 
 // Reads a legacy reply ("SERVER_RET = OK<BR>" payload "<END_DATA>").
 TPostResult ParseLegacyEnvelope(const QString& reply, IPrompter& prompter);
+
+// What the user is told when the server answered a call with an HTTP error
+// status: the server's own words when its body carries them (a reply
+// object's "fail_msg", or a short plain text), else the status and its
+// reason. The body is quoted at most a few lines long.
+QString HttpErrorReplyText(int status, const QByteArray& reason, const QByteArray& body);
 // True when a legacy reply carries the "SERVER_RET = OK<BR>" marker. The
 // envelope itself reports any non-empty reply as received, refusals
 // ("SERVER_RET = FAIL<BR>") and unreadable text included; callers for whom

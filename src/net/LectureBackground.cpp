@@ -9,7 +9,18 @@ QString FetchLectureBackground(TSession& session, qint32 key, const QString& con
                                const QString& answerKind) {
     const QString url = GetPreviewUrl(session.settings.serverUrl, key, contentType, u"zoom"_s, answerKind);
     const QString path = session.layout.GetLectureBackgroundPath();
-    const TFetchResult fetched = FetchFile(url, path, session.api.httpOptions(), {}, false);
+    const THttpOptions options = session.api.httpOptions();
+    TFetchResult fetched;
+    // A picture fetched like a call: off the window's thread, ended by the
+    // call deadline, and the user may stop it.
+    const bool ran = session.api.RunWaiting([&](const std::atomic<bool>* cancel) {
+        TTransferListener listener;
+        listener.cancel = cancel;
+        fetched = FetchFile(url, path, options, listener, false);
+    });
+    if (!ran) {
+        return {};
+    }
     if (fetched.ok) {
         return path;
     }

@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <chrono>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -66,6 +68,7 @@ QString TransferFailureText(const THttpResponse& response) {
 TFetchResult FetchFile(const QString& url, const QString& localPath, const THttpOptions& options,
                        const TTransferListener& listener, bool announceSize) {
     TFetchResult result;
+    const auto start = std::chrono::steady_clock::now();
     const auto keepGoing = [&listener](qint64, qint64) { return !Cancelled(listener); };
     // The HEAD and the GET share one connection.
     THttpConnection connection;
@@ -138,7 +141,13 @@ TFetchResult FetchFile(const QString& url, const QString& localPath, const THttp
         }
         return !Cancelled(listener);
     };
-    const THttpResponse response = connection.Perform(get, options);
+    // The HEAD and the GET share the deadline.
+    THttpOptions getOptions = options;
+    if (options.deadlineSeconds > 0) {
+        const auto spent = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+        getOptions.deadlineSeconds = std::max(1, options.deadlineSeconds - static_cast<int>(spent.count()));
+    }
+    const THttpResponse response = connection.Perform(get, getOptions);
     if (writeFailed) {
         file.cancel();
         result.errorText = u"파일을 저장할 수 없습니다: %1"_s.arg(localPath);
@@ -240,7 +249,8 @@ TDownloadBatch::TDownloadBatch(TFileType kind, const TDownloadList& items, bool 
 
 void TDownloadBatch::Plan(const TDownloadList& items, bool print, const QString& baseUrl,
                           const TFolderLayout& layout, const TSettings& settings) {
-    const auto package = [&](qint32 key, const QString& contentType, const QString& failureText) {
+    const auto package = [&](qint32 key, const QString& contentType, const QString& failureText,
+                             const QString& fetchFailedText) {
         TDownloadStep step;
         step.url =
             print ? GetPrintPackageUrl(baseUrl, key, contentType) : GetPackageUrl(baseUrl, key, contentType);
@@ -249,6 +259,7 @@ void TDownloadBatch::Plan(const TDownloadList& items, bool print, const QString&
         step.password = GetPackagePassword(settings, contentType, print);
         step.maxUnpackedBytes = MaxUnpackedBytes(settings);
         step.failureText = failureText;
+        step.fetchFailedText = fetchFailedText;
         m_steps.push_back(step);
     };
     for (const TDownloadItem& item : items) {
@@ -256,22 +267,25 @@ void TDownloadBatch::Plan(const TDownloadList& items, bool print, const QString&
         case TFileType::alExam:
             if (const auto* exam = std::get_if<TExamInfo>(&item)) {
                 const QString text = u"%1 문항은 없는 문항입니다."_s.arg(Unsigned(exam->exam_key));
+                const QString failed = u"%1 문항의 파일을 받지 못했습니다."_s.arg(Unsigned(exam->exam_key));
                 if (exam->examtext_key > 0) {
-                    package(exam->examtext_key, u"examtext"_s, text);
+                    package(exam->examtext_key, u"examtext"_s, text, failed);
                 }
-                package(exam->exam_key, u"exam"_s, text);
+                package(exam->exam_key, u"exam"_s, text, failed);
             }
             break;
         case TFileType::alExamText:
             if (const auto* exam = std::get_if<TExamInfo>(&item); exam && exam->examtext_key > 0) {
                 package(exam->examtext_key, u"examtext"_s,
-                        u"%1 지문은 없는 지문입니다."_s.arg(Unsigned(exam->examtext_key)));
+                        u"%1 지문은 없는 지문입니다."_s.arg(Unsigned(exam->examtext_key)),
+                        u"%1 지문의 파일을 받지 못했습니다."_s.arg(Unsigned(exam->examtext_key)));
             }
             break;
         case TFileType::alConcept:
             if (const auto* conceptInfo = std::get_if<TConceptInfo>(&item)) {
                 package(conceptInfo->concept_key, u"concept"_s,
-                        u"%1 개념은 없는 개념입니다."_s.arg(Unsigned(conceptInfo->concept_key)));
+                        u"%1 개념은 없는 개념입니다."_s.arg(Unsigned(conceptInfo->concept_key)),
+                        u"%1 개념의 파일을 받지 못했습니다."_s.arg(Unsigned(conceptInfo->concept_key)));
             }
             break;
         case TFileType::alLecture:
@@ -280,6 +294,7 @@ void TDownloadBatch::Plan(const TDownloadList& items, bool print, const QString&
                 step.url = GetLectureFileUrl(baseUrl, lecture->lecture_key, lecture->content_type, u"ryx"_s);
                 step.localPath = lecture->download_path;
                 step.failureText = u"%1 강의는 없는 강의입니다."_s.arg(Unsigned(lecture->lecture_key));
+                step.fetchFailedText = u"%1 강의 파일을 받지 못했습니다."_s.arg(Unsigned(lecture->lecture_key));
                 m_steps.push_back(step);
             }
             break;
@@ -291,6 +306,7 @@ void TDownloadBatch::Plan(const TDownloadList& items, bool print, const QString&
                 step.unpack = true;
                 step.maxUnpackedBytes = MaxUnpackedBytes(settings);
                 step.failureText = u"%1 파일은 없는 파일입니다."_s.arg(QFileInfo(file->localPath).fileName());
+                step.fetchFailedText = u"%1 파일을 받지 못했습니다."_s.arg(QFileInfo(file->localPath).fileName());
                 m_steps.push_back(step);
             }
             break;
@@ -313,9 +329,13 @@ bool TDownloadBatch::Run(const THttpOptions& options, const TTransferListener& l
             const TFetchResult fetched = FetchFile(step.url, step.localPath, options, listener);
             if (!fetched.ok) {
                 detail = fetched.errorText;
-                // A stopped transfer says so rather than that the item is missing.
+                // Only a file the server does not have makes the item
+                // missing; a stopped transfer says so, any other failure
+                // that the file did not arrive, and why.
                 if (fetched.cancelled) {
                     m_errorText = detail;
+                } else if (fetched.status != 404 && fetched.status != 410) {
+                    m_errorText = step.fetchFailedText + u"\r\n"_s + detail;
                 }
             } else if (step.unpack) {
                 QString unzipError;

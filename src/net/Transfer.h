@@ -88,8 +88,11 @@ struct TDownloadStep {
     QString password;
     // The most bytes the package may unpack to (the settings' limit).
     qint64 maxUnpackedBytes = 0;
-    // What the user is told when this file cannot be had.
+    // What the user is told when the server has no such file (404).
     QString failureText;
+    // What the user is told when the file exists but did not arrive whole
+    // (cut short, an error status, no connection); the reason follows it.
+    QString fetchFailedText;
 };
 
 // "문제 파일을 다운로드 중 입니다." and the other titles; empty for a kind

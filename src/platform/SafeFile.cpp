@@ -119,6 +119,31 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* e
     return false;
 }
 
+bool CommitWrittenFile(const QString& written, const QString& target, QString* error) {
+    const auto fail = [&](int errorNumber) {
+        if (error) {
+            *error = SaveFailureText(errorNumber, target);
+        }
+        ::unlink(QFile::encodeName(written).constData());
+        return false;
+    };
+    const int fd = ::open(QFile::encodeName(written).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(errno);
+    }
+    const bool synced = SyncFile(fd);
+    const int syncError = errno;
+    ::close(fd);
+    if (!synced) {
+        return fail(syncError);
+    }
+    if (!RenameFile(written, target)) {
+        return fail(errno);
+    }
+    SyncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
 TReplacingFile::TReplacingFile(QString target) : m_target(std::move(target)) {}
 
 TReplacingFile::~TReplacingFile() {

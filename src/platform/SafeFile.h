@@ -14,6 +14,12 @@
 // disk, a folder that may not be written).
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// Gives a file that was written whole under a temporary name (by code that
+// writes its own files, a library) its target's name, durably: its data is
+// forced to disk, it is renamed over the target and the folder is flushed.
+// On failure the written file is removed and error says why.
+bool CommitWrittenFile(const QString& written, const QString& target, QString* error = nullptr);
+
 // A file written under a temporary name beside its target and renamed over
 // the target only by commit(), so a program that stops midway never leaves a
 // partial file under the target's name. commit() does not force the data to

@@ -61,6 +61,16 @@ void SetMebibytes(qint64& target, const QString& value, const QString& source, Q
     target = mebibytes * 1024 * 1024;
 }
 
+void SetKibibytes(qint64& target, const QString& value, const QString& source, QStringList& problems) {
+    bool ok = false;
+    const qint64 kibibytes = value.trimmed().toLongLong(&ok);
+    if (!ok || kibibytes <= 0 || kibibytes > qint64{1024} * 1024 * 1024) {
+        problems << QStringLiteral("%1: KiB 단위의 양의 정수가 필요합니다: %2").arg(source, value);
+        return;
+    }
+    target = kibibytes * 1024;
+}
+
 QStringList HostList(const QString& text) {
     QStringList hosts;
     for (const QString& host : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -137,8 +147,19 @@ void ReadSettingsFile(const QString& path, TSettings& s, QStringList& problems) 
         SetSeconds(s.callDeadlineSeconds, text("server/call_deadline"), source("server/call_deadline"),
                    problems);
     }
+    if (has("server/transfer_deadline")) {
+        SetSeconds(s.transferDeadlineSeconds, text("server/transfer_deadline"), source("server/transfer_deadline"),
+                   problems);
+    }
     if (has("server/max_reply_mib")) {
         SetMebibytes(s.maxReplyBytes, text("server/max_reply_mib"), source("server/max_reply_mib"), problems);
+    }
+    if (has("server/max_request_kib")) {
+        SetKibibytes(s.maxRequestBytes, text("server/max_request_kib"), source("server/max_request_kib"), problems);
+    }
+    if (has("placement/max_file_mib")) {
+        SetMebibytes(s.maxPlacementFileBytes, text("placement/max_file_mib"), source("placement/max_file_mib"),
+                     problems);
     }
     if (has("server/redirect_hosts")) {
         // An unquoted list with commas reads as a list; a single host as a text.

@@ -28,8 +28,16 @@ struct TSettings {
     // An API call that has not ended after this long is given up, however
     // its bytes move.
     int callDeadlineSeconds = 120;
+    // A content file moved with a progress window (package, lecture,
+    // upload) that has not arrived after this long is given up, however its
+    // bytes move.
+    int transferDeadlineSeconds = 1800;
     // Replies held in memory (API replies, pictures) may not be larger.
     qint64 maxReplyBytes = qint64{64} * 1024 * 1024;
+    // The largest request body the server takes: a larger call is not sent.
+    qint64 maxRequestBytes = qint64{1024} * 1024;
+    // A placement file larger than this is refused before it is read.
+    qint64 maxPlacementFileBytes = qint64{16} * 1024 * 1024;
     // Hosts besides the server's own that redirects may lead to: "host" or
     // "host:port". Never from https to http.
     QStringList redirectHosts;

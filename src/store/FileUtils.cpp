@@ -40,22 +40,37 @@ bool DeleteFolderTree(const QString& folder, bool removeFolder) {
 
 bool CopyFileTo(const QString& source, const QString& destination, const QString& destinationFolder) {
     ForceFolder(destinationFolder);
-    if (!QFileInfo::exists(source) || QFileInfo::exists(destination)) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
         return false;
     }
-    // Copy under a temporary name first, so a half-copied file never carries
-    // the destination's name.
-    const QString partial = destination + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial)) {
-        QFile::remove(partial);
+    // An empty file where a copy of something belongs is what a copy cut
+    // short leaves behind: it is replaced. Anything else is kept.
+    const QFileInfo target(destination);
+    if (target.exists() && !(target.isFile() && target.size() == 0 && in.size() > 0)) {
         return false;
     }
-    if (!QFile::rename(partial, destination)) {
-        QFile::remove(partial);
+    // Written under a temporary name and forced to disk before it takes the
+    // destination's name, so that neither a crash nor a power cut leaves a
+    // partial file there.
+    TReplacingFile out(destination);
+    if (!out.open()) {
         return false;
     }
-    return true;
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (!out.write(buffer.constData(), n)) {
+            return false;
+        }
+    }
+    return out.commitDurably();
 }
 
 QString ReadFirstLine(const QString& path) {

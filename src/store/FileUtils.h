@@ -11,7 +11,9 @@ bool CreateEmptyFile(const QString& path);
 // when removeFolder is set. Symbolic links are removed, never followed.
 bool DeleteFolderTree(const QString& folder, bool removeFolder);
 // Creates the destination folder, then copies only when the source exists
-// and the destination does not.
+// and the destination does not (or is an empty file while the source is
+// not: what a copy cut short leaves). The copy reaches the disk before it
+// takes the destination's name.
 bool CopyFileTo(const QString& source, const QString& destination, const QString& destinationFolder);
 // The first line of the file, or empty text when it is missing.
 QString ReadFirstLine(const QString& path);

@@ -1,6 +1,7 @@
 #include "store/Spreadsheet.h"
 
 #include "model/JsonRead.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +10,6 @@
 
 #include <xlsxwriter.h>
 
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -86,13 +85,11 @@ bool ExportToSpreadsheet(const QString& fileName, const QStringList& headers, co
         return false;
     }
 
-    std::error_code failure;
-    std::filesystem::rename(partialName.toStdString(),
-                            QFile::encodeName(target.absoluteFilePath()).toStdString(), failure);
-    if (failure) {
-        QFile::remove(partial);
-        SetError(error, u"엑셀 파일을 쓸 수 없습니다: %1 (%2)"_s.arg(
-                            fileName, QString::fromStdString(failure.message())));
+    // Reaches the disk before it takes the file's name, as every file the
+    // program writes.
+    QString commitError;
+    if (!CommitWrittenFile(partial, target.absoluteFilePath(), &commitError)) {
+        SetError(error, u"엑셀 파일을 쓸 수 없습니다: %1 (%2)"_s.arg(fileName, commitError));
         return false;
     }
     return true;

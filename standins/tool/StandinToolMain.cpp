@@ -25,6 +25,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/NamedEvent.h"
+#include "platform/SafeFile.h"
 #include "platform/SharedMemory.h"
 #include "tools/ToolChannels.h"
 
@@ -95,10 +96,9 @@ bool ResolveChannel(const char* argv0, QString& mappingName, QString& eventName)
     return false;
 }
 
+// Whole or not at all: a test that waits for the file never reads half of it.
 bool WriteFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    return WriteFileAtomically(path, content);
 }
 
 // Runs on until the manager is gone or has closed the channel.

@@ -180,27 +180,40 @@ TEST(CallWait, ABusyCursorAfterHalfASecondThenThePanelAfterThree) {
     EXPECT_TRUE(wait.kit.prompter.messages.isEmpty());
 }
 
-TEST(CallWait, CancelEndsTheCallLikeAFailedTransport) {
-    TTestWindow ui;
-    TWaitKit wait(10s, {50ms, 200ms});
-    QElapsedTimer sinceCancel;
-    std::function<void()> clickCancel = [&] {
-        if (TCallWaitPanel* panel = Panel()) {
-            sinceCancel.start();
-            QTest::mouseClick(panel->btnCancel, Qt::LeftButton);
-        } else {
-            At(20, clickCancel);
-        }
+TEST(CallWait, CancelOrEscapeEndsTheCallLikeAFailedTransport) {
+    struct Case {
+        const char* name;
+        std::function<void(TTestWindow&, TCallWaitPanel*)> stop;
+    } cases[] = {
+        {"취소", [](TTestWindow&, TCallWaitPanel* panel) { QTest::mouseClick(panel->btnCancel, Qt::LeftButton); }},
+        // Escape where the user's focus is: the window under the panel.
+        {"Escape", [](TTestWindow& ui, TCallWaitPanel*) { QTest::keyClick(ui.edit, Qt::Key_Escape); }},
     };
-    At(20, clickCancel);
-    const TPostResult result = wait.Post();
-    ASSERT_TRUE(sinceCancel.isValid());
-    EXPECT_LT(sinceCancel.elapsed(), 1000);
-    EXPECT_FALSE(result.ret);
-    EXPECT_FALSE(result.json.has_value());
-    EXPECT_EQ(wait.kit.prompter.messages, QStringList{QString::fromUtf8(kCallCancelledText)});
-    EXPECT_EQ(Panel(), nullptr);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestWindow ui;
+        ui.edit->setFocus();
+        TWaitKit wait(10s, {50ms, 200ms});
+        QElapsedTimer sinceCancel;
+        std::function<void()> stop = [&] {
+            if (TCallWaitPanel* panel = Panel()) {
+                sinceCancel.start();
+                c.stop(ui, panel);
+            } else {
+                At(20, stop);
+            }
+        };
+        At(20, stop);
+        const TPostResult result = wait.Post();
+        ASSERT_TRUE(sinceCancel.isValid());
+        EXPECT_LT(sinceCancel.elapsed(), 1000);
+        EXPECT_FALSE(result.ret);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_FALSE(result.json.has_value());
+        EXPECT_EQ(wait.kit.prompter.messages, QStringList{QString::fromUtf8(kCallCancelledText)});
+        EXPECT_EQ(Panel(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST(CallWait, AWindowThatOpensDuringTheWaitTakesInput) {

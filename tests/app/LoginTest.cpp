@@ -2,15 +2,22 @@
 #include "ModalDriver.h"
 #include "RecordingPrompter.h"
 #include "ScriptedServer.h"
+#include "app/CallWait.h"
 #include "app/FormLogin.h"
 #include "app/FormNumiraManager.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -113,6 +120,42 @@ TEST_F(Login, UntrustedCertificateIsRefusedWithAClearMessage) {
     });
     EXPECT_FALSE(window.FormCreate());
     EXPECT_EQ(prompter.messages, (QStringList{QString::fromUtf8(kUntrustedServerText), kLoginError}));
+    EXPECT_TRUE(user.user_name.isEmpty());
+}
+
+TEST(LoginReplies, ALoginTheUserStopsSaysSoOnceAndStaysOpen) {
+    // A server that takes its time over the login.
+    TScriptedServer server([](const TScriptedServer::Request&, TScriptedServer::Reply& reply) {
+        if (reply.Pause(std::chrono::seconds(20))) {
+            reply.Send(TScriptedServer::Response(200, "OK", R"({"code":"OK","value":{"user_key":65}})"));
+        }
+    });
+    QTemporaryDir temp;
+    TRecordingPrompter prompter;
+    TUserInfo user;
+    TAppContext context(TestSettings(temp.path(), server.url()), prompter, user);
+    TFormNumiraManager window(context);
+    bool stayedOpen = false;
+    WhenModal<TFormLogin>([&](TFormLogin* dialog) {
+        // Escape on the waiting panel's window, once the panel is there.
+        std::function<void()> escape = [&] {
+            const QWidgetList widgets = QApplication::allWidgets();
+            if (std::any_of(widgets.begin(), widgets.end(), [](QWidget* w) {
+                    return qobject_cast<TCallWaitPanel*>(w) && w->isVisible();
+                })) {
+                QTest::keyClick(dialog->editUserPass, Qt::Key_Escape);
+            } else {
+                QTimer::singleShot(50, dialog, escape);
+            }
+        };
+        QTimer::singleShot(50, dialog, escape);
+        LogIn(dialog, "pw");
+        stayedOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    EXPECT_FALSE(window.FormCreate());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(prompter.messages, QStringList{QString::fromUtf8(kCallCancelledText)});
     EXPECT_TRUE(user.user_name.isEmpty());
 }
 

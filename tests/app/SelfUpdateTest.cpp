@@ -31,8 +31,9 @@ struct TFakeInstaller : IInstaller {
 // given raw HTTP reply (or nothing listening when it is empty).
 struct UpdateFixture {
     explicit UpdateFixture(const QByteArray& raw)
-        : server(raw.isEmpty() ? nullptr : std::make_unique<TScriptedServer>(TScriptedServer::Always(raw))),
-          settings(Settings(temp, server.get())) {}
+        : UpdateFixture(raw.isEmpty() ? nullptr : std::make_unique<TScriptedServer>(TScriptedServer::Always(raw))) {}
+    explicit UpdateFixture(std::unique_ptr<TScriptedServer> scripted)
+        : server(std::move(scripted)), settings(Settings(temp, server.get())) {}
 
     static TSettings Settings(const QTemporaryDir& temp, const TScriptedServer* server) {
         TSettings s = TestSettings(temp.path(), server ? server->url() : ClosedUrl());
@@ -70,7 +71,6 @@ TEST(SelfUpdate, ManagerVersionsAreComparedAsTexts) {
         {"trailing space", VersionPage("1.2.0 "), "1.2.0", false, {}},
         {"older on the server", VersionPage("1.1.9"), "1.2.0", false, {}},
         {"server unreachable", {}, "1.2.0", true, {QString::fromUtf8(kEmptyReplyText)}},
-        {"error status", TScriptedServer::Response(404, "Not Found", ""), "1.2.0", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +88,79 @@ TEST(SelfUpdate, ManagerVersionsAreComparedAsTexts) {
             EXPECT_EQ(f.server->requests()[0].body, "");
         }
     }
+}
+
+// A page that gives no version must never start the installer: the start
+// goes on (to the login) and a tool launch goes on without an update.
+TEST(SelfUpdate, APageThatGivesNoVersionNeverInstalls) {
+    const auto trickle = [](const TScriptedServer::Request&, TScriptedServer::Reply& reply) {
+        const QByteArray body = "<html>SERVER_RET = OK<BR>9.9.9<END_DATA></html>";
+        if (!reply.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n")) {
+            return;
+        }
+        for (char c : body) {
+            if (!reply.Send(QByteArray(1, c)) || !reply.Pause(std::chrono::milliseconds(400))) {
+                return;
+            }
+        }
+    };
+    const auto page = [](int status, const QByteArray& reason, const QByteArray& body) {
+        return std::make_unique<TScriptedServer>(
+            TScriptedServer::Always(TScriptedServer::Response(status, reason, body, "text/html")));
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TScriptedServer>()> server;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"500", [&] { return page(500, "Internal Server Error", "<html>SERVER_RET = OK<BR><END_DATA></html>"); }, {}},
+        {"404", [&] { return page(404, "Not Found", "not here"); }, {}},
+        {"refused", [&] { return page(200, "OK", "SERVER_RET = FAIL<BR>점검 중<END_DATA>"); }, {}},
+        {"garbage", [&] { return page(200, "OK", "<html><body>안녕하세요</body></html>"); }, {}},
+        {"no end marker", [&] { return page(200, "OK", "SERVER_RET = OK<BR>1.3.0"); }, {}},
+        {"empty version", [&] { return page(200, "OK", "SERVER_RET = OK<BR>  <END_DATA>"); }, {}},
+        {"empty body", [&] { return page(200, "OK", ""); }, {QString::fromUtf8(kEmptyReplyText)}},
+        {"trickle", [&] { return std::make_unique<TScriptedServer>(TScriptedServer::StreamScript(trickle)); },
+         {CallDeadlineText(2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateFixture f(c.server());
+        f.settings.callDeadlineSeconds = 2;
+        ASSERT_TRUE(WriteTextFile(f.layout.GetManagerVersionPath(), "1.2.0"));
+        EXPECT_TRUE(CheckManagerUpdate(f.session, f.installer));
+        EXPECT_TRUE(CheckToolUpdate(f.session, f.installer, UpdateTargets::Ipm));
+        EXPECT_TRUE(f.installer.started.isEmpty());
+        EXPECT_TRUE(f.installer.waited.isEmpty());
+        QStringList twice = c.messages;
+        twice += c.messages;
+        EXPECT_EQ(f.prompter.messages, twice);
+    }
+}
+
+TEST(SelfUpdate, AServerErrorOnTheVersionPageGoesOnToTheLogin) {
+    TScriptedServer server(TScriptedServer::Always(TScriptedServer::Response(500, "Internal Server Error", "")));
+    QTemporaryDir temp;
+    TSettings settings = TestSettings(temp.path(), server.url());
+    settings.installFolder = temp.path() + "/programs";
+    TRecordingPrompter prompter;
+    TUserInfo user;
+    TAppContext context(settings, prompter, user);
+    ASSERT_TRUE(WriteTextFile(context.layout.GetManagerVersionPath(), "1.0.0"));
+    TFakeInstaller installer;
+    TFormNumiraManager window(context);
+    window.setUpdateCheck([&] { return CheckManagerUpdate(context.session, installer); });
+    bool loginShown = false;
+    WhenModal<TFormLogin>([&](TFormLogin* dialog) {
+        loginShown = true;
+        dialog->reject();
+    });
+    EXPECT_FALSE(window.FormCreate());  // the login was cancelled
+    EXPECT_TRUE(loginShown);
+    EXPECT_TRUE(installer.started.isEmpty());
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
 
 TEST(SelfUpdate, InstallerArguments) {

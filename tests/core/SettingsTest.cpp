@@ -48,6 +48,10 @@ TEST(Settings, FileThenEnvironmentThenCommandLine) {
                                             "url=https://file.example:9000/\n"
                                             "ca_file=" + dir.path().toUtf8() + "/numira.conf\n"
                                             "stall_timeout=7\n"
+                                            "transfer_deadline=90\n"
+                                            "max_request_kib=256\n"
+                                            "[placement]\n"
+                                            "max_file_mib=2\n"
                                             "[paths]\n"
                                             "data_root=/file/data\n"
                                             "[login]\n"
@@ -61,6 +65,9 @@ TEST(Settings, FileThenEnvironmentThenCommandLine) {
     ASSERT_EQ(fileOnly.action, TCommandLineAction::Run) << fileOnly.problems.join('\n').toStdString();
     EXPECT_EQ(fileOnly.settings.serverUrl, "https://file.example:9000");
     EXPECT_EQ(fileOnly.settings.stallTimeoutSeconds, 7);
+    EXPECT_EQ(fileOnly.settings.transferDeadlineSeconds, 90);
+    EXPECT_EQ(fileOnly.settings.maxRequestBytes, 256 * 1024);
+    EXPECT_EQ(fileOnly.settings.maxPlacementFileBytes, 2 * 1024 * 1024);
     EXPECT_EQ(fileOnly.settings.dataFolder, "/file/data");
     EXPECT_EQ(fileOnly.settings.loginUserId, "teacher");
     EXPECT_EQ(fileOnly.settings.packagePasswords.value("exam"), "changed");

@@ -63,10 +63,20 @@ void Check(const EnvelopeCase& c, bool jsonReply) {
 TEST(Envelope, JsonOutcomes) {
     const EnvelopeCase cases[] = {
         {"refused connection", {}, false, false, "", kEmpty},
+        // An error status says what the server said, or its status.
         {"error status", TScriptedServer::Response(500, "Internal Server Error", R"({"code":"OK"})"), false,
-         false, "", kBad},
+         false, "", u"서버가 요청을 처리하지 못했습니다 (HTTP 500 Internal Server Error)."_s},
         {"error status without a reason phrase", "HTTP/1.1 500\r\nContent-Length: 0\r\n\r\n", false, false,
-         "", kBad},
+         "", u"서버가 요청을 처리하지 못했습니다 (HTTP 500 Internal Server Error)."_s},
+        {"refused for its size",
+         TScriptedServer::Response(413, "Payload Too Large",
+                                   R"({"code":"TOO_LARGE","value":{"fail_msg":"요청 본문이 너무 큽니다."}})"),
+         false, false, "", u"서버가 요청을 처리하지 못했습니다 (HTTP 413 Payload Too Large).\r\n요청 본문이 너무 큽니다."_s},
+        {"error page", TScriptedServer::Response(502, "Bad Gateway", "<html><body><h1>502 Bad Gateway</h1>\n</body></html>"),
+         false, false, "", u"서버가 요청을 처리하지 못했습니다 (HTTP 502 Bad Gateway).\r\n502 Bad Gateway"_s},
+        {"a long error text is cut", TScriptedServer::Response(500, "Internal Server Error", QByteArray(100000, 'x')),
+         false, false, "",
+         u"서버가 요청을 처리하지 못했습니다 (HTTP 500 Internal Server Error).\r\n"_s + QString(300, u'x') + u"…"_s},
         {"empty body", TScriptedServer::Response(200, "OK", ""), false, false, "", kEmpty},
         {"not JSON", TScriptedServer::Response(200, "OK", "<html>oops</html>"), false, false, "", kBad},
         {"JSON array", TScriptedServer::Response(200, "OK", "[1,2]"), false, false, "", kBad},
@@ -103,6 +113,20 @@ TEST(Envelope, LegacyOutcomes) {
     for (const EnvelopeCase& c : cases) {
         Check(c, false);
     }
+}
+
+TEST(Envelope, ARequestLargerThanTheServerTakesIsNotSent) {
+    TScriptedServer server(TScriptedServer::Always(TScriptedServer::Response(200, "OK", R"({"code":"OK"})")));
+    Client client(server.url());
+    client.settings.maxRequestBytes = 1024 * 1024;
+    const QString fits(1024 * 1024, u'a');
+    EXPECT_TRUE(client.Post(server.url() + "/a.json", true, fits).ret);
+    const TPostResult over = client.Post(server.url() + "/a.json", true, fits + u'a');
+    EXPECT_FALSE(over.ret);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(client.prompter.messages,
+              QStringList{u"보낼 요청이 너무 커서(1048577바이트, 서버가 받는 최대 크기 1 MiB) 보내지 않았습니다.\r\n"
+                          u"한 번에 보내는 항목 수를 줄여 다시 시도하세요."_s});
 }
 
 TEST(Envelope, ReplyLogHoldsTheLastNonEmptyReply) {

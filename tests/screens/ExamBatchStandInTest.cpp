@@ -4,6 +4,7 @@
 #include "screens/exams/FrameExam.h"
 #include "screens/common/CardListWidgets.h"
 #include "screens/linkexams/FrameExamBatch.h"
+#include "store/PlacementFile.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,69 @@ TEST_F(ExamBatchOnStandIn, PlacesAFileAndRefusesItsRowsTheSecondTime) {
     ASSERT_TRUE(WriteBytes(file, u"exam_key\tcl_key\tpat_key\r\n%1\t999999\t%2\r\n"_s.arg(exam).arg(patKey).toUtf8()));
     screen->btnFileDistributeClick();
     EXPECT_EQ(prompter.messages, QStringList{u"카테고리 키 : 999999 없는 카테고리 입니다."_s});
+}
+
+TEST_F(ExamBatchOnStandIn, AFileLargerThanTheServerTakesGoesInRunsAndSaysWhichWerePlaced) {
+    const qint32 patKey = PatCards().at(1)->patInfo->pat_key;
+    ASSERT_GE(ExamCards().size(), 18u);
+    QTemporaryDir temp;
+    const QString file = temp.path() + u"/rows.txt"_s;
+    // Nine rows of exams from the list; badRow (when not 0) names a
+    // category that does not exist.
+    const auto write = [&](size_t from, int badRow) {
+        std::vector<TPlacementRow> rows;
+        QString text = u"exam_key\tcl_key\tpat_key\r\n"_s;
+        for (int i = 0; i < 9; ++i) {
+            const qint32 exam = ExamCards().at(from + static_cast<size_t>(i))->examInfo->exam_key;
+            const qint32 folder = i + 1 == badRow ? 999999 : devserver::kDemoLinkExamFolder;
+            text += u"%1\t%2\t%3\r\n"_s.arg(exam).arg(folder).arg(patKey);
+            rows.push_back({i + 2, QString::number(exam), QString::number(folder), QString::number(patKey)});
+        }
+        EXPECT_TRUE(WriteBytes(file, text.toUtf8()));
+        return rows;
+    };
+    const auto examOf = [](const std::vector<TPlacementRow>& rows, int i) { return rows.at(static_cast<size_t>(i)).exam_key.toInt(); };
+    screen->chooseFile = [&] { return file; };
+
+    // The server takes three rows a request.
+    std::vector<TPlacementRow> rows = write(0, 0);
+    qint64 limit = 0;
+    for (size_t first = 0; first < 9; first += 3) {
+        limit = std::max<qint64>(limit, PlacementRequest(user.user_key, rows, first, 3).toUtf8().size());
+    }
+    ASSERT_EQ(PlacementBatches(user.user_key, rows, limit).size(), 3u);
+    settings.maxRequestBytes = limit;
+    screen->btnFileDistributeClick();
+    EXPECT_EQ(prompter.messages,
+              QStringList{u"배치 파일이 커서 3번에 나누어 보냈습니다.\r\n3번 모두 배치되었습니다 (2–10번째 줄)."_s});
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(PlacedIn(examOf(rows, i), patKey), 1) << i;
+    }
+    EXPECT_EQ(opened, QStringList{screen->ExportFolder() + u"/add_linkexam.xlsx"_s});
+    ASSERT_TRUE(driver->WaitBuilt());
+
+    // A refused second run: the first stays placed, the rest is not sent.
+    prompter.messages.clear();
+    opened.clear();
+    rows = write(0, 5);
+    screen->btnFileDistributeClick();
+    EXPECT_EQ(prompter.messages,
+              QStringList{u"배치 파일이 커서 3번에 나누어 보냈습니다.\r\n"
+                          u"1번째 묶음(2–4번째 줄)은 배치되었고, 2번째 묶음(5–10번째 줄)부터는 배치되지 않았습니다.\r\n"
+                          u"카테고리 키 : 999999 없는 카테고리 입니다."_s});
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(PlacedIn(examOf(rows, i), patKey), i < 3 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(opened, QStringList{screen->ExportFolder() + u"/add_linkexam.xlsx"_s});
+    ASSERT_TRUE(driver->WaitBuilt());
+
+    // A file above the size limit is refused before it is read.
+    prompter.messages.clear();
+    settings.maxPlacementFileBytes = 100;
+    screen->btnFileDistributeClick();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].endsWith(u"100바이트 이하의 파일만 배치할 수 있습니다."_s))
+        << prompter.messages[0].toStdString();
 }
 
 TEST_F(ExamBatchOnStandIn, MorePatternsThanCardSlotsScrollOn) {

@@ -1,13 +1,21 @@
 #include "store/FileUtils.h"
 
+#include "platform/SafeFile.h"
+#include "store/Spreadsheet.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 void Touch(const QString& path, const QByteArray& data = "x") {
@@ -43,6 +51,69 @@ TEST(FileUtils, TextFilesAndFolders) {
 
     EXPECT_EQ(StripExtension("a/b.c/file.tar.gz"), "a/b.c/file.tar");
     EXPECT_EQ(StripExtension("a/b.c/file"), "a/b.c/file");
+}
+
+// A copy for a tool and an export: their data reaches the disk before they
+// take their names, and the folder's names after, as every file the program
+// writes.
+TEST(FileUtils, CopiesAndExportsReachTheDiskBeforeTheirNames) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& folder)> write;
+        const char* fileName;
+    } cases[] = {
+        {"copy", [](const QString& folder) {
+             Touch(folder + "/../src.hwp", "document");
+             return CopyFileTo(folder + "/../src.hwp", folder + "/obj-exam.hwp", folder);
+         }, "obj-exam.hwp"},
+        {"export", [](const QString& folder) {
+             return ExportToSpreadsheet(folder + "/add_linkexam.xlsx", {"a"}, QJsonObject{}, nullptr);
+         }, "add_linkexam.xlsx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        const QString folder = temp.path() + "/out";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        struct stat folderStat {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &folderStat), 0);
+        std::vector<std::string> events;
+        TFileSystemCalls watch;
+        watch.rename = [&](const char* from, const char* to) {
+            events.push_back("rename to " + QFileInfo(QFile::decodeName(to)).fileName().toStdString());
+            return ::rename(from, to);
+        };
+        watch.sync = [&](int fd) {
+            struct stat synced {};
+            ::fstat(fd, &synced);
+            if (!S_ISDIR(synced.st_mode)) {
+                events.push_back("flush data");
+            } else if (synced.st_ino == folderStat.st_ino && synced.st_dev == folderStat.st_dev) {
+                events.push_back("flush the folder");
+            }
+            return ::fsync(fd);
+        };
+        const TFileSystemCallsOverride watching(watch);
+        ASSERT_TRUE(c.write(folder));
+        EXPECT_EQ(events, (std::vector<std::string>{"flush data", std::string("rename to ") + c.fileName,
+                                                    "flush the folder"}));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{c.fileName});
+    }
+}
+
+TEST(FileUtils, ACopyReplacesOnlyTheEmptyFileACutCopyLeaves) {
+    QTemporaryDir temp;
+    Touch(temp.path() + "/src.hwp", "document");
+    const QString dest = temp.path() + "/out/obj-exam.hwp";
+    Touch(dest, "");
+    EXPECT_TRUE(CopyFileTo(temp.path() + "/src.hwp", dest, temp.path() + "/out"));
+    QFile copied(dest);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "document");
+    // An empty source leaves an empty destination alone.
+    Touch(temp.path() + "/empty.hwp", "");
+    Touch(temp.path() + "/out/other.hwp", "");
+    EXPECT_FALSE(CopyFileTo(temp.path() + "/empty.hwp", temp.path() + "/out/other.hwp", temp.path() + "/out"));
 }
 
 TEST(FileUtils, CopyOnlyIntoAFreePlace) {

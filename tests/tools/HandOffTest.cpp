@@ -83,10 +83,13 @@ TEST_F(HandOffSequence, AToolStartedWithoutWaitingKeepsItsChannelUntilItIsDone) 
     EXPECT_TRUE(result.finished);
     EXPECT_LT(clock.elapsed(), 2000);
     // The tool still finds its job on the channel after the call returned.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(jobOut); }, 10000));
-    QFile read(jobOut);
-    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
-    EXPECT_EQ(read.readAll(), "new exam");
+    // Waits for what the tool read, not for its file to appear.
+    const auto read = [&] {
+        QFile file(jobOut);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read() == "new exam"; }, 10000));
+    EXPECT_EQ(read(), "new exam");
 }
 
 TEST_F(HandOffSequence, AMissingProgramFailsWithAnEmptyAnswer) {

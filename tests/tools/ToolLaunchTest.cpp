@@ -231,7 +231,8 @@ TEST_F(ToolLaunch, ANewExamStartsTheEditorAndReturnsAtOnceWithOnlyTheUser) {
     EXPECT_EQ(job, ExamEditorJob(nullptr, m_kit.user, m_kit.settings.serverUrl));
     EXPECT_TRUE(job.startsWith(uR"({"user_info":)"_s)) << job.toStdString();
     // The editor still finds its job once it is up.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(m_jobOut); }, 10000));
+    // Waits for what the tool read, not for its file to appear.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ToolJob() == job.toUtf8(); }, 10000));
     EXPECT_EQ(ToolJob(), job.toUtf8());
 }
 

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 TFormHttpDownload::TFormHttpDownload(TSession& session, TFileType kind, TDownloadList items, bool print,
                                      QWidget* parent)
     : TTransferForm(u"파일 다운로드 관리"_s, u"timerDownload"_s, DownloadTotalText, parent),
-      m_options(session.api.httpOptions()),
+      m_options(session.api.fileTransferOptions()),
       m_batch(std::make_unique<TDownloadBatch>(kind, items, print, session.settings.serverUrl, session.layout,
                                                session.settings)) {
     labelTitle->setText(m_batch->title());

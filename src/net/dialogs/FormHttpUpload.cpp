@@ -17,7 +17,7 @@ TFormHttpUpload::TFormHttpUpload(TSession& session, TFileType kind, const QJsonO
 
 TFormHttpUpload::TFormHttpUpload(TSession& session, QString url, int fileCount, TSend send, QWidget* parent)
     : TTransferForm(u"파일 업로드 관리"_s, u"timerUpload"_s, UploadTotalText, parent),
-      m_options(session.api.httpOptions()), m_url(std::move(url)), m_send(std::move(send)) {
+      m_options(session.api.fileTransferOptions()), m_url(std::move(url)), m_send(std::move(send)) {
     labelTitle->setText(u"파일을 업로드 중 입니다."_s);
     SetTotal(0, fileCount);
     gaugeTotal->setFormat(UploadTotalText(1, fileCount));

@@ -7,7 +7,7 @@
 #include "screens/common/DragObject.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/linkexams/LinkExamApi.h"
-#include "screens/linkexams/PlacementFile.h"
+#include "store/PlacementFile.h"
 #include "store/Addressing.h"
 #include "store/Spreadsheet.h"
 
@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressDialog>
@@ -552,26 +553,28 @@ void TFrameExamBatch::btnFileDistributeClick() {
     if (path.isEmpty()) {
         return;
     }
-    QFile file(path);
-    if (!file.exists()) {
-        prompter().Inform(u"해당 경로의 파일이 없습니다."_s);
+    QString readError;
+    std::optional<QByteArray> bytes =
+        ReadPlacementFile(path, m_context.session.settings.maxPlacementFileBytes, &readError);
+    if (!bytes) {
+        prompter().Inform(readError);
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompter().Fail(u"배치 파일을 읽을 수 없습니다.\r\n%1"_s.arg(file.errorString()));
-        return;
-    }
-    TPlacementFileReader reader(file.readAll());
-    file.close();
+    TPlacementFileReader reader(*bytes);
+    bytes.reset();
     {
         // A long file shows its progress after a second; the window stays
         // closed to other clicks meanwhile.
-        QProgressDialog progress(u"배치 파일을 읽는 중입니다..."_s, QString(), 0, std::max(1, reader.lineCount()), this);
+        const auto scaled = [&reader](qsizetype characters) {
+            return static_cast<int>(characters / std::max<qsizetype>(1, reader.characterCount() / 10000 + 1));
+        };
+        QProgressDialog progress(u"배치 파일을 읽는 중입니다..."_s, QString(), 0,
+                                 std::max(1, scaled(reader.characterCount())), this);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(1000);
         progress.setCancelButton(nullptr);
         while (reader.Step(500)) {
-            progress.setValue(reader.linesRead());
+            progress.setValue(scaled(reader.charactersRead()));
         }
         progress.setValue(progress.maximum());
     }
@@ -580,23 +583,51 @@ void TFrameExamBatch::btnFileDistributeClick() {
         prompter().Inform(fault);
         return;
     }
-    const TOrderedJson body = TOrderedJson::Object(
-        {{u"user_key"_s, m_context.session.user.user_key}, {u"exam_array"_s, PlacementExamArray(reader.rows())}});
-    TPostResult result;
-    m_context.session.api.PostRequest(m_context.session.api.Url(LinkExamApi("addLinkExamFiles.json")), body.ToText(),
-                                      u"json"_s, result, true);
-    if (result.ret) {
-        WriteResult(result.value());
-        AfterPlacement();
-        return;
+    PlaceRows(reader.rows());
+}
+
+void TFrameExamBatch::PlaceRows(const std::vector<TPlacementRow>& rows) {
+    // A file larger than the server takes in one request goes in runs that
+    // each fit; the server places each run whole or not at all.
+    const qint32 userKey = m_context.session.user.user_key;
+    const std::vector<TPlacementBatch> batches =
+        PlacementBatches(userKey, rows, m_context.session.settings.maxRequestBytes);
+    QJsonArray placed;
+    size_t done = 0;
+    QString refusal;
+    for (; done < batches.size(); ++done) {
+        const TPlacementBatch& batch = batches[done];
+        TPostResult result;
+        m_context.session.api.PostRequest(m_context.session.api.Url(LinkExamApi("addLinkExamFiles.json")),
+                                          PlacementRequest(userKey, rows, batch.first, batch.count), u"json"_s,
+                                          result, true);
+        if (!result.ret) {
+            if (result.json) {
+                const TJsonRef root = result.json->root();
+                refusal = PlacementFailureText(JsonText(root, "code"), root["value"].toQJsonValue());
+            }
+            break;
+        }
+        for (const QJsonValue& link : result.value().toQJsonValue().toArray()) {
+            placed.append(link);
+        }
     }
-    if (result.json) {
-        const TJsonRef root = result.json->root();
-        prompter().Inform(PlacementFailureText(JsonText(root, "code"), root["value"].toQJsonValue()));
+    if (batches.size() > 1) {
+        QString report = PlacementBatchReport(batches, done);
+        if (!refusal.isEmpty()) {
+            report += u"\r\n"_s + refusal;
+        }
+        prompter().Inform(report);
+    } else if (!refusal.isEmpty()) {
+        prompter().Inform(refusal);
+    }
+    if (done > 0) {
+        WriteResult(placed);
+        AfterPlacement();
     }
 }
 
-void TFrameExamBatch::WriteResult(const TJsonRef& placed) {
+void TFrameExamBatch::WriteResult(const QJsonArray& placed) {
     const QString folder = ExportFolder();
     if (!QDir().mkpath(folder)) {
         prompter().Fail(u"배치 결과를 저장할 폴더를 만들 수 없습니다.\r\n%1"_s.arg(folder));
@@ -604,8 +635,7 @@ void TFrameExamBatch::WriteResult(const TJsonRef& placed) {
     }
     const QString path = folder + u"/add_linkexam.xlsx"_s;
     QString error;
-    if (!ExportToSpreadsheet(path, PlacementResultTitles(), PlacementResultRows(placed.toQJsonValue().toArray()),
-                             &error)) {
+    if (!ExportToSpreadsheet(path, PlacementResultTitles(), PlacementResultRows(placed), &error)) {
         prompter().Fail(u"배치 결과를 엑셀 파일로 저장하지 못했습니다.\r\n%1"_s.arg(error));
         return;
     }

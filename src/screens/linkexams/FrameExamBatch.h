@@ -15,6 +15,7 @@ class QGroupBox;
 class QMenu;
 class QPushButton;
 class QToolButton;
+struct TPlacementRow;
 class TCardArea;
 class TPacedLoader;
 class TProgressPanel;
@@ -93,7 +94,8 @@ private:
     QJsonArray CartExams() const;
     void ExamFolderChosen(TCategoryInfo& folder);
     void panelCategoryClose();
-    void WriteResult(const TJsonRef& placed);
+    void PlaceRows(const std::vector<TPlacementRow>& rows);
+    void WriteResult(const QJsonArray& placed);
     void AfterPlacement();
 
     QString m_strStageId;

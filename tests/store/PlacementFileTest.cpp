@@ -1,7 +1,10 @@
 #include "platform/CodePage.h"
-#include "screens/linkexams/PlacementFile.h"
+#include "store/PlacementFile.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +14,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QByteArray Rows(const TPlacementFileReader& reader) { return PlacementExamArray(reader.rows()).ToJson(); }
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 } // namespace
 
@@ -91,17 +99,117 @@ TEST(PlacementFile, ManyFaultsAreCountedAndLargeFilesReadInBatches) {
         big += u"%1\t3\t40\t일차함수\r\n"_s.arg(i);
     }
     TPlacementFileReader reader(ToCodePage949(big));
-    EXPECT_EQ(reader.lineCount(), 10001);
+    EXPECT_EQ(reader.characterCount(), big.size());
     int batches = 0;
     while (reader.Step(2500)) {
         ++batches;
+        EXPECT_LT(reader.charactersRead(), reader.characterCount());
     }
     EXPECT_EQ(batches, 3);  // the fourth batch ends the file
     EXPECT_EQ(reader.linesRead(), 10001);
+    EXPECT_EQ(reader.charactersRead(), reader.characterCount());
     EXPECT_EQ(reader.ErrorText(), QString());
     ASSERT_EQ(reader.rows().size(), 10000u);
     EXPECT_EQ(reader.rows().back().exam_key, u"10000"_s);
     EXPECT_EQ(reader.rows().back().lineNo, 10001);
+}
+
+// Files made to hurt: a cell of megabytes, a file of tabs, keys that are
+// numbers only to a lenient reader. Each gives a short text that names the
+// line, and nothing to send.
+TEST(PlacementFile, HostileFilesGiveShortTextsThatNameTheLine) {
+    const QByteArray header = "exam_key\tcl_key\tpat_key\r\n";
+    const QString lead = u"배치 파일에 잘못된 줄이 있어 아무 문항도 배치하지 않았습니다.\r\n"_s;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"a cell of 8 MB", header + "12\t3\t" + QByteArray(8 << 20, '7') + "\r\n",
+         lead + u"2번째 줄: pat_key 값 \"77777777777777777777…\"이(가) 올바른 번호가 아닙니다."_s},
+        {"a file of tabs", QByteArray(8 << 20, '\t'),
+         u"배치 파일의 첫 줄은 제목 줄로, exam_key, cl_key, pat_key가 있어야 합니다.\r\n"
+         u"1번째 줄에 없는 제목: exam_key, cl_key, pat_key"_s},
+        {"lines of tabs below the header", header + "12\t3\t40\r\n" + QByteArray(4 << 20, '\t') + "\r\n13\t+4\t40\r\n",
+         lead + u"4번째 줄: cl_key 값 \"+4\"이(가) 올바른 번호가 아닙니다."_s},
+        {"a sign, a NUL, a blank, wide digits",
+         header + "+12\t3\t40\r\n1" + QByteArray(1, '\0') + "2\t3\t40\r\n12\t3 4\t40\r\n12\t3\t\xEF\xBC\x94\xEF\xBC\x90\r\n",
+         lead + u"2번째 줄: exam_key 값 \"+12\"이(가) 올바른 번호가 아닙니다.\r\n"
+                u"3번째 줄: exam_key 값 \"1?2\"이(가) 올바른 번호가 아닙니다.\r\n"
+                u"4번째 줄: cl_key 값 \"3 4\"이(가) 올바른 번호가 아닙니다.\r\n"
+                u"5번째 줄: pat_key 값 \"４０\"이(가) 올바른 번호가 아닙니다."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlacementFileReader reader(c.bytes);
+        reader.ReadAll();
+        EXPECT_EQ(reader.ErrorText(), c.error);
+        EXPECT_TRUE(reader.rows().empty());
+    }
+}
+
+TEST(PlacementFile, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
+    QTemporaryDir temp;
+    const QString path = temp.filePath(u"rows.txt"_s);
+    ASSERT_TRUE(WriteBytes(path, "exam_key\tcl_key\tpat_key\r\n12\t3\t40\r\n"));
+    QString error;
+    EXPECT_EQ(ReadPlacementFile(path, 1024, &error), QByteArray("exam_key\tcl_key\tpat_key\r\n12\t3\t40\r\n"));
+
+    ASSERT_TRUE(WriteBytes(path, QByteArray(3 << 20, '1')));
+    EXPECT_FALSE(ReadPlacementFile(path, 2 << 20, &error));
+    EXPECT_EQ(error, u"배치 파일이 너무 큽니다 (3 MiB). 2 MiB 이하의 파일만 배치할 수 있습니다."_s);
+
+    EXPECT_FALSE(ReadPlacementFile(temp.filePath(u"missing.txt"_s), 1024, &error));
+    EXPECT_EQ(error, u"해당 경로의 파일이 없습니다."_s);
+}
+
+// 100,000 rows are more than the server takes at once (1 MiB): they go in
+// runs, in order, each within the limit.
+TEST(PlacementFile, RowsAreCutIntoRunsThatEachFitTheServer) {
+    QByteArray text = "exam_key\tcl_key\tpat_key\n";
+    for (int i = 1; i <= 100000; ++i) {
+        text += QByteArray::number(1000000 + i) + "\t" + QByteArray::number(500 + i % 7) + "\t" +
+                QByteArray::number(80000 + i % 13) + "\n";
+    }
+    TPlacementFileReader reader(text);
+    reader.ReadAll();
+    ASSERT_EQ(reader.ErrorText(), QString());
+    const std::vector<TPlacementRow>& rows = reader.rows();
+    ASSERT_EQ(rows.size(), 100000u);
+
+    const qint64 limit = 1 << 20;
+    ASSERT_GT(PlacementRequest(65, rows, 0, rows.size()).size(), limit);
+    const std::vector<TPlacementBatch> batches = PlacementBatches(65, rows, limit);
+    ASSERT_GT(batches.size(), 1u);
+    size_t next = 0;
+    for (const TPlacementBatch& batch : batches) {
+        EXPECT_EQ(batch.first, next);
+        EXPECT_EQ(batch.firstLine, rows[batch.first].lineNo);
+        EXPECT_EQ(batch.lastLine, rows[batch.first + batch.count - 1].lineNo);
+        const qint64 size = PlacementRequest(65, rows, batch.first, batch.count).toUtf8().size();
+        EXPECT_LE(size, limit);
+        // Full: one more row would not have fitted.
+        if (batch.first + batch.count < rows.size()) {
+            EXPECT_GT(PlacementRequest(65, rows, batch.first, batch.count + 1).toUtf8().size(), limit);
+        }
+        next += batch.count;
+    }
+    EXPECT_EQ(next, rows.size());
+    EXPECT_EQ(PlacementBatches(65, rows, 0).size(), 1u);
+
+    struct Case {
+        size_t failed;
+        QString text;
+    } cases[] = {
+        {3, u"배치 파일이 커서 3번에 나누어 보냈습니다.\r\n3번 모두 배치되었습니다 (2–90번째 줄)."_s},
+        {0, u"배치 파일이 커서 3번에 나누어 보냈습니다.\r\n첫 번째 묶음(2–30번째 줄)이 배치되지 않아 아무 문항도 배치하지 않았습니다."_s},
+        {2, u"배치 파일이 커서 3번에 나누어 보냈습니다.\r\n"
+            u"1–2번째 묶음(2–60번째 줄)은 배치되었고, 3번째 묶음(61–90번째 줄)부터는 배치되지 않았습니다."_s},
+    };
+    const std::vector<TPlacementBatch> three = {{0, 29, 2, 30}, {29, 30, 31, 60}, {59, 30, 61, 90}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlacementBatchReport(three, c.failed), c.text) << c.failed;
+    }
 }
 
 TEST(PlacementFile, ResultRowsAndFailureTexts) {
