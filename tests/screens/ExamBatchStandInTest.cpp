@@ -194,13 +194,16 @@ TEST_F(ExamBatchOnStandIn, AFileLargerThanTheServerTakesGoesInRunsAndSaysWhichWe
     screen->chooseFile = [&] { return file; };
 
     // The server takes three rows a request.
+    const auto takeThreeRows = [&](const std::vector<TPlacementRow>& rows) {
+        qint64 limit = 0;
+        for (size_t first = 0; first < 9; first += 3) {
+            limit = std::max<qint64>(limit, PlacementRequest(user.user_key, rows, first, 3).toUtf8().size());
+        }
+        settings.maxRequestBytes = limit;
+        return PlacementBatches(user.user_key, rows, limit).size();
+    };
     std::vector<TPlacementRow> rows = write(0, 0);
-    qint64 limit = 0;
-    for (size_t first = 0; first < 9; first += 3) {
-        limit = std::max<qint64>(limit, PlacementRequest(user.user_key, rows, first, 3).toUtf8().size());
-    }
-    ASSERT_EQ(PlacementBatches(user.user_key, rows, limit).size(), 3u);
-    settings.maxRequestBytes = limit;
+    ASSERT_EQ(takeThreeRows(rows), 3u);
     screen->btnFileDistributeClick();
     EXPECT_EQ(prompter.messages,
               QStringList{u"배치 파일이 커서 3번에 나누어 보냈습니다.\r\n3번 모두 배치되었습니다 (2–10번째 줄)."_s});
@@ -214,6 +217,7 @@ TEST_F(ExamBatchOnStandIn, AFileLargerThanTheServerTakesGoesInRunsAndSaysWhichWe
     prompter.messages.clear();
     opened.clear();
     rows = write(0, 5);
+    ASSERT_EQ(takeThreeRows(rows), 3u);
     screen->btnFileDistributeClick();
     EXPECT_EQ(prompter.messages,
               QStringList{u"배치 파일이 커서 3번에 나누어 보냈습니다.\r\n"
