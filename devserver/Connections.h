@@ -6,7 +6,9 @@
 // every connection is served by our own loop over non-blocking sockets: each
 // request has a deadline for its line, headers and body together, a byte
 // allowance, and a body limit that depends on its address, checked from
-// Content-Length before the body is read; an upload address gets larger ones.
+// Content-Length before the body is read; an upload address gets larger ones,
+// a minimum rate for its body and one of a few upload slots. The workers
+// come and go with the connections, up to a generous most.
 
 #include <httplib.h>
 
@@ -19,14 +21,26 @@
 namespace devserver {
 
 struct ConnectionLimits {
-    // Connections served at once; further ones wait for a free worker.
-    int workers = 64;
+    // Connections served at once: each has a worker thread, started when a
+    // connection comes and no worker is free, and ended after idleWorker
+    // without one. Further connections wait for a free worker.
+    int workers = 512;
+    std::chrono::milliseconds idleWorker{10'000};
+    // Requests inside an upload body at once. A further upload is refused
+    // with 503 before its body, so that slow uploads never hold every worker.
+    int uploadSlots = 32;
     // The TLS handshake; and a request's line, headers and body, counted from
     // its first byte.
     std::chrono::milliseconds requestDeadline{10'000};
     // The same for a request to an upload address.
     std::chrono::milliseconds uploadDeadline{30 * 60'000};
-    // How long a kept connection may wait for its next request.
+    // An upload body must come at uploadMinBytes per uploadRateWindow on
+    // average: each byte buys its share of a window, never more than one
+    // window ahead. A body that falls behind ends as timed out (408).
+    std::size_t uploadMinBytes = 8 * 1024;
+    std::chrono::milliseconds uploadRateWindow{10'000};
+    // How long a kept connection may wait for its next request. It gives up
+    // its worker sooner when other connections wait for one.
     std::chrono::milliseconds idleTimeout{5'000};
     // Sending a reply: the longest wait without progress.
     std::chrono::milliseconds sendStallTimeout{5'000};
