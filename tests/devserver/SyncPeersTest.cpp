@@ -186,7 +186,10 @@ private:
 
 class SchoolPeerTest : public SisterServices {
 protected:
-    void SetUp() override { school = StartSchool(); }
+    void SetUp() override {
+        school = StartSchool();
+        school->RecordRequests(true);
+    }
 
     Legacy Post(const Upload& upload) {
         const THttpResponse response = Send(*school, upload);
@@ -499,7 +502,10 @@ QString Text(const QJsonObject& object) {
 
 class PelcraPeerTest : public SisterServices {
 protected:
-    void SetUp() override { pelcra = StartPelcra(); }
+    void SetUp() override {
+        pelcra = StartPelcra();
+        pelcra->RecordRequests(true);
+    }
 
     QJsonObject Call(const QList<std::pair<QString, QString>>& fields) {
         const THttpResponse response = SendForm(*pelcra, fields);
