@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -89,6 +90,7 @@ public:
 
 private:
     void Work() {
+        pthread_setname_np(pthread_self(), kConnectionWorkerName);
         std::unique_lock lock(m_mutex);
         for (;;) {
             const bool woken =
@@ -243,7 +245,9 @@ public:
     // Takes one of the server's upload slots for the request, unless it has
     // one; false when none is free.
     bool EnterUpload();
-    // The request is answered: its upload slot is free again.
+    // Frees the request's upload slot, if it has one.
+    void LeaveUpload();
+    // The request is answered.
     void EndRequest();
 
     // Reading failed for the deadline, the allowance, a broken connection or
@@ -323,6 +327,10 @@ public:
 
     const ConnectionLimits& limits() const { return m_limits; }
     virtual bool Stopping() const = 0;
+    // httplib listens with a backlog of 5: a burst of connections beyond it
+    // loses its first SYNs, and the clients wait a second or more to try
+    // again. Called once the server is bound.
+    virtual void WidenBacklog() = 0;
 
     void AddUploadAddress(const std::string& pattern) { m_uploads.emplace_back(pattern); }
 
@@ -363,7 +371,8 @@ public:
 
 protected:
     // The workers, and the limits of a request's address checked before
-    // routing, or before "100 Continue" when the client waits for it.
+    // routing, or before "100 Continue" when the client waits for it. The
+    // pre- and post-routing handlers and the "100 Continue" one are ours.
     void Install(httplib::Server& server) {
         const auto workers = static_cast<size_t>(std::max(1, m_limits.workers));
         server.new_task_queue = [this, workers] { return new ElasticPool(workers, m_limits.idleWorker, m_waiting); };
@@ -374,6 +383,13 @@ protected:
         });
         server.set_expect_100_continue_handler(
             [this](const httplib::Request& req, httplib::Response& res) { return Admit(req, res) ? 100 : res.status; });
+        // The reply is about to go out: the body is done with, and the next
+        // upload may have the slot before the client has read the reply.
+        server.set_post_routing_handler([](const httplib::Request&, httplib::Response&) {
+            if (t_served) {
+                t_served->LeaveUpload();
+            }
+        });
     }
 
     bool Handshake(TlsChannel& channel) const {
@@ -540,11 +556,15 @@ bool GuardedStream::EnterUpload() {
     return m_uploadSlot;
 }
 
-void GuardedStream::EndRequest() {
+void GuardedStream::LeaveUpload() {
     if (m_uploadSlot) {
         m_gate.ReleaseUploadSlot();
         m_uploadSlot = false;
     }
+}
+
+void GuardedStream::EndRequest() {
+    LeaveUpload();
     m_rated = false;
 }
 
@@ -675,6 +695,7 @@ public:
     explicit PlainServer(const ConnectionLimits& limits) : ConnectionGate(limits) { Install(*this); }
 
     bool Stopping() const override { return svr_sock_ == INVALID_SOCKET; }
+    void WidenBacklog() override { ::listen(svr_sock_, SOMAXCONN); }
 
 private:
     bool process_and_close_socket(socket_t sock) override {
@@ -700,6 +721,7 @@ public:
     }
 
     bool Stopping() const override { return svr_sock_ == INVALID_SOCKET; }
+    void WidenBacklog() override { ::listen(svr_sock_, SOMAXCONN); }
 
 private:
     bool process_and_close_socket(socket_t sock) override {
@@ -756,6 +778,9 @@ void MarkUploadAddress(httplib::Server& server, const std::string& pattern) {
 }
 
 std::thread ListenInBackground(httplib::Server& server) {
+    if (auto* gate = dynamic_cast<ConnectionGate*>(&server)) {
+        gate->WidenBacklog();
+    }
     auto listenEnded = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([&server, listenEnded] {
         server.listen_after_bind();

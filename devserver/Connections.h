@@ -53,6 +53,10 @@ struct ConnectionLimits {
     std::size_t uploadLimit = std::size_t{512} << 20;
 };
 
+// What the worker threads of a server made here are called (for a debugger
+// and top; at most 15 characters).
+inline constexpr char kConnectionWorkerName[] = "devserver-conn";
+
 // The request a worker thread is serving, as its route sees it.
 class ServedRequest {
 public:
@@ -69,7 +73,8 @@ public:
 // The request served on the calling thread; null outside a server made here.
 ServedRequest* CurrentRequest();
 
-// A plain HTTP server whose connections keep the limits.
+// A plain HTTP server whose connections keep the limits. Its pre-routing,
+// post-routing and "100 Continue" handlers are set here: not to be replaced.
 std::unique_ptr<httplib::Server> MakeHttpServer(const ConnectionLimits& limits);
 // The same over TLS; check is_valid() for the certificate files.
 std::unique_ptr<httplib::Server> MakeHttpsServer(const ConnectionLimits& limits, const std::string& certFile,
@@ -79,8 +84,9 @@ std::unique_ptr<httplib::Server> MakeHttpsServer(const ConnectionLimits& limits,
 // upload limits of the server. No effect on a server not made here.
 void MarkUploadAddress(httplib::Server& server, const std::string& pattern);
 
-// Serves the bound server on a thread of its own; returns the thread once
-// the server is serving (or has given up).
+// Serves the bound server on a thread of its own, a server made here with
+// room for a burst of connections waiting to be accepted; returns the thread
+// once the server is serving (or has given up).
 std::thread ListenInBackground(httplib::Server& server);
 
 } // namespace devserver
