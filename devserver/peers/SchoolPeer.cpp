@@ -262,7 +262,9 @@ void SchoolPeer::RegisterRoutes(httplib::Server& server) {
                 }
             }
             if (!complete && tooLong) {
-                // What is left of the body is not read.
+                // A refusal like any other; what is left of the body is not
+                // read.
+                res.status = 200;
                 if (ServedRequest* served = CurrentRequest()) {
                     res.set_header("Connection", "close");
                     served->CloseAfterReply();
