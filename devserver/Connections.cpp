@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <regex>
@@ -37,6 +40,93 @@ constexpr auto kLingerTime = std::chrono::milliseconds(1000);
 
 // The outcome of one step of moving bytes on a non-blocking socket.
 enum class Io { Done, WantRead, WantWrite, Closed, Failed };
+
+// The workers that serve the connections. A connection that finds no idle
+// worker gets a new one, up to the most; a worker that waits idleTime for a
+// connection ends. Connections beyond the most wait in order; how many do
+// is kept in waiting, for the connections being served to see.
+class ElasticPool final : public httplib::TaskQueue {
+public:
+    ElasticPool(size_t most, std::chrono::milliseconds idleTime, std::atomic<size_t>& waiting)
+        : m_most(std::max<size_t>(most, 1)), m_idleTime(idleTime), m_waiting(waiting) {}
+    ~ElasticPool() override { shutdown(); }
+    ElasticPool(const ElasticPool&) = delete;
+    ElasticPool& operator=(const ElasticPool&) = delete;
+
+    void enqueue(std::function<void()> fn) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(fn));
+            if (m_jobs.size() > m_idle && m_workers < m_most) {
+                try {
+                    std::thread([this] { Work(); }).detach();
+                    ++m_workers;
+                    ++m_idle; // until it takes its first job
+                } catch (const std::system_error&) {
+                    // No thread to be had now: the job waits for a worker.
+                }
+            }
+            CountWaiting();
+        }
+        m_wake.notify_one();
+    }
+
+    // The workers finish the jobs there are and end; a job that no worker
+    // could take runs here.
+    void shutdown() override {
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_all();
+        m_allEnded.wait(lock, [this] { return m_workers == 0; });
+        while (!m_jobs.empty()) {
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+        CountWaiting();
+    }
+
+private:
+    void Work() {
+        pthread_setname_np(pthread_self(), kConnectionWorkerName);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            const bool woken =
+                m_wake.wait_for(lock, m_idleTime, [this] { return m_stopping || !m_jobs.empty(); });
+            --m_idle;
+            if (!woken || m_jobs.empty()) {
+                break;
+            }
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            CountWaiting();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            ++m_idle;
+        }
+        --m_workers;
+        CountWaiting();
+        // Still under the lock: the pool may go as soon as it is released.
+        m_allEnded.notify_all();
+    }
+
+    void CountWaiting() { m_waiting = m_jobs.size() > m_idle ? m_jobs.size() - m_idle : 0; }
+
+    const size_t m_most;
+    const std::chrono::milliseconds m_idleTime;
+    std::atomic<size_t>& m_waiting;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_allEnded;
+    std::deque<std::function<void()>> m_jobs;
+    size_t m_workers = 0;
+    size_t m_idle = 0; // workers waiting for a job, and new ones not yet at their first
+    bool m_stopping = false;
+};
 
 // The bytes of one connection, plain or through TLS. Nothing here blocks.
 class Channel {
@@ -142,13 +232,23 @@ class GuardedStream final : public httplib::Stream, public ServedRequest {
 public:
     GuardedStream(Channel& channel, const ConnectionGate& gate);
 
-    // Waits for the first byte of the next request.
-    bool WaitForRequest(Clock::time_point until);
+    ~GuardedStream() override { EndRequest(); }
+
+    // Waits for the first byte of the next request; a kept connection gives
+    // up early when other connections wait for a worker.
+    bool WaitForRequest(Clock::time_point until, bool kept);
     // The request line and headers are read under the limits of an API
     // request.
     void BeginRequest();
     // The request's address is known, before its body is read.
     void SetAddress(bool upload);
+    // Takes one of the server's upload slots for the request, unless it has
+    // one; false when none is free.
+    bool EnterUpload();
+    // Frees the request's upload slot, if it has one.
+    void LeaveUpload();
+    // The request is answered.
+    void EndRequest();
 
     // Reading failed for the deadline, the allowance, a broken connection or
     // a stopping server: the input is no longer in step with the requests.
@@ -172,6 +272,8 @@ public:
 
 private:
     bool Fill();
+    // Received body bytes of an upload move its rate deadline on.
+    void Earn(size_t bytes);
 
     Channel& m_channel;
     const ConnectionGate& m_gate;
@@ -184,6 +286,9 @@ private:
     size_t m_taken = 0;      // bytes of this request handed to httplib
     size_t m_allowance = 0;  // the most it may take
     size_t m_bodyLimit = 0;
+    bool m_rated = false;  // an upload body: it must keep up the minimum rate
+    Clock::time_point m_rateDeadline;
+    bool m_uploadSlot = false;
     bool m_timedOut = false;
     bool m_broken = false;
     bool m_peerClosed = false;
@@ -222,15 +327,20 @@ public:
 
     const ConnectionLimits& limits() const { return m_limits; }
     virtual bool Stopping() const = 0;
+    // httplib listens with a backlog of 5: a burst of connections beyond it
+    // loses its first SYNs, and the clients wait a second or more to try
+    // again. Called once the server is bound.
+    virtual void WidenBacklog() = 0;
 
     void AddUploadAddress(const std::string& pattern) { m_uploads.emplace_back(pattern); }
 
     // Waits until the socket can take the step that wants it; false when the
-    // time passes first or the server stops.
-    bool Wait(int fd, Io want, Clock::time_point until) const {
+    // time passes first or the server stops, and with yield also when
+    // connections wait for a worker.
+    bool Wait(int fd, Io want, Clock::time_point until, bool yield = false) const {
         pollfd p{fd, static_cast<short>(want == Io::WantWrite ? POLLOUT : POLLIN), 0};
         for (;;) {
-            if (Stopping()) {
+            if (Stopping() || (yield && m_waiting > 0)) {
                 return false;
             }
             const auto now = Clock::now();
@@ -249,12 +359,23 @@ public:
         }
     }
 
+    // The slots of requests inside an upload body (ConnectionLimits::uploadSlots).
+    bool TakeUploadSlot() const {
+        if (m_uploadsInside.fetch_add(1) < m_limits.uploadSlots) {
+            return true;
+        }
+        --m_uploadsInside;
+        return false;
+    }
+    void ReleaseUploadSlot() const { --m_uploadsInside; }
+
 protected:
-    // Pool size, and the limits of a request's address checked before
-    // routing, or before "100 Continue" when the client waits for it.
+    // The workers, and the limits of a request's address checked before
+    // routing, or before "100 Continue" when the client waits for it. The
+    // pre- and post-routing handlers and the "100 Continue" one are ours.
     void Install(httplib::Server& server) {
         const auto workers = static_cast<size_t>(std::max(1, m_limits.workers));
-        server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        server.new_task_queue = [this, workers] { return new ElasticPool(workers, m_limits.idleWorker, m_waiting); };
         server.set_payload_max_length(std::max(m_limits.bodyLimit, m_limits.uploadLimit));
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
             return Admit(req, res) ? httplib::Server::HandlerResponse::Unhandled
@@ -262,6 +383,13 @@ protected:
         });
         server.set_expect_100_continue_handler(
             [this](const httplib::Request& req, httplib::Response& res) { return Admit(req, res) ? 100 : res.status; });
+        // The reply is about to go out: the body is done with, and the next
+        // upload may have the slot before the client has read the reply.
+        server.set_post_routing_handler([](const httplib::Request&, httplib::Response&) {
+            if (t_served) {
+                t_served->LeaveUpload();
+            }
+        });
     }
 
     bool Handshake(TlsChannel& channel) const {
@@ -286,13 +414,14 @@ protected:
         GuardedStream stream(channel, *this);
         ServingScope scope(&stream);
         for (size_t served = 0; served < maxRequests; ++served) {
-            if (!stream.WaitForRequest(Clock::now() + m_limits.idleTimeout)) {
+            if (!stream.WaitForRequest(Clock::now() + m_limits.idleTimeout, served > 0)) {
                 return Ending::Clean;
             }
             stream.BeginRequest();
             bool peerAskedToClose = false;
             const bool lastOne = served + 1 == maxRequests || Stopping();
             const bool written = process(stream, lastOne, peerAskedToClose);
+            stream.EndRequest();
             if (stream.broken()) {
                 return Ending::Broken;
             }
@@ -336,14 +465,23 @@ private:
     }
 
     // Gives the request the limits of its address and checks its announced
-    // length against them, before anything of the body is read. A refusal
-    // sets the status; the error replies write the body.
+    // length against them, before anything of the body is read; an upload
+    // also needs a free upload slot. A refusal sets the status; the error
+    // replies write the body.
     bool Admit(const httplib::Request& req, httplib::Response& res) const {
         GuardedStream* stream = t_served;
         if (!stream) {
             return true;
         }
-        stream->SetAddress(IsUploadAddress(req.path));
+        const bool upload = IsUploadAddress(req.path);
+        stream->SetAddress(upload);
+        if (upload && !stream->EnterUpload()) {
+            res.status = 503;
+            res.set_header("Retry-After", "5");
+            res.set_header("Connection", "close");
+            stream->CloseAfterReply();
+            return false;
+        }
         if (!req.has_header("Content-Length") ||
             req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
             return true; // counted while it is read
@@ -367,14 +505,17 @@ private:
 
     ConnectionLimits m_limits;
     std::vector<std::regex> m_uploads;
+    // Connections waiting for a worker (ElasticPool).
+    std::atomic<size_t> m_waiting{0};
+    mutable std::atomic<int> m_uploadsInside{0};
 };
 
 GuardedStream::GuardedStream(Channel& channel, const ConnectionGate& gate) : m_channel(channel), m_gate(gate) {}
 
-bool GuardedStream::WaitForRequest(Clock::time_point until) {
+bool GuardedStream::WaitForRequest(Clock::time_point until, bool kept) {
     m_deadline = until;
     while (m_begin == m_end && !m_channel.HasPending()) {
-        if (!m_gate.Wait(m_channel.fd(), Io::WantRead, until)) {
+        if (!m_gate.Wait(m_channel.fd(), Io::WantRead, until, kept)) {
             return false;
         }
         // Readable may also mean closed; reading tells.
@@ -392,6 +533,7 @@ void GuardedStream::BeginRequest() {
     m_taken = 0;
     m_allowance = limits.headLimit;
     m_bodyLimit = limits.bodyLimit;
+    m_rated = false;
     m_timedOut = false;
     m_closeAfterReply = false;
 }
@@ -402,6 +544,37 @@ void GuardedStream::SetAddress(bool upload) {
     m_deadline = m_start + (upload ? limits.uploadDeadline : limits.requestDeadline);
     // Room for chunk framing and trailers; the routes count the body itself.
     m_allowance = m_taken + limits.headLimit + 2 * m_bodyLimit;
+    // The body's rate counts from here: a first window to start in.
+    m_rated = upload && limits.uploadMinBytes > 0;
+    m_rateDeadline = Clock::now() + limits.uploadRateWindow;
+}
+
+bool GuardedStream::EnterUpload() {
+    if (!m_uploadSlot) {
+        m_uploadSlot = m_gate.TakeUploadSlot();
+    }
+    return m_uploadSlot;
+}
+
+void GuardedStream::LeaveUpload() {
+    if (m_uploadSlot) {
+        m_gate.ReleaseUploadSlot();
+        m_uploadSlot = false;
+    }
+}
+
+void GuardedStream::EndRequest() {
+    LeaveUpload();
+    m_rated = false;
+}
+
+void GuardedStream::Earn(size_t bytes) {
+    const ConnectionLimits& limits = m_gate.limits();
+    const double share =
+        static_cast<double>(std::min(bytes, limits.uploadMinBytes)) / static_cast<double>(limits.uploadMinBytes);
+    const auto bought = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(static_cast<double>(limits.uploadRateWindow.count()) * share));
+    m_rateDeadline = std::min(Clock::now() + limits.uploadRateWindow, m_rateDeadline + bought);
 }
 
 bool GuardedStream::Fill() {
@@ -416,6 +589,9 @@ bool GuardedStream::Fill() {
         switch (io) {
         case Io::Done:
             m_end = moved;
+            if (m_rated) {
+                Earn(moved);
+            }
             return true;
         case Io::Closed:
             m_peerClosed = true;
@@ -427,8 +603,9 @@ bool GuardedStream::Fill() {
         case Io::WantWrite:
             break;
         }
-        if (!m_gate.Wait(m_channel.fd(), io, m_deadline)) {
-            m_timedOut = Clock::now() >= m_deadline;
+        const Clock::time_point until = m_rated ? std::min(m_deadline, m_rateDeadline) : m_deadline;
+        if (!m_gate.Wait(m_channel.fd(), io, until)) {
+            m_timedOut = Clock::now() >= until;
             m_broken = true;
             return false;
         }
@@ -518,6 +695,7 @@ public:
     explicit PlainServer(const ConnectionLimits& limits) : ConnectionGate(limits) { Install(*this); }
 
     bool Stopping() const override { return svr_sock_ == INVALID_SOCKET; }
+    void WidenBacklog() override { ::listen(svr_sock_, SOMAXCONN); }
 
 private:
     bool process_and_close_socket(socket_t sock) override {
@@ -543,6 +721,7 @@ public:
     }
 
     bool Stopping() const override { return svr_sock_ == INVALID_SOCKET; }
+    void WidenBacklog() override { ::listen(svr_sock_, SOMAXCONN); }
 
 private:
     bool process_and_close_socket(socket_t sock) override {
@@ -599,6 +778,9 @@ void MarkUploadAddress(httplib::Server& server, const std::string& pattern) {
 }
 
 std::thread ListenInBackground(httplib::Server& server) {
+    if (auto* gate = dynamic_cast<ConnectionGate*>(&server)) {
+        gate->WidenBacklog();
+    }
     auto listenEnded = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([&server, listenEnded] {
         server.listen_after_bind();

@@ -6,7 +6,9 @@
 // every connection is served by our own loop over non-blocking sockets: each
 // request has a deadline for its line, headers and body together, a byte
 // allowance, and a body limit that depends on its address, checked from
-// Content-Length before the body is read; an upload address gets larger ones.
+// Content-Length before the body is read; an upload address gets larger ones,
+// a minimum rate for its body and one of a few upload slots. The workers
+// come and go with the connections, up to a generous most.
 
 #include <httplib.h>
 
@@ -19,14 +21,26 @@
 namespace devserver {
 
 struct ConnectionLimits {
-    // Connections served at once; further ones wait for a free worker.
-    int workers = 64;
+    // Connections served at once: each has a worker thread, started when a
+    // connection comes and no worker is free, and ended after idleWorker
+    // without one. Further connections wait for a free worker.
+    int workers = 512;
+    std::chrono::milliseconds idleWorker{10'000};
+    // Requests inside an upload body at once. A further upload is refused
+    // with 503 before its body, so that slow uploads never hold every worker.
+    int uploadSlots = 32;
     // The TLS handshake; and a request's line, headers and body, counted from
     // its first byte.
     std::chrono::milliseconds requestDeadline{10'000};
     // The same for a request to an upload address.
     std::chrono::milliseconds uploadDeadline{30 * 60'000};
-    // How long a kept connection may wait for its next request.
+    // An upload body must come at uploadMinBytes per uploadRateWindow on
+    // average: each byte buys its share of a window, never more than one
+    // window ahead. A body that falls behind ends as timed out (408).
+    std::size_t uploadMinBytes = 8 * 1024;
+    std::chrono::milliseconds uploadRateWindow{10'000};
+    // How long a kept connection may wait for its next request. It gives up
+    // its worker sooner when other connections wait for one.
     std::chrono::milliseconds idleTimeout{5'000};
     // Sending a reply: the longest wait without progress.
     std::chrono::milliseconds sendStallTimeout{5'000};
@@ -38,6 +52,10 @@ struct ConnectionLimits {
     // sends (a lecture video) with its description.
     std::size_t uploadLimit = std::size_t{512} << 20;
 };
+
+// What the worker threads of a server made here are called (for a debugger
+// and top; at most 15 characters).
+inline constexpr char kConnectionWorkerName[] = "devserver-conn";
 
 // The request a worker thread is serving, as its route sees it.
 class ServedRequest {
@@ -55,7 +73,8 @@ public:
 // The request served on the calling thread; null outside a server made here.
 ServedRequest* CurrentRequest();
 
-// A plain HTTP server whose connections keep the limits.
+// A plain HTTP server whose connections keep the limits. Its pre-routing,
+// post-routing and "100 Continue" handlers are set here: not to be replaced.
 std::unique_ptr<httplib::Server> MakeHttpServer(const ConnectionLimits& limits);
 // The same over TLS; check is_valid() for the certificate files.
 std::unique_ptr<httplib::Server> MakeHttpsServer(const ConnectionLimits& limits, const std::string& certFile,
@@ -65,8 +84,9 @@ std::unique_ptr<httplib::Server> MakeHttpsServer(const ConnectionLimits& limits,
 // upload limits of the server. No effect on a server not made here.
 void MarkUploadAddress(httplib::Server& server, const std::string& pattern);
 
-// Serves the bound server on a thread of its own; returns the thread once
-// the server is serving (or has given up).
+// Serves the bound server on a thread of its own, a server made here with
+// room for a burst of connections waiting to be accepted; returns the thread
+// once the server is serving (or has given up).
 std::thread ListenInBackground(httplib::Server& server);
 
 } // namespace devserver

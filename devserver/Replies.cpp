@@ -229,6 +229,8 @@ void InstallErrorReplies(httplib::Server& server) {
             ReplyFail(res, QStringLiteral("없는 주소입니다."), "NOT_FOUND");
         } else if (res.status == 413) {
             ReplyFail(res, QStringLiteral("요청 본문이 너무 큽니다."), "TOO_LARGE");
+        } else if (res.status == 503) {
+            ReplyFail(res, QStringLiteral("지금은 업로드가 많아 받을 수 없습니다. 잠시 후 다시 시도하세요."), "BUSY");
         } else {
             ReplyFail(res, QStringLiteral("요청을 처리할 수 없습니다 (HTTP %1).").arg(res.status), "HTTP_ERROR");
         }

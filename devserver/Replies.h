@@ -104,7 +104,8 @@ using ParamsHandler = std::function<void(RequestParams&, httplib::Response&)>;
 void RegisterParamsPost(httplib::Server& server, const std::string& path, ParamsHandler handler);
 
 // Error statuses (404 for an address that is not served, 413 for a body that
-// is too large, ...) carry a failure reply too, unless the route wrote one.
+// is too large, 503 for an upload while every upload slot is taken, ...)
+// carry a failure reply too, unless the route wrote one.
 void InstallErrorReplies(httplib::Server& server);
 
 } // namespace devserver

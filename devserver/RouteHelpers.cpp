@@ -25,12 +25,23 @@ std::optional<qint32> RequireExamFolder(Database& db, RequestParams& p, httplib:
     return folder;
 }
 
+namespace {
+
+// U+200B-U+200F, U+202A-U+202E, U+2066-U+2069 and U+FEFF.
+bool IsInvisibleFormat(char16_t c) {
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0xFEFF;
+}
+
+} // namespace
+
 bool HasControlCharacters(const QString& text, TextLines lines) {
     for (const QChar c : text) {
         if (lines == TextLines::Many && (c == u'\n' || c == u'\r' || c == u'\t')) {
             continue;
         }
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            IsInvisibleFormat(c.unicode())) {
             return true;
         }
     }

@@ -14,8 +14,12 @@ std::optional<qint32> RequireExamFolder(Database& db, RequestParams& p, httplib:
                                         const QString& wrongFamilyText);
 
 // Whether a text to be stored holds a character no name has: NUL and the
-// other control characters, and the line and paragraph separators. Line
-// breaks and tabs pass in a multi-line text.
+// other control characters, the line and paragraph separators, and the
+// invisible format characters that change how a text reads or compares
+// without showing (zero-width spaces and joiners, direction marks,
+// embeddings, overrides and isolates, the byte order mark). Line breaks and
+// tabs pass in a multi-line text. The content server and the sister-service
+// stand-ins check their names with it.
 enum class TextLines { One, Many };
 bool HasControlCharacters(const QString& text, TextLines lines = TextLines::One);
 

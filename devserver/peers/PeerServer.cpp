@@ -2,6 +2,7 @@
 
 #include "Connections.h"
 #include "Replies.h"
+#include "RouteHelpers.h"
 
 #include <atomic>
 #include <chrono>
@@ -42,7 +43,7 @@ bool PeerServer::Start(std::string* error) {
         std::lock_guard lock(m_mutex);
         m_stopping = false;
     }
-    m_server = MakeHttpServer(ConnectionLimits{});
+    m_server = MakeHttpServer(m_options.limits);
     m_server->set_tcp_nodelay(true);
     if (m_options.logRequests) {
         m_server->set_logger([name = m_name](const httplib::Request& req, const httplib::Response& res) {
@@ -98,6 +99,34 @@ void PeerServer::SetSlowSeconds(int seconds) {
 int PeerServer::slowSeconds() const {
     std::lock_guard lock(m_mutex);
     return m_slowSeconds;
+}
+
+void PeerServer::RecordRequests(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_recording = on;
+    if (!on) {
+        DropRecords();
+    }
+}
+
+QString CheckPeerName(const QString& field, const QString& value) {
+    if (value.trimmed().isEmpty()) {
+        return QStringLiteral("%1이 비어 있습니다.").arg(field);
+    }
+    if (value.toUcs4().size() > kPeerNameLength) {
+        return QStringLiteral("%1은 %2자까지 쓸 수 있습니다.").arg(field).arg(kPeerNameLength);
+    }
+    if (HasControlCharacters(value)) {
+        return QStringLiteral("%1에 쓸 수 없는 문자(제어 문자나 보이지 않는 서식 문자)가 있습니다.").arg(field);
+    }
+    return {};
+}
+
+QString CheckPeerText(const QString& field, const QString& value) {
+    if (value.toUcs4().size() > kPeerTextLength) {
+        return QStringLiteral("%1은 %2자까지 쓸 수 있습니다.").arg(field).arg(kPeerTextLength);
+    }
+    return {};
 }
 
 PeerFault PeerServer::FaultOf(const std::string& key) const {

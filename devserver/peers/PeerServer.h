@@ -3,10 +3,12 @@
 // What the two stand-in sister services share: options, the faults a test
 // can make them show, and a small HTTP server with its own database.
 
+#include "Connections.h"
 #include "Database.h"
 
 #include <condition_variable>
 #include <functional>
+#include <QString>
 #include <httplib.h>
 #include <map>
 #include <memory>
@@ -35,7 +37,25 @@ struct PeerOptions {
     int port = 0; // 0: any free port
     std::string dataDir;
     bool logRequests = false;
+    // Workers, deadlines, upload rate and slots of the connections.
+    ConnectionLimits limits;
 };
+
+// The longest name a sister service takes: a lecture's name, which is the
+// exam's name on the content server.
+constexpr int kPeerNameLength = 200;
+// The longest other text, an answer; as the content server's subjective
+// answer.
+constexpr int kPeerTextLength = 20000;
+
+// Why the value of the field is refused as a name, in Korean; empty when it
+// is taken. A name has at least one visible character, at most
+// kPeerNameLength characters, and no control or invisible format character
+// (HasControlCharacters).
+QString CheckPeerName(const QString& field, const QString& value);
+// The same for a text of at most kPeerTextLength characters (any
+// characters; it may be empty).
+QString CheckPeerText(const QString& field, const QString& value);
 
 // A plain HTTP server on a thread of its own with a SQLite file in its data
 // folder. FailReply, Garbage, ServerError and Close answer before the request
@@ -57,6 +77,12 @@ public:
     void SetSlowSeconds(int seconds);
     int slowSeconds() const;
 
+    // Whether the requests that come are kept for Requests() (each service
+    // has its own): only while a test asks for it. Otherwise nothing of a
+    // request is kept once it is answered. Stopping recording drops the
+    // kept ones.
+    void RecordRequests(bool on);
+
 protected:
     PeerServer(PeerOptions options, std::string name);
 
@@ -64,6 +90,10 @@ protected:
     virtual void RegisterRoutes(httplib::Server& server) = 0;
 
     PeerFault FaultOf(const std::string& key) const;
+    // Under m_mutex.
+    bool recording() const { return m_recording; }
+    // Drops the kept requests; called under m_mutex.
+    virtual void DropRecords() = 0;
     // Garbage, ServerError and Close: answers in the fault's way and returns
     // true. Slow waits out slowSeconds() (less when the server stops) and
     // returns false, as do None, BadValue and FailReply, whose replies each
@@ -90,6 +120,7 @@ private:
     int m_port = 0;
     std::map<std::string, PeerFault> m_faults;
     int m_slowSeconds = 5;
+    bool m_recording = false;
     bool m_stopping = false;
     std::condition_variable m_wake;
 };

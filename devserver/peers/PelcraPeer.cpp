@@ -290,15 +290,20 @@ QString CheckLectureInfo(const QJsonObject& info) {
             return QStringLiteral("lecture_info의 %1 값이 문자열이 아닙니다.").arg(name);
         }
         const QString text = value.toString();
+        const QString field = QStringLiteral("lecture_info의 %1").arg(name);
+        // An answer's length is that of its text, after the "1|_|" of its kind.
+        const QString why = m.kind == Member::Name     ? CheckPeerName(field, text)
+                            : m.kind == Member::Answer ? CheckPeerText(field, text.mid(4))
+                                                       : CheckPeerText(field, text);
+        if (!why.isEmpty()) {
+            return why;
+        }
         static const QStringList kOptions{QStringLiteral("D"), QStringLiteral("Y"), QStringLiteral("N")};
         static const QStringList kExplain{QStringLiteral("NONE"), QStringLiteral("ACTIVE"),
                                           QStringLiteral("INACTIVE")};
         static const QRegularExpression kAnswer(QStringLiteral("^([1-3])\\|_\\|"));
         bool ok = true;
         switch (m.kind) {
-        case Member::Name:
-            ok = !text.trimmed().isEmpty();
-            break;
         case Member::Answer: {
             const QRegularExpressionMatch match = kAnswer.match(text);
             ok = match.hasMatch() &&
@@ -373,7 +378,9 @@ void PelcraPeer::Serve(const httplib::Request& req, const std::string& body, htt
     }
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back(fields);
+        if (recording()) {
+            m_requests.push_back(fields);
+        }
     }
     const std::string process = fields.count("p_process") ? fields.at("p_process") : std::string();
     const PeerFault fault = FaultOf(process);
@@ -460,6 +467,10 @@ std::vector<PelcraPeer::Lecture> PelcraPeer::Lectures() const {
             {static_cast<int>(AsInt(row[0])), AsText(row[1]), static_cast<int>(AsInt(row[2]))});
     }
     return lectures;
+}
+
+void PelcraPeer::DropRecords() {
+    m_requests.clear();
 }
 
 std::vector<std::map<std::string, std::string>> PelcraPeer::Requests() const {

@@ -26,7 +26,8 @@ public:
     };
     // In key order.
     std::vector<Lecture> Lectures() const;
-    // The form fields of every request received, in order.
+    // The form fields of every request received while recording
+    // (RecordRequests), in order.
     std::vector<std::map<std::string, std::string>> Requests() const;
 
     static constexpr char kServletPath[] = "/servlet/controller.admin.system.lecture.LectureManageServlet";
@@ -36,6 +37,7 @@ public:
 protected:
     std::vector<std::string> Migrations() const override;
     void RegisterRoutes(httplib::Server& server) override;
+    void DropRecords() override;
 
 private:
     void Serve(const httplib::Request& req, const std::string& body, httplib::Response& res);

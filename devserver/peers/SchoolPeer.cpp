@@ -38,7 +38,8 @@ constexpr char kExplainPage[] = "logic_explain_image_file_upload.jsp";
 struct FieldRule {
     enum Kind {
         Number,    // a decimal number from min to max
-        Text,      // any text; not empty when min is 1
+        Name,      // a name (CheckPeerName)
+        Text,      // any text up to kPeerTextLength characters
         SchoolKey, // the key of an item this service made
     };
     const char* name;
@@ -60,10 +61,10 @@ const std::vector<FieldRule> kLectureFields = {
     {"cl2", FieldRule::Number, 0, INT_MAX},
     {"cl3", FieldRule::Number, 0, INT_MAX},
     {"cl4", FieldRule::Number, 0, INT_MAX},
-    {"lecture_name", FieldRule::Text, 1, 0},
+    {"lecture_name", FieldRule::Name},
     Fixed("lecture_type", 2),
     Fixed("play_seconds", 8),
-    {"answer", FieldRule::Text, 0, 0},
+    {"answer", FieldRule::Text},
     {"answer_type", FieldRule::Number, 1, 3},
     {"difficulty", FieldRule::Number, 1, 3},
     Fixed("block_order", 0),
@@ -101,25 +102,40 @@ const Page kPages[] = {
     {kExplainPage, &kItemFields, [](int key) { return std::to_string(key) + "-explain.png"; }},
 };
 
+// The most bytes a text part may have: a character of the code page takes
+// at most two. A longer part is refused as it comes, before the rest of the
+// body is read.
+constexpr size_t kTextPartBytes = 2 * static_cast<size_t>(kPeerTextLength);
+
 // Code page 949 to UTF-8; nullopt when a byte sequence is not a character
-// of the code page.
+// of the code page. The text grows by what is converted, a buffer at a time.
 std::optional<std::string> DecodeStrict949(const std::string& bytes) {
     iconv_t cd = iconv_open("UTF-8", "CP949");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
     }
-    std::string out(bytes.size() * 3 + 4, '\0');
+    std::string out;
+    char buffer[4096];
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    const bool flushed = iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
+    bool ok = true;
+    while (ok && inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof(buffer);
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        ok = rc != static_cast<size_t>(-1) || errno == E2BIG;
+        out.append(buffer, sizeof(buffer) - outLeft);
+    }
+    if (ok) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof(buffer);
+        ok = iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
+        out.append(buffer, sizeof(buffer) - outLeft);
+    }
     iconv_close(cd);
-    if (rc == static_cast<size_t>(-1) || inLeft != 0 || !flushed) {
+    if (!ok) {
         return std::nullopt;
     }
-    out.resize(out.size() - outLeft);
     return out;
 }
 
@@ -218,6 +234,7 @@ void SchoolPeer::RegisterRoutes(httplib::Server& server) {
             UploadBudget budget;
             const auto fits = [&budget](size_t size) { return budget.Take(size); };
             std::vector<Part> parts;
+            std::optional<std::string> tooLong; // the name of a text part past kTextPartBytes
             bool complete = false;
             if (req.is_multipart_form_data()) {
                 complete = reader(
@@ -229,7 +246,12 @@ void SchoolPeer::RegisterRoutes(httplib::Server& server) {
                         if (parts.empty() || !fits(size)) {
                             return false;
                         }
-                        parts.back().content.append(data, size);
+                        Part& part = parts.back();
+                        if (part.filename.empty() && size > kTextPartBytes - part.content.size()) {
+                            tooLong = part.name;
+                            return false;
+                        }
+                        part.content.append(data, size);
                         return true;
                     });
             } else {
@@ -238,6 +260,18 @@ void SchoolPeer::RegisterRoutes(httplib::Server& server) {
                     ReplyLegacy(res, false, "파일 업로드 요청이 아닙니다.");
                     return;
                 }
+            }
+            if (!complete && tooLong) {
+                // A refusal like any other; what is left of the body is not
+                // read.
+                res.status = 200;
+                if (ServedRequest* served = CurrentRequest()) {
+                    res.set_header("Connection", "close");
+                    served->CloseAfterReply();
+                }
+                ReplyLegacy(res, false,
+                            QStringLiteral("항목 %1의 값이 너무 깁니다.").arg(Q(*tooLong)).toStdString());
+                return;
             }
             if (!complete) {
                 ServedRequest* served = CurrentRequest();
@@ -272,7 +306,7 @@ void SchoolPeer::Serve(const std::string& pageName, const httplib::Request&, con
             page = &p;
         }
     }
-    // What came, recorded before anything is checked.
+    // What came, recorded before anything is checked (when a test asks).
     Request record{pageName, {}, {}, {}};
     for (const Part& part : parts) {
         if (!part.filename.empty()) {
@@ -287,7 +321,9 @@ void SchoolPeer::Serve(const std::string& pageName, const httplib::Request&, con
     }
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back(record);
+        if (recording()) {
+            m_requests.push_back(std::move(record));
+        }
     }
 
     const PeerFault fault = FaultOf(pageName);
@@ -358,9 +394,12 @@ void SchoolPeer::Serve(const std::string& pageName, const httplib::Request&, con
             return refuse(QStringLiteral("항목의 순서가 올바르지 않습니다: %1 자리에 %2")
                               .arg(QLatin1String(rule.name), Q(name)));
         }
-        if (rule.kind == FieldRule::Text) {
-            if (rule.min > 0 && QString::fromStdString(value).trimmed().isEmpty()) {
-                return refuse(QStringLiteral("항목 %1이 비어 있습니다.").arg(Q(name)));
+        if (rule.kind == FieldRule::Name || rule.kind == FieldRule::Text) {
+            const QString field = QStringLiteral("항목 %1").arg(Q(name));
+            const QString why =
+                rule.kind == FieldRule::Name ? CheckPeerName(field, Q(value)) : CheckPeerText(field, Q(value));
+            if (!why.isEmpty()) {
+                return refuse(why);
             }
             continue;
         }
@@ -442,6 +481,10 @@ std::string SchoolPeer::StoredFilePath(int schoolKey, const std::string& fileNam
         return {};
     }
     return dataDir() + "/items/" + std::to_string(schoolKey) + "/" + fileName;
+}
+
+void SchoolPeer::DropRecords() {
+    m_requests.clear();
 }
 
 std::vector<SchoolPeer::Request> SchoolPeer::Requests() const {

@@ -36,7 +36,8 @@ public:
         std::vector<std::string> fieldContentTypes;
         std::vector<std::string> fileNames;
     };
-    // Every multipart request received, whether it was taken or refused, in order.
+    // Every multipart request received while recording (RecordRequests),
+    // whether it was taken or refused, in order.
     std::vector<Request> Requests() const;
 
     // The address of the pages below url().
@@ -47,6 +48,7 @@ public:
 protected:
     std::vector<std::string> Migrations() const override;
     void RegisterRoutes(httplib::Server& server) override;
+    void DropRecords() override;
 
 private:
     struct Part;

@@ -113,7 +113,7 @@ QString CheckName(const QString& name) {
         return QStringLiteral("폴더 이름은 %1자까지 쓸 수 있습니다.").arg(kMaxNameLength);
     }
     if (HasControlCharacters(stored)) {
-        return QStringLiteral("폴더 이름에 쓸 수 없는 문자(제어 문자)가 있습니다.");
+        return QStringLiteral("폴더 이름에 쓸 수 없는 문자(제어 문자나 보이지 않는 서식 문자)가 있습니다.");
     }
     return {};
 }
@@ -122,7 +122,7 @@ QString CheckName(const QString& name) {
 // may span lines; the scope selectors are single words.
 QString CheckTexts(const std::optional<QString>& outline, const std::optional<QString>& comment,
                    const std::vector<QString>& selectors = {}) {
-    const QString refusal = QStringLiteral("%1에 쓸 수 없는 문자(제어 문자)가 있습니다.");
+    const QString refusal = QStringLiteral("%1에 쓸 수 없는 문자(제어 문자나 보이지 않는 서식 문자)가 있습니다.");
     if (outline && HasControlCharacters(*outline, TextLines::Many)) {
         return refusal.arg(QStringLiteral("개요"));
     }

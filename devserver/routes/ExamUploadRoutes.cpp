@@ -19,6 +19,9 @@ namespace devserver {
 
 namespace {
 
+// As for the exam information's editing.
+constexpr int kMaxExamNameLength = 200;
+
 const QStringList kAnswerTypes = {QStringLiteral("obj"), QStringLiteral("sbj"), QStringLiteral("des")};
 const QStringList kOptionMembers = {QStringLiteral("obj_option"), QStringLiteral("sbj_option"),
                                     QStringLiteral("des_option")};
@@ -277,6 +280,9 @@ void CreateExam(ServerContext& context, const UploadForm& form, httplib::Respons
     QStringList options = {QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N")};
     qint64 passage = 0;
     const QString name = TextMember(*description, "exam_name", QString(), problem);
+    if (problem.isEmpty() && name.size() > kMaxExamNameLength) {
+        problem = QStringLiteral("문항명은 %1자까지 쓸 수 있습니다.").arg(kMaxExamNameLength);
+    }
     const QString difficulty = TextMember(*description, "difficulty", QStringLiteral("d2"), problem);
     const QString stage = TextMember(*description, "stage_id", QString(), problem);
     const QString objAnswer = TextMember(*description, "obj_answer", QString(), problem);

@@ -52,7 +52,7 @@ QString CheckName(const QString& name) {
         return QStringLiteral("유형명은 %1자까지 쓸 수 있습니다.").arg(kMaxNameLength);
     }
     if (HasControlCharacters(stored)) {
-        return QStringLiteral("유형명에 쓸 수 없는 문자(제어 문자)가 있습니다.");
+        return QStringLiteral("유형명에 쓸 수 없는 문자(제어 문자나 보이지 않는 서식 문자)가 있습니다.");
     }
     return {};
 }

@@ -1,18 +1,13 @@
-#include "Connections.h"
 #include "DevServerHarness.h"
+#include "LimitedServer.h"
 #include "RawConnection.h"
-#include "Replies.h"
-#include "routes/Uploads.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -21,71 +16,14 @@ namespace {
 constexpr size_t kFormLimit = 1024;
 constexpr size_t kUploadLimit = 16 * 1024;
 
-// A server with a form address and an upload address under small limits,
-// recording how many body bytes each handler was given.
-class TLimitedServer {
-public:
-    TLimitedServer() {
-        devserver::ConnectionLimits limits;
-        limits.bodyLimit = kFormLimit;
-        limits.uploadLimit = kUploadLimit;
-        limits.workers = 4;
-        m_server = devserver::MakeHttpServer(limits);
-        devserver::InstallErrorReplies(*m_server);
-        devserver::RegisterPost(*m_server, "/form.json",
-                                [this](const httplib::Request&, const std::string& body, httplib::Response& res) {
-                                    Record(body.size());
-                                    devserver::ReplyOk(res);
-                                });
-        devserver::RegisterUpload(
-            *m_server, "/upload.json",
-            [this](const httplib::Request&, const devserver::UploadForm& form, httplib::Response& res) {
-                size_t bytes = 0;
-                for (const devserver::UploadPart& part : form.parts) {
-                    bytes += part.content.size();
-                }
-                Record(bytes);
-                devserver::ReplyOk(res);
-            });
-        m_port = m_server->bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server->listen_after_bind(); });
-        while (!m_server->is_running()) {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    ~TLimitedServer() {
-        m_server->stop();
-        m_thread.join();
-    }
-
-    int port() const { return m_port; }
-    // The body size the last handler run was given; nullopt when none ran.
-    std::optional<size_t> TakeHandled() {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_handled, std::nullopt);
-    }
-
-private:
-    void Record(size_t bytes) {
-        std::lock_guard lock(m_mutex);
-        m_handled = bytes;
-    }
-
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = 0;
-    std::mutex m_mutex;
-    std::optional<size_t> m_handled;
-};
-
-QByteArray Head(const char* path, const QByteArray& headers) {
-    return QByteArray("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
+devserver::ConnectionLimits SmallLimits() {
+    devserver::ConnectionLimits limits;
+    limits.bodyLimit = kFormLimit;
+    limits.uploadLimit = kUploadLimit;
+    limits.workers = 4;
+    return limits;
 }
 
-QByteArray Length(qsizetype length) { return "Content-Length: " + QByteArray::number(length) + "\r\n"; }
-
-const QByteArray kForm = "Content-Type: application/x-www-form-urlencoded\r\n";
-const QByteArray kMultipart = "Content-Type: multipart/form-data; boundary=b0undary\r\n";
 const QByteArray kChunked = "Transfer-Encoding: chunked\r\n";
 
 // The body in chunks of at most 500 bytes, with the last, empty one.
@@ -107,21 +45,13 @@ QByteArray Filler(int lines, int length) {
     return out;
 }
 
-// A file part of that many bytes and a description part.
-QByteArray Upload(qsizetype fileBytes) {
-    return "--b0undary\r\nContent-Disposition: form-data; name=\"pFile\"; filename=\"a.bin\"\r\n"
-           "Content-Type: application/octet-stream\r\n\r\n" +
-           QByteArray(fileBytes, 'u') +
-           "\r\n--b0undary\r\nContent-Disposition: form-data; name=\"pInfo\"\r\n\r\n{}\r\n--b0undary--\r\n";
-}
-
 } // namespace
 
 // Every case on a fresh connection. A refusal comes before the body is read
 // (most of these never send it) and ends the connection, so that an unread
 // body is never taken for the next request.
 TEST(BodyLimits, EachAddressTakesBodiesUpToItsOwnLimit) {
-    TLimitedServer server;
+    TLimitedServer server(SmallLimits());
     const QByteArray upload = Upload(8 * 1024);
     const struct {
         const char* what;

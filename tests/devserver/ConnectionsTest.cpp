@@ -1,4 +1,5 @@
 #include "DevServerHarness.h"
+#include "LimitedServer.h"
 #include "RawConnection.h"
 #include "Seed.h"
 #include "net/HttpTransport.h"
@@ -150,4 +151,27 @@ TEST(Connections, ASlowRequestIsCutAtItsDeadline) {
         EXPECT_LT(closed, 6.0) << kinds[i].what;
     }
     EXPECT_TRUE(harness.server().db().Query("SELECT 1 FROM categories WHERE cl_name LIKE 'slow%'").empty());
+}
+
+// A kept connection waits for its next request on a worker. When every
+// worker is taken and a new connection waits, the idle kept ones give theirs
+// up instead of holding it until their idle time-out.
+TEST(Connections, KeptConnectionsGiveUpTheirWorkersToWaitingOnes) {
+    devserver::ConnectionLimits limits;
+    limits.workers = 2;
+    limits.idleTimeout = 60s;
+    TLimitedServer server(limits);
+    const QByteArray request = Head("/form.json", kForm + Length(3)) + "a=1";
+    std::vector<std::unique_ptr<TRawConnection>> kept;
+    for (int i = 0; i < 2; ++i) {
+        kept.push_back(std::make_unique<TRawConnection>(server.port(), false));
+        ASSERT_TRUE(kept.back()->Send(request));
+        ASSERT_EQ(StatusOf(kept.back()->ReadReply(5s)), 200);
+    }
+    // Answered long before the kept ones' idle time-out.
+    TRawConnection waiting(server.port(), false);
+    ASSERT_TRUE(waiting.Send(request));
+    EXPECT_EQ(StatusOf(waiting.ReadReply(30s)), 200);
+    // A kept connection that gave up its worker is closed.
+    EXPECT_TRUE(kept[0]->ClosedByServer(5s) || kept[1]->ClosedByServer(5s));
 }

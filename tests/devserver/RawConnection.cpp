@@ -178,6 +178,19 @@ QByteArray TRawConnection::ReadReply(std::chrono::milliseconds patience) {
     }
 }
 
+QByteArray TRawConnection::ReadHead(std::chrono::milliseconds patience) {
+    const auto until = Clock::now() + patience;
+    QByteArray head;
+    while (!head.contains("\r\n\r\n")) {
+        const std::optional<QByteArray> more = Receive(until);
+        if (!more || more->isEmpty()) {
+            break;
+        }
+        head += *more;
+    }
+    return head;
+}
+
 bool TRawConnection::ClosedByServer(std::chrono::milliseconds patience) {
     const auto until = Clock::now() + patience;
     for (;;) {

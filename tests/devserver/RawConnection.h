@@ -29,6 +29,10 @@ public:
     // One reply: its status line, headers and Content-Length bytes of body;
     // what came until the server closed or the time passed otherwise.
     QByteArray ReadReply(std::chrono::milliseconds patience);
+    // The status line and headers of the next reply, a "100 Continue" too;
+    // what came until the server closed or the time passed otherwise. For a
+    // reply that has no body, or whose body is not read.
+    QByteArray ReadHead(std::chrono::milliseconds patience);
     // Whether the server closes the connection within the time (anything it
     // sends first is dropped).
     bool ClosedByServer(std::chrono::milliseconds patience);

@@ -1,4 +1,6 @@
 #include "DevServerHarness.h"
+#include "NameCharacters.h"
+#include "RawConnection.h"
 #include "net/HttpTransport.h"
 #include "net/Params.h"
 #include "peers/Peers.h"
@@ -186,7 +188,10 @@ private:
 
 class SchoolPeerTest : public SisterServices {
 protected:
-    void SetUp() override { school = StartSchool(); }
+    void SetUp() override {
+        school = StartSchool();
+        school->RecordRequests(true);
+    }
 
     Legacy Post(const Upload& upload) {
         const THttpResponse response = Send(*school, upload);
@@ -499,7 +504,10 @@ QString Text(const QJsonObject& object) {
 
 class PelcraPeerTest : public SisterServices {
 protected:
-    void SetUp() override { pelcra = StartPelcra(); }
+    void SetUp() override {
+        pelcra = StartPelcra();
+        pelcra->RecordRequests(true);
+    }
 
     QJsonObject Call(const QList<std::pair<QString, QString>>& fields) {
         const THttpResponse response = SendForm(*pelcra, fields);
@@ -750,6 +758,118 @@ TEST_F(SisterServices, PelcraLecturesAndPassageKeysSurviveARestart) {
     };
     EXPECT_EQ(again(1002, 30001), passageKey);
     EXPECT_GT(again(1003, 30002), passageKey);
+}
+
+// ------------------------------------------------------------ limits
+
+// A lecture's name: at most 200 characters, none of them a control or an
+// invisible format character; an answer at most 20000 characters. Each
+// service refuses in its own envelope and stores nothing.
+TEST_F(SisterServices, NamesAndTextsBeyondTheirLimitsAreRefused) {
+    auto school = StartSchool();
+    auto pelcra = StartPelcra();
+    const QString longest(devserver::kPeerNameLength, u'가');
+    const QString tooLong = longest + u'가';
+    const QString longestText(devserver::kPeerTextLength, u'x');
+
+    std::vector<std::pair<std::string, Upload>> schoolRefused = {
+        {"name too long", LectureUpload(tooLong)},
+        {"answer too long", LectureUpload().Set("answer", longestText + u'x')},
+    };
+    QList<std::pair<std::string, QJsonObject>> pelcraRefused = {{"name too long", LectureInfo(1001, 0)},
+                                                                {"answer too long", LectureInfo(1001, 0)}};
+    pelcraRefused[0].second["lecture_name"] = tooLong;
+    pelcraRefused[1].second["answer"] = u"1|_|"_s + longestText + u'x';
+    for (const TForbiddenCharacter& f : kForbiddenInNames) {
+        const QString name = u"보이는"_s + QChar(f.c) + u"이름"_s;
+        // The school's fields are code page 949 text, which has only some of
+        // these characters: the others cannot reach it.
+        if (FromCodePage949(ToCodePage949(name)) == name) {
+            schoolRefused.emplace_back(f.what, LectureUpload(name));
+        }
+        QJsonObject info = LectureInfo(1001, 0);
+        info["lecture_name"] = name;
+        pelcraRefused.append({f.what, info});
+    }
+    ASSERT_GE(schoolRefused.size(), 5u);
+
+    for (const auto& [what, upload] : schoolRefused) {
+        const Legacy reply = ReadLegacy(Send(*school, upload).body);
+        EXPECT_TRUE(reply.marker && !reply.ok) << what << ": " << reply.payload.toStdString();
+        EXPECT_TRUE(HasKorean(reply.payload)) << what;
+    }
+    for (const auto& [what, info] : pelcraRefused) {
+        const QJsonObject reply = QJsonDocument::fromJson(
+                                      SendForm(*pelcra, {{"p_process", "insertLecture"}, {"lecture_info", Text(info)}}).body)
+                                      .object();
+        EXPECT_TRUE(IsFail(reply)) << what << ": " << Text(reply).toStdString();
+    }
+    EXPECT_TRUE(school->Items().empty());
+    EXPECT_TRUE(pelcra->Lectures().empty());
+
+    // At the limits, both take them.
+    EXPECT_TRUE(ReadLegacy(Send(*school, LectureUpload(longest).Set("answer", longestText)).body).ok);
+    QJsonObject info = LectureInfo(1001, 0);
+    info["lecture_name"] = longest;
+    info["answer"] = u"1|_|"_s + longestText;
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  SendForm(*pelcra, {{"p_process", "insertLecture"}, {"lecture_info", Text(info)}}).body)
+                  .object()
+                  .value("code")
+                  .toString(),
+              "OK");
+    EXPECT_EQ(school->Items().size(), 1u);
+    EXPECT_EQ(pelcra->Lectures().size(), 1u);
+}
+
+// One name of 100 MB took the service to 1.5 GB. A text part is refused
+// once it is longer than any field may be, before the rest of the body.
+TEST_F(SisterServices, AHugeSchoolFieldIsRefusedBeforeTheRestOfTheBody) {
+    auto school = StartSchool();
+    TRawConnection client(school->port(), false);
+    ASSERT_TRUE(client.connected());
+    const QByteArray start =
+        "--XYZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"B000000001.ryx\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\nryx\r\n"
+        "--XYZ\r\nContent-Disposition: form-data; name=\"lecture_name\"\r\n"
+        "Content-Type: text/plain; charset=EUC-KR\r\n\r\n";
+    ASSERT_TRUE(client.Send(QByteArray("POST /action_pages/lecture/") + kLecturePage +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=XYZ\r\n"
+                            "Content-Length: 100000000\r\n\r\n" +
+                            start + QByteArray(200 * 1024, 'a')));
+    const QByteArray reply = client.ReadReply(std::chrono::seconds(10));
+    EXPECT_EQ(StatusOf(reply), 200) << reply.left(300).toStdString();
+    const Legacy legacy = ReadLegacy(BodyOf(reply));
+    EXPECT_TRUE(legacy.marker && !legacy.ok) << legacy.payload.toStdString();
+    EXPECT_TRUE(legacy.payload.contains(u"lecture_name"_s)) << legacy.payload.toStdString();
+    EXPECT_TRUE(client.ClosedByServer(std::chrono::seconds(10)));
+    EXPECT_TRUE(school->Items().empty());
+}
+
+// The services kept every request in a list nobody emptied. Now they keep
+// what comes only while a test records it.
+TEST_F(SisterServices, NothingOfARequestIsKeptAfterItsReplyUnlessRecorded) {
+    auto school = StartSchool();
+    auto pelcra = StartPelcra();
+    const auto sendBoth = [&] {
+        Send(*school, LectureUpload());
+        Send(*school, LectureUpload().Remove("difficulty"));
+        SendForm(*pelcra, {{"p_process", "insertLecture"}, {"lecture_info", Text(LectureInfo(1001, 0))}});
+        SendForm(*pelcra, {{"p_process", "deleteLecture"}});
+    };
+    sendBoth();
+    EXPECT_TRUE(school->Requests().empty());
+    EXPECT_TRUE(pelcra->Requests().empty());
+
+    school->RecordRequests(true);
+    pelcra->RecordRequests(true);
+    sendBoth();
+    EXPECT_EQ(school->Requests().size(), 2u);
+    EXPECT_EQ(pelcra->Requests().size(), 2u);
+    school->RecordRequests(false);
+    pelcra->RecordRequests(false);
+    EXPECT_TRUE(school->Requests().empty());
+    EXPECT_TRUE(pelcra->Requests().empty());
 }
 
 // ------------------------------------------------------------ with the content server

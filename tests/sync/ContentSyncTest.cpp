@@ -85,6 +85,8 @@ struct TSyncWorld {
     TSyncWorld() {
         kit.user.user_key = devserver::kDemoUserKey;
         Clock::SetFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30)));
+        // Some cases look at what the school service was sent.
+        school().RecordRequests(true);
         ReadFolder();
     }
     ~TSyncWorld() { Clock::Reset(); }
