@@ -26,10 +26,11 @@ fi
 
 build=build-fuzz
 if [ ! -f "$build/build.ninja" ]; then
-  # Debug keeps Qt's own assertions; -O1 keeps the targets quick.
+  # Debug keeps Qt's own assertions; -O1 keeps the targets quick; line
+  # tables are enough for the reports.
   mkdir -p "$build"
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DNUMIRA_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >"$build/configure.log" 2>&1 || {
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" >"$build/configure.log" 2>&1 || {
     cat "$build/configure.log" >&2
     exit 1
   }

@@ -9,7 +9,11 @@ cd "$(dirname "$0")/.."
 
 build=build-test
 rm -rf "$build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUMIRA_SANITIZE=ON -DNUMIRA_WERROR=ON
+# Line tables only (-g1): the sanitizers' reports still name files and lines,
+# and the build spends far less time writing debug information. Each target
+# precompiles its heavy headers (NUMIRA_PCH, on by default).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNUMIRA_SANITIZE=ON -DNUMIRA_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$build"
 
 export QT_QPA_PLATFORM=offscreen
