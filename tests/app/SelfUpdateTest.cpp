@@ -52,6 +52,21 @@ struct UpdateFixture {
     TFakeInstaller installer;
 };
 
+// Starts the program with the manager's update check; true when the start
+// reached the login dialog (which is cancelled at once).
+bool StartReachesTheLogin(TAppContext& context, IInstaller& installer) {
+    TFormNumiraManager window(context);
+    window.setUpdateCheck([&] { return CheckManagerUpdate(context.session, installer); });
+    bool loginShown = false;
+    WhenModal<TFormLogin>([&](TFormLogin* dialog) {
+        loginShown = true;
+        dialog->reject();
+    });
+    EXPECT_FALSE(window.FormCreate());
+    QTest::qWait(100);
+    return loginShown;
+}
+
 QByteArray VersionPage(const QByteArray& version) {
     return TScriptedServer::Response(200, "OK", "<html>SERVER_RET = OK<BR>" + version + "<END_DATA></html>", "text/html");
 }
@@ -150,15 +165,7 @@ TEST(SelfUpdate, AServerErrorOnTheVersionPageGoesOnToTheLogin) {
     TAppContext context(settings, prompter, user);
     ASSERT_TRUE(WriteTextFile(context.layout.GetManagerVersionPath(), "1.0.0"));
     TFakeInstaller installer;
-    TFormNumiraManager window(context);
-    window.setUpdateCheck([&] { return CheckManagerUpdate(context.session, installer); });
-    bool loginShown = false;
-    WhenModal<TFormLogin>([&](TFormLogin* dialog) {
-        loginShown = true;
-        dialog->reject();
-    });
-    EXPECT_FALSE(window.FormCreate());  // the login was cancelled
-    EXPECT_TRUE(loginShown);
+    EXPECT_TRUE(StartReachesTheLogin(context, installer));
     EXPECT_TRUE(installer.started.isEmpty());
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
@@ -195,27 +202,13 @@ TEST(SelfUpdate, AnUpdateEndsTheStartBeforeTheLogin) {
     TUserInfo user;
     TAppContext context(settings, prompter, user);
     TFakeInstaller installer;
-    TFormNumiraManager window(context);
-    window.setUpdateCheck([&] { return CheckManagerUpdate(context.session, installer); });
-    bool loginShown = false;
-    WhenModal<TFormLogin>([&](TFormLogin* dialog) {
-        loginShown = true;
-        dialog->reject();
-    });
-    EXPECT_FALSE(window.FormCreate());
-    QTest::qWait(100);
-    EXPECT_FALSE(loginShown);
+    EXPECT_FALSE(StartReachesTheLogin(context, installer));
     EXPECT_EQ(installer.started.size(), 1);
-    EXPECT_TRUE(installer.started[0].startsWith("1.0.0|,|"));
+    EXPECT_TRUE(installer.started.value(0).startsWith("1.0.0|,|"));
 
     // With the server's version on disk the start goes on to the login.
     ASSERT_TRUE(WriteTextFile(context.layout.GetManagerVersionPath(), "1.0.0"));
-    WhenModal<TFormLogin>([&](TFormLogin* dialog) {
-        loginShown = true;
-        dialog->reject();
-    });
-    EXPECT_FALSE(window.FormCreate());
-    EXPECT_TRUE(loginShown);
+    EXPECT_TRUE(StartReachesTheLogin(context, installer));
     EXPECT_EQ(installer.started.size(), 1);
 }
 

@@ -89,32 +89,9 @@ TEST(SafeFile, DataThenRenameThenFolderFlush) {
     const QString folder = temp.path() + "/sub";
     const QString path = folder + "/file.dat";
     ASSERT_TRUE(WriteFileAtomically(path, "old"));
-    struct stat folderStat {};
-    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &folderStat), 0);
-
-    std::vector<std::string> events;
-    TFileSystemCalls watch;
-    watch.rename = [&](const char* from, const char* to) {
-        const int result = ::rename(from, to);
-        events.push_back("rename to " + QFileInfo(QFile::decodeName(to)).fileName().toStdString());
-        return result;
-    };
-    watch.sync = [&](int fd) {
-        struct stat synced {};
-        ::fstat(fd, &synced);
-        if (!S_ISDIR(synced.st_mode)) {
-            events.push_back("flush data");
-        } else if (synced.st_ino == folderStat.st_ino && synced.st_dev == folderStat.st_dev) {
-            events.push_back("flush the file's folder");
-        } else {
-            events.push_back("flush another folder");
-        }
-        return ::fsync(fd);
-    };
-    const TFileSystemCallsOverride watching(watch);
+    const TDiskEvents disk(folder);
     ASSERT_TRUE(WriteFileAtomically(path, "new"));
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"flush data", "rename to file.dat", "flush the file's folder"}));
+    EXPECT_EQ(disk.events(), (std::vector<std::string>{"flush data", "rename to file.dat", "flush the folder"}));
     EXPECT_EQ(ReadAll(path), "new");
     EXPECT_EQ(Names(folder), QStringList{"file.dat"});
 }

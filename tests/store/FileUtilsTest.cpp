@@ -1,5 +1,6 @@
 #include "store/FileUtils.h"
 
+#include "FileFaults.h"
 #include "platform/SafeFile.h"
 #include "store/Spreadsheet.h"
 
@@ -75,28 +76,10 @@ TEST(FileUtils, CopiesAndExportsReachTheDiskBeforeTheirNames) {
         QTemporaryDir temp;
         const QString folder = temp.path() + "/out";
         ASSERT_TRUE(QDir().mkpath(folder));
-        struct stat folderStat {};
-        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &folderStat), 0);
-        std::vector<std::string> events;
-        TFileSystemCalls watch;
-        watch.rename = [&](const char* from, const char* to) {
-            events.push_back("rename to " + QFileInfo(QFile::decodeName(to)).fileName().toStdString());
-            return ::rename(from, to);
-        };
-        watch.sync = [&](int fd) {
-            struct stat synced {};
-            ::fstat(fd, &synced);
-            if (!S_ISDIR(synced.st_mode)) {
-                events.push_back("flush data");
-            } else if (synced.st_ino == folderStat.st_ino && synced.st_dev == folderStat.st_dev) {
-                events.push_back("flush the folder");
-            }
-            return ::fsync(fd);
-        };
-        const TFileSystemCallsOverride watching(watch);
+        const TDiskEvents disk(folder);
         ASSERT_TRUE(c.write(folder));
-        EXPECT_EQ(events, (std::vector<std::string>{"flush data", std::string("rename to ") + c.fileName,
-                                                    "flush the folder"}));
+        EXPECT_EQ(disk.events(), (std::vector<std::string>{"flush data", std::string("rename to ") + c.fileName,
+                                                           "flush the folder"}));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{c.fileName});
     }
 }
