@@ -521,7 +521,7 @@ int main(int argc, char** argv) {
         ok = Save(&download, out, QStringLiteral("download")) && ok;
     }
     {
-        TFormHttpUpload upload(context.session, TFileType::alExam, QJsonObject(), {}, QStringLiteral("/x"));
+        TFormHttpUpload upload(context.session, TFileType::alExam, QByteArray("{}"), {}, QStringLiteral("/x"));
         upload.gaugeCurrent->setValue(37);
         upload.gaugeTotal->setMaximum(4);
         upload.gaugeTotal->setValue(1);

@@ -10,6 +10,9 @@
 #include "screens/linkexams/FormLinkExamInfo.h"
 #include "screens/exams/FormExamPreview.h"
 #include "screens/lectures/FormImageLecture.h"
+#include "screens/lectures/FormAddLecture.h"
+#include "screens/lectures/FormSelectLecture.h"
+#include "screens/reports/FormCsInfo.h"
 #include "screens/linkexams/FormAddPat.h"
 #include "screens/linkexams/FormSelectedPat.h"
 #include "net/dialogs/TransferDialogs.h"
@@ -383,6 +386,32 @@ int TFormNumiraManager::ShowFormExamInfo(TExamInfo& exam, QPoint pt) {
     dialog.move(BesidePointPosition(pt, dialog.size(), WorkArea(pt)));
     const int result = ExecSliding(dialog);
     return result == QDialog::Accepted ? 1 : 0;
+}
+
+QString TFormNumiraManager::ShowFormAddNewLecture(TLectureOwner item, const QString& contentType, QPoint pt,
+                                                  int lectureLevel) {
+    TFormAddLecture dialog(m_context.session, m_icons, this);
+    dialog.LoadForm(item, contentType, lectureLevel);
+    dialog.move(BesidePointPosition(pt, dialog.size(), WorkArea(pt)));
+    return ExecSliding(dialog) == QDialog::Accepted ? dialog.resultText() : QString();
+}
+
+QString TFormNumiraManager::ShowFormSelectLecture(TLectureOwner item, const QString& contentType, int lectureLevel) {
+    TFormSelectLecture dialog(m_screenContext, this);
+    const QRect area = PrimaryWorkArea();
+    dialog.resize(std::min(dialog.width(), area.width() - 40), std::min(dialog.height(), area.height() - 40));
+    dialog.move(CenteredPosition(area, dialog.size()));
+    dialog.LoadForm(item, contentType, lectureLevel);
+    ExecSliding(dialog);
+    // The dialog has written the link into the item itself.
+    return {};
+}
+
+bool TFormNumiraManager::ShowFormCsInfo(const TCsInfo& report) {
+    TFormCsInfo dialog(m_context.session, m_icons, this);
+    dialog.LoadForm(report);
+    dialog.move(CenteredPosition(PrimaryWorkArea(), dialog.size()));
+    return ExecSliding(dialog) == QDialog::Accepted;
 }
 
 void TFormNumiraManager::ShowFormLinkExamInfo(TLinkExamInfo& linkExam, QPoint pt) {

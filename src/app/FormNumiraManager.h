@@ -53,6 +53,10 @@ public:
                                                     const QString& parentPath, const QString& url,
                                                     const QString& categType) override;
     int ShowFormExamInfo(TExamInfo& exam, QPoint pt) override;
+    bool ShowFormCsInfo(const TCsInfo& report) override;
+    QString ShowFormAddNewLecture(TLectureOwner item, const QString& contentType, QPoint pt,
+                                  int lectureLevel) override;
+    QString ShowFormSelectLecture(TLectureOwner item, const QString& contentType, int lectureLevel) override;
     // The pattern selection dialog, centred on the work area: the chosen
     // pattern's key, or 0.
     qint32 ShowFormSelectedPat() override;

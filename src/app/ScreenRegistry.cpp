@@ -5,6 +5,9 @@
 #include "screens/linkexams/FrameLinkExamManage.h"
 #include "screens/linkexams/FrameExamBatch.h"
 #include "screens/linkexams/FramePatManage.h"
+#include "screens/lectures/FrameLectureManage.h"
+#include "screens/lectures/FrameMakeLecture.h"
+#include "screens/reports/FrameCsManage.h"
 
 TScreenRegistry ProgramScreens() {
     using K = TScreenKind;
@@ -19,11 +22,14 @@ TScreenRegistry ProgramScreens() {
          [](TScreenContext& context, QWidget* parent) { return new TFrameExamBatch(context, parent); }},
         {K::ConceptManage, "btnConceptManage", "개념관리", "ConceptManageFrame", {}},
         {K::UnitMatchConcept, "btnUnitMatchConcept", "개념매칭", "UnitMatchConceptFrame", {}},
-        {K::LectureManage, "btnLectureManage", "강의관리", "LectureManageFrame", {}},
+        {K::LectureManage, "btnLectureManage", "강의관리", "LectureManageFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFrameLectureManage(context, parent); }},
         {K::PatManage, "btnPatManage", "유형관리", "PatManageFrame",
          [](TScreenContext& context, QWidget* parent) { return new TFramePatManage(context, parent); }},
-        {K::ContentCs, "btnContentCs", "컨텐츠 오류신고", "CsManageFrame", {}},
-        {K::MakeLecture, "btnMakeLecture", "강의제작", "MakeLectureFrame", {}},
+        {K::ContentCs, "btnContentCs", "컨텐츠 오류신고", "CsManageFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFrameCsManage(context, parent); }},
+        {K::MakeLecture, "btnMakeLecture", "강의제작", "MakeLectureFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFrameMakeLecture(context, parent); }},
         {K::ExamSetManage, "btnExamSetManage", "문제지 관리", "ExamSetManageFrame", {}},
         {K::DiagTestManage, "btnDiagTestManage", "진단평가 관리", "DiagTestManageFrame", {}},
         {K::StudyBookManage, "btnStudyBookManage", "교재 관리", "StudyBookManageFrame", {}},

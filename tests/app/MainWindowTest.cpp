@@ -167,7 +167,7 @@ TEST_F(MainWindow, OverlayCoversTheWindowExactlyWhileADialogIsOpen) {
     EXPECT_FALSE(window->overlay()->isVisible());
 
     // Message boxes count too: the shell reports operations it lacks.
-    window->ShowFormCsInfo(TCsInfo{});
+    window->ShowFormFileFormat();
     EXPECT_EQ(prompter.messages, QStringList{QString::fromUtf8(kNotAvailableText)});
 }
 

@@ -6,10 +6,10 @@
 
 using namespace Qt::StringLiterals;
 
-TFormHttpUpload::TFormHttpUpload(TSession& session, TFileType kind, const QJsonObject& description,
+TFormHttpUpload::TFormHttpUpload(TSession& session, TFileType kind, const QByteArray& descriptionJson,
                                  const QStringList& files, const QString& uploadPath, QWidget* parent)
     : TFormHttpUpload(session, session.api.Url(uploadPath), static_cast<int>(files.size()),
-                      [kind, files, json = QJsonDocument(description).toJson(QJsonDocument::Compact)](
+                      [kind, files, json = descriptionJson](
                           const QString& url, const THttpOptions& options, const TTransferListener& listener) {
                           return UploadMultipart(url, kind, json, files, options, listener);
                       },

@@ -18,7 +18,7 @@ class TFormHttpUpload : public TTransferForm {
     Q_OBJECT
 public:
     // uploadPath is appended to the content server's base URL.
-    TFormHttpUpload(TSession& session, TFileType kind, const QJsonObject& description,
+    TFormHttpUpload(TSession& session, TFileType kind, const QByteArray& descriptionJson,
                     const QStringList& files, const QString& uploadPath, QWidget* parent = nullptr);
     ~TFormHttpUpload() override;
 

@@ -46,7 +46,12 @@ bool DownloadSingle(TSession& session, TDownloadItem item, TFileType kind, bool 
 
 void UploadFiles(TSession& session, TFileType kind, const QJsonObject& description, const QStringList& files,
                  TPostResult& result, const QString& uploadPath) {
-    TFormHttpUpload form(session, kind, description, files, uploadPath, QApplication::activeWindow());
+    UploadFiles(session, kind, TOrderedJson(description), files, result, uploadPath);
+}
+
+void UploadFiles(TSession& session, TFileType kind, const TOrderedJson& description, const QStringList& files,
+                 TPostResult& result, const QString& uploadPath) {
+    TFormHttpUpload form(session, kind, description.ToJson(), files, uploadPath, QApplication::activeWindow());
     QByteArray reply;
     if (form.exec() == QDialog::Accepted) {
         reply = form.replyText();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/OrderedJson.h"
 #include "net/Envelope.h"
 #include "net/Session.h"
 #include "net/Transfer.h"
@@ -23,6 +24,9 @@ bool DownloadSingle(TSession& session, TDownloadItem item, TFileType kind, bool 
 // outcome of an empty reply (ret false); when the user stopped it, only the
 // text that says so is shown.
 void UploadFiles(TSession& session, TFileType kind, const QJsonObject& description, const QStringList& files,
+                 TPostResult& result, const QString& uploadPath);
+// The same with a description whose members go in the order given.
+void UploadFiles(TSession& session, TFileType kind, const TOrderedJson& description, const QStringList& files,
                  TPostResult& result, const QString& uploadPath);
 
 // The school service's upload: the upload dialog sends the files (each

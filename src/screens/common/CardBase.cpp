@@ -12,7 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QColor kSelectedBorder(0, 153, 255);
-const QColor kBorder(160, 160, 160);
 } // namespace
 
 TCardImage::TCardImage(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
@@ -143,9 +142,9 @@ void TCardBase::OnPictureReady(const TPictureResult& result) {
 void TCardBase::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const bool selected = isSelected();
+    const bool selected = isHighlighted();
     const int width = selected ? 2 : m_look.unselectedBorder;
-    painter.setPen(QPen(selected ? kSelectedBorder : kBorder, width));
+    painter.setPen(QPen(selected ? kSelectedBorder : m_look.border, width));
     painter.setBrush(Qt::NoBrush);
     // The pen is centred on the rectangle: keep it inside the card.
     const int inset = width / 2;

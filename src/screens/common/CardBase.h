@@ -3,6 +3,7 @@
 #include "screens/common/PictureFetcher.h"
 #include "screens/common/ScreenFrame.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QLabel>
 
@@ -33,9 +34,10 @@ struct TCardLook {
     QSize size;
     QRect selectMark;
     QRect picture;
-    // Border width of an unselected card; a selected card's border is 2
-    // pixels.
+    // Border width and colour of an unselected card; a selected card's
+    // border is 2 pixels of RGB 0, 153, 255.
     int unselectedBorder = 2;
+    QColor border{160, 160, 160};
     // Shown before the failure's own text when a picture could not be
     // fetched for another reason than an HTTP error status (empty: the
     // failure's text alone).
@@ -64,6 +66,10 @@ public:
     // The select mark is hidden until the screen shows it (screens with a
     // cart do).
     void ShowSelectMark(bool shown);
+
+    // Whether the border shows the card selected: by default while its
+    // record is in the cart; cards of a side column while they are current.
+    virtual bool isHighlighted() const { return isSelected(); }
 
     // The record's list is being cleared: the card forgets it and hides.
     virtual void Unload();

@@ -46,7 +46,7 @@ public:
                 m_shown.push_back(record.get());
             }
         }
-        m_page = PageAfterRefilter(m_page, shownCount());
+        m_page = PageAfterRefilter(m_page, shownCount(), m_paging);
     }
     const TViewList<Record>& shown() const { return m_shown; }
     int shownCount() const { return static_cast<int>(m_shown.size()); }
@@ -55,8 +55,10 @@ public:
 
     int page() const { return m_page; }
     void SetPage(int page) { m_page = std::max(1, page); }
-    int firstIndex() const { return FirstIndexOfPage(m_page); }
-    int cardsOnPage() const { return CardsOnPage(shownCount(), m_page); }
+    const TPaging& paging() const { return m_paging; }
+    void SetPaging(const TPaging& paging) { m_paging = paging; }
+    int firstIndex() const { return FirstIndexOfPage(m_page, m_paging); }
+    int cardsOnPage() const { return CardsOnPage(shownCount(), m_page, m_paging); }
     // The record of a slot of the current page, or nullptr.
     Record* OnPage(int slot) const {
         const int index = firstIndex() + slot;
@@ -154,6 +156,7 @@ private:
     TOwnedList<Record> m_all;
     TViewList<Record> m_shown;
     int m_page = 1;
+    TPaging m_paging;
     TCart<Record> m_cart;
     std::function<bool(const Record&)> m_isLocal;
     bool m_shiftRanges = true;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <array>
+#include <type_traits>
 #include <functional>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     struct TSetup {
         typename TCardList<Record>::KeyOf keyOf;
         typename TCardList<Record>::CopyOf copyOf;
+        // Makes a card (by default Card(context, pictures, parent)).
+        std::function<Card*(QWidget* parent)> create;
         // Shows a record in a card (slot, selected: its record is in the cart).
         std::function<void(Card& card, Record& record, int slot, bool selected)> load;
         // Connects the screen's own handlers to a new card.
@@ -33,6 +36,8 @@ public:
         std::function<QString(const Record&)> pictureUrl;
         // The number in a card's name ("frameExam7"), by default its position.
         std::function<int(const Record&)> orderOf;
+        // Cards are named by their place on the page (from 0) instead.
+        bool nameBySlot = false;
         // Records of this computer and server records never share the cart,
         // with this text; empty: no such rule.
         std::function<bool(const Record&)> isLocal;
@@ -40,6 +45,9 @@ public:
         bool shiftRanges = true;
         // The cards show their select marks (the screen has a cart).
         bool selectable = true;
+        // A press on a card's select mark does this instead of filling the
+        // cart (a list to pick from).
+        std::function<void(Record& record, Qt::MouseButton button)> selectAction;
         // Cards are dragged by their move handle to reorder the page and onto
         // the folder tree; a drop while the cart holds more than one record
         // shows oneAtATimeText.
@@ -59,14 +67,23 @@ public:
     TCardListPart(TCardListScreen& screen, TCardPager& pager, TSetup setup)
         : m_screen(screen), m_pager(pager), m_setup(std::move(setup)), m_list(m_setup.keyOf, m_setup.copyOf) {
         m_list.SetCartRules(m_setup.isLocal, m_setup.shiftRanges);
+        m_list.SetPaging(m_pager.options().paging);
         m_pager.createCard = [this](QWidget* parent) -> TCardBase* {
-            auto* card = new Card(m_screen.context(), m_screen.pictures(), parent);
+            Card* card = nullptr;
+            if (m_setup.create) {
+                card = m_setup.create(parent);
+            } else if constexpr (std::is_constructible_v<Card, TScreenContext&, TPictureFetcher&, QWidget*>) {
+                card = new Card(m_screen.context(), m_screen.pictures(), parent);
+            }
             Wire(*card);
             return card;
         };
         m_pager.loadCard = [this](TCardBase* base, int slot) {
             Record* record = m_list.OnPage(slot);
             m_setup.load(*static_cast<Card*>(base), *record, slot, m_list.InCart(*record));
+            if (m_setup.nameBySlot) {
+                return slot;
+            }
             return m_setup.orderOf ? m_setup.orderOf(*record) : m_list.firstIndex() + slot + 1;
         };
         if (m_setup.pictureUrl) {
@@ -94,6 +111,11 @@ public:
                    std::function<std::vector<int>(const Record&)> countPanelsOf = {}) {
         m_filters.push_back({row, std::move(panelsOf), std::move(countPanelsOf)});
         QObject::connect(row, &TFilterPanelRow::changed, &m_pager, [this] { Refilter(); });
+    }
+    // Page 1, every filter row on "all".
+    void ResetView() override {
+        m_list.SetPage(1);
+        SelectAllFilters();
     }
     // Selects the "all" panel of every row alone.
     void SelectAllFilters() {
@@ -253,6 +275,12 @@ private:
         card.ShowSelectMark(m_setup.selectable);
         QObject::connect(&card, &TCardBase::selectPressed, &m_pager,
                          [this](TCardBase* from, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+                             if (m_setup.selectAction) {
+                                 if (Record* record = from->hasRecord() ? m_list.OnPage(from->orderNo) : nullptr) {
+                                     m_setup.selectAction(*record, button);
+                                 }
+                                 return;
+                             }
                              ClickSelectMark(from, button, modifiers);
                          });
         if (m_setup.dragging) {
@@ -313,8 +341,8 @@ private:
 
     QStringList PagePictures(int page) const {
         QStringList urls;
-        const int first = FirstIndexOfPage(page);
-        const int count = CardsOnPage(m_list.shownCount(), page);
+        const int first = FirstIndexOfPage(page, m_list.paging());
+        const int count = CardsOnPage(m_list.shownCount(), page, m_list.paging());
         for (int i = first; i < first + count && i < m_list.shownCount(); ++i) {
             const QString url = m_setup.pictureUrl(*m_list.shown()[static_cast<size_t>(i)]);
             if (!url.isEmpty()) {

@@ -70,6 +70,9 @@ TFilterPanelRow::TFilterPanelRow(const QString& namePrefix, const QString& allCa
             panel->icon->setObjectName(u"labelFilterAll"_s);
         }
         connect(panel, &TFilterPanel::clicked, this, [this, i] {
+            if (m_countsOnly) {
+                return;
+            }
             if (m_rules.Click(i)) {
                 ShowSelection();
                 Q_EMIT changed();
@@ -107,7 +110,8 @@ void TFilterPanelRow::ShowSelection() {
 
 // ---- page bar --------------------------------------------------------------------
 
-TPageBar::TPageBar(const TIconLists& icons, QWidget* parent) : QWidget(parent), m_icons(icons) {
+TPageBar::TPageBar(const TIconLists& icons, QWidget* parent, TPaging paging)
+    : QWidget(parent), m_icons(icons), m_paging(paging) {
     setObjectName(u"panelPage"_s);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
@@ -120,12 +124,14 @@ TPageBar::TPageBar(const TIconLists& icons, QWidget* parent) : QWidget(parent), 
     layout->addWidget(imagePrevPage);
     m_group = new QButtonGroup(this);
     m_group->setExclusive(true);
-    for (int k = 1; k <= kPageButtons; ++k) {
+    for (int k = 1; k <= m_paging.buttons; ++k) {
         auto* button = new QToolButton(this);
         button->setObjectName(u"btnPage%1"_s.arg(k));
         button->setCheckable(true);
         button->setProperty("page", true);
         button->setMinimumSize(30, 28);
+        // Lists paged by the arrows alone show the numbers only.
+        button->setAttribute(Qt::WA_TransparentForMouseEvents, m_paging.arrowsOnly);
         button->hide();
         connect(button, &QToolButton::clicked, this, [this, button] { Q_EMIT pageChosen(button->text().toInt()); });
         m_group->addButton(button);
@@ -142,9 +148,9 @@ TPageBar::TPageBar(const TIconLists& icons, QWidget* parent) : QWidget(parent), 
 }
 
 void TPageBar::SetPageButton(int cardCount, int currentPage) {
-    m_state = PageBar(cardCount, currentPage);
+    m_state = PageBar(cardCount, currentPage, m_paging);
     m_current = currentPage;
-    for (int k = 1; k <= kPageButtons; ++k) {
+    for (int k = 1; k <= m_paging.buttons; ++k) {
         QToolButton* button = m_buttons[static_cast<size_t>(k - 1)];
         const int page = m_state.firstButtonPage + k - 1;
         const bool shown = m_state.visible && k <= m_state.buttonCount;

@@ -58,6 +58,8 @@ public:
     void SetCount(int panel, int count);
     // Redraws the borders from the rules' selection.
     void ShowSelection();
+    // The panels show their counts only; clicks change nothing.
+    void SetCountsOnly(bool countsOnly) { m_countsOnly = countsOnly; }
 
 Q_SIGNALS:
     // The selection changed by a click.
@@ -70,13 +72,14 @@ private:
     std::vector<int> m_greyed;
     TFilterRow m_rules;
     std::vector<TFilterPanel*> m_panels;
+    bool m_countsOnly = false;
 };
 
 // The page bar: a previous arrow, ten page buttons and a next arrow.
 class TPageBar : public QWidget {
     Q_OBJECT
 public:
-    TPageBar(const TIconLists& icons, QWidget* parent);
+    TPageBar(const TIconLists& icons, QWidget* parent, TPaging paging = {});
 
     // Shows the bar for n filtered cards and the current page.
     void SetPageButton(int cardCount, int currentPage);
@@ -95,6 +98,7 @@ protected:
 
 private:
     const TIconLists& m_icons;
+    TPaging m_paging;
     std::vector<QToolButton*> m_buttons;
     QButtonGroup* m_group = nullptr;
     TPageBarState m_state;

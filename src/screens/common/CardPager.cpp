@@ -15,6 +15,11 @@ TCardPager::TCardPager(TScreenContext& context, TPictureFetcher& pictures, TCard
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    if (m_options.columns) {
+        m_header = new TColumnHeader(m_options.columns, m_options.titlePrefix, this);
+        layout->addWidget(m_header, 0, Qt::AlignLeft);
+        layout->setSpacing(2);
+    }
     m_area = new TCardArea(this, m_options.wheelStep);
     m_area->setObjectName(m_options.areaName);
     // The page bar stays in place while the area is hidden during a build.
@@ -22,17 +27,27 @@ TCardPager::TCardPager(TScreenContext& context, TPictureFetcher& pictures, TCard
     policy.setRetainSizeWhenHidden(true);
     m_area->setSizePolicy(policy);
     layout->addWidget(m_area, 1);
-    m_pageBar = new TPageBar(m_context.icons, this);
+    m_pageBar = new TPageBar(m_context.icons, this, m_options.paging);
     connect(m_pageBar, &TPageBar::pageChosen, this, &TCardPager::pageChosen);
     layout->addWidget(m_pageBar);
+    m_pageBar->setVisible(m_options.pageBar);
+    if (!m_options.pageBar) {
+        // Everything on one page.
+        m_options.paging.pageSize = 1 << 24;
+    }
     m_progress = new TProgressPanel(m_options.progressText, this);
     m_loader = new TPacedLoader(this);
-    m_cards.assign(kCardsPerPage, nullptr);
+    if (m_options.columns) {
+        m_area->viewport()->installEventFilter(this);
+    }
 }
 
 TCardPager::~TCardPager() { m_loader->Stop(); }
 
 TCardBase* TCardPager::Slot(int slot) {
+    if (static_cast<int>(m_cards.size()) <= slot) {
+        m_cards.resize(static_cast<size_t>(slot) + 1, nullptr);
+    }
     TCardBase*& card = m_cards[static_cast<size_t>(slot)];
     if (card) {
         return card;
@@ -60,7 +75,7 @@ void TCardPager::PrepareSlots() { QTimer::singleShot(0, this, [this] { PrepareFr
 void TCardPager::PrepareFrom(int slot) {
     // One slot per event-loop turn, so that the first page builds without
     // making them and the window stays responsive meanwhile.
-    if (slot >= kCardsPerPage) {
+    if (slot >= std::min(m_options.paging.pageSize, kCardsPerPage)) {
         return;
     }
     Slot(slot);
@@ -97,6 +112,7 @@ void TCardPager::ShowPage(int shownCount, int page) {
     m_shownCount = shownCount;
     m_page = page;
     m_pageBar->SetPageButton(shownCount, page);
+    m_pageBar->setVisible(m_options.pageBar);
 
     m_problemShown = false;
     m_area->SetContentHeight(500);
@@ -109,7 +125,7 @@ void TCardPager::ShowPage(int shownCount, int page) {
     if (pageStarting) {
         pageStarting();
     }
-    const int count = CardsOnPage(shownCount, page);
+    const int count = CardsOnPage(shownCount, page, m_options.paging);
     if (count == 0) {
         m_loader->Stop();
         Finish();
@@ -133,7 +149,7 @@ void TCardPager::ShowPage(int shownCount, int page) {
             Finish();
             // The next page's pictures are fetched ahead, so turning the page
             // is instant.
-            if (pagePictures && m_page < PageCount(m_shownCount)) {
+            if (pagePictures && m_page < PageCount(m_shownCount, m_options.paging)) {
                 m_pictures.Prefetch(pagePictures(m_page + 1));
             }
             Q_EMIT pageBuilt();
@@ -151,18 +167,45 @@ void TCardPager::Place(int slot) {
     card->orderNo = slot;
     const int order = loadCard(card, slot);
     card->setObjectName(m_options.cardNamePrefix + QString::number(order));
-    const TSlotPosition position =
-        placeCard ? placeCard(card, slot)
-                  : SlotPosition(slot, m_area->viewport()->width(), m_options.cardSize.width(),
-                                 m_options.cardSize.height());
+    TSlotPosition position;
+    if (placeCard) {
+        position = placeCard(card, slot);
+    } else if (m_options.columns) {
+        // Rows one under the other, 3 pixels apart, as wide as the list.
+        static_cast<TRowCard*>(card)->SetRowWidth(m_area->viewport()->width());
+        position = {0, TColumnTable::kGap + slot * (m_options.cardSize.height() + TColumnTable::kGap)};
+    } else {
+        position = SlotPosition(slot, m_area->viewport()->width(), m_options.cardSize.width(),
+                                m_options.cardSize.height());
+    }
     card->move(position.left, position.top);
     card->show();
+    const int margin = m_options.columns ? TColumnTable::kGap : 10;
     m_area->SetContentHeight(
-        std::max(m_area->content()->height(), position.top + m_options.cardSize.height() + 10));
+        std::max(m_area->content()->height(), position.top + m_options.cardSize.height() + margin));
+}
+
+void TCardPager::FitRows() {
+    const int width = m_area->viewport()->width();
+    if (m_header) {
+        m_header->setFixedWidth(width);
+    }
+    for (TCardBase* card : m_cards) {
+        if (card) {
+            static_cast<TRowCard*>(card)->SetRowWidth(width);
+        }
+    }
+}
+
+bool TCardPager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
+        FitRows();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TCardPager::ReloadSlot(int slot) {
-    if (TCardBase* card = m_cards[static_cast<size_t>(slot)]; card && card->hasRecord()) {
+    if (TCardBase* card = this->card(slot); card && card->hasRecord()) {
         loadCard(card, slot);
     }
 }

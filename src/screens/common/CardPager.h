@@ -2,6 +2,7 @@
 
 #include "screens/common/CardBase.h"
 #include "screens/common/CardListWidgets.h"
+#include "screens/common/RowList.h"
 
 #include <QWidget>
 
@@ -15,14 +16,25 @@ struct TCardPagerOptions {
     QString cardNamePrefix;  // "frameExam": a card is named after it and its record's order
     QSize cardSize;
     int wheelStep = 40;
+    // Page size and page buttons.
+    TPaging paging = {};
+    // A list without a page bar (all its records on one page).
+    bool pageBar = true;
+    // A row list: its columns (the title row above the rows, every row as
+    // wide as the list, one under the other) and the prefix of the title
+    // row's labels ("labelLectureTitle").
+    TColumns columns = {};
+    QString titlePrefix = {};
 };
 
 // One paged card list: the scrolling card area, the page bar below it and
-// the progress panel over it while a page is built. It keeps a slot of 50
-// cards, made while the screen waits for the user and reused for every page,
-// and builds a page one card per event-loop turn so that the window keeps
-// painting and the gauge moves. It knows cards only by slot: the list that
-// owns the records makes and loads them.
+// the progress panel over it while a page is built. It keeps a slot per card
+// of a page, made while the screen waits for the user and reused for every
+// page, and builds a page one card per event-loop turn so that the window
+// keeps painting and the gauge moves. It knows cards only by slot: the list
+// that owns the records makes and loads them. A row list has its title row
+// above the area and lays its rows out one under the other, as wide as the
+// list.
 class TCardPager : public QWidget {
     Q_OBJECT
 public:
@@ -53,11 +65,16 @@ public:
 
     bool isBuilding() const { return m_building; }
     // The card of a slot, or nullptr while the slot was never used.
-    TCardBase* card(int slot) const { return m_cards[static_cast<size_t>(slot)]; }
+    TCardBase* card(int slot) const {
+        return slot >= 0 && slot < static_cast<int>(m_cards.size()) ? m_cards[static_cast<size_t>(slot)] : nullptr;
+    }
     const std::vector<TCardBase*>& cards() const { return m_cards; }
     int shownCardCount() const;
     TCardArea* area() const { return m_area; }
     TPageBar* pageBar() const { return m_pageBar; }
+    // The title row of a row list, or nullptr.
+    TColumnHeader* header() const { return m_header; }
+    const TCardPagerOptions& options() const { return m_options; }
     // True while the mouse is over the visible card area.
     bool underMouse() const;
     int scrollPos() const;
@@ -76,9 +93,12 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TCardBase* Slot(int slot);
+    // Rows follow the list's width.
+    void FitRows();
     void PrepareFrom(int slot);
     void Place(int slot);
     void PlaceProgressPanel();
@@ -89,6 +109,7 @@ private:
     TCardPagerOptions m_options;
     TCardArea* m_area = nullptr;
     TPageBar* m_pageBar = nullptr;
+    TColumnHeader* m_header = nullptr;
     TProgressPanel* m_progress = nullptr;
     TPacedLoader* m_loader = nullptr;
     std::vector<TCardBase*> m_cards;

@@ -117,7 +117,7 @@ void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
         right->addWidget(panelSearch);
     }
 
-    m_cardsLayout = new QHBoxLayout();
+    m_cardsLayout = layout.listsStacked ? static_cast<QBoxLayout*>(new QVBoxLayout()) : new QHBoxLayout();
     m_cardsLayout->setSpacing(10);
     right->addLayout(m_cardsLayout, 1);
 }
@@ -180,8 +180,12 @@ void TCardListScreen::AddAboveTree(QWidget* widget) {
     }
 }
 
-void TCardListScreen::AddSideColumn(QWidget* column) {
+void TCardListScreen::AddSideColumn(QWidget* column, bool afterLists) {
     column->setParent(this);
+    if (afterLists) {
+        m_rootLayout->addWidget(column);
+        return;
+    }
     // Between the tree's column (when there is one) and the cards.
     m_rootLayout->insertWidget(m_treeColumn ? 1 : 0, column);
 }
@@ -214,6 +218,9 @@ void TCardListScreen::LoadFrame() {
     m_pictures->WarmUp(m_context.session.settings.serverUrl + u"/websvr/contents/common/"_s);
     for (TCardPager* pager : m_pagers) {
         pager->PrepareSlots();
+    }
+    for (ICardListPart* part : m_parts) {
+        part->ResetView();
     }
 }
 
@@ -252,12 +259,16 @@ void TCardListScreen::CardDragEnded() {
 }
 
 void TCardListScreen::imageRefreshClick() {
+    // A refresh shows what the server has now: no picture comes from before.
+    m_pictures->ForgetAll();
+    RefreshList();
+}
+
+void TCardListScreen::RefreshList() {
     TCategoryNode* node = m_tree ? m_tree->selectedNode() : nullptr;
     if (!node || !node->info()) {
         return;
     }
-    // A refresh shows what the server has now: no picture comes from before.
-    m_pictures->ForgetAll();
     if (node->info()->local_category) {
         m_intScrollPos = m_pagers.empty() ? -1 : m_pagers.front()->scrollPos();
         ListLocalContent();
@@ -289,19 +300,20 @@ void AddEachObject(const TJsonRef& array, const std::function<void(const TJsonRe
 }
 
 bool TCardListScreen::RequestList(const QString& path, const QString& params,
-                                  const std::function<void(const TJsonRef&, int)>& add) {
+                                  const std::function<void(const TJsonRef&, int)>& add, const TListRequest& request) {
     TPostResult result;
-    m_context.session.api.PostRequest(m_context.session.api.Url(path), params, u"form"_s, result, true);
+    m_context.session.api.PostRequest(m_context.session.api.Url(path), params, request.mode, result, true);
     if (result.ret) {
-        AddEachObject(result.value(), add);
+        AddEachObject(request.member ? result.value()[request.member] : result.value(), add);
     }
     return result.ret;
 }
 
 bool TCardListScreen::RequestSearch(const QString& path, const QString& key, bool arrayValue,
                                     const QString& notFoundText, TPostResult& result) {
-    m_context.session.api.PostRequest(m_context.session.api.Url(path), AddStrParam(u"pExamKey"_s, key, QString()),
-                                      u"form"_s, result, true);
+    const QString param = m_search ? m_search->param : u"pExamKey"_s;
+    m_context.session.api.PostRequest(m_context.session.api.Url(path), AddStrParam(param, key, QString()), u"form"_s,
+                                      result, true);
     const TJsonRef value = result.value();
     if (!result.ret || !(arrayValue ? value.isArray() : value.isObject())) {
         prompter().Fail(notFoundText);
@@ -414,6 +426,10 @@ bool TCardListScreen::eventFilter(QObject* watched, QEvent* event) {
         if (watched == imageCart && mouse->button() == Qt::RightButton) {
             QMenu menu(this);
             menu.setObjectName(u"menuCart"_s);
+            if (m_mainPart) {
+                menu.addAction(u"카트 비우기"_s, this, [this] { m_mainPart->EmptyCart(); })
+                    ->setObjectName(u"menuItemEmptyCart"_s);
+            }
             AddCartMenuItems(menu);
             menu.exec(mouse->globalPosition().toPoint());
             return true;

@@ -8,12 +8,14 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class TFilterPanelRow;
 class QFrame;
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -29,6 +31,8 @@ public:
     // Ctrl+A: puts every card of the page into the cart, or empties it.
     virtual void ToggleSelectAll() = 0;
     virtual void ClearList() = 0;
+    // A screen opens: page 1, every filter row on "all".
+    virtual void ResetView() = 0;
 };
 
 // Gives each object of a reply array to add, with its position (from 1).
@@ -40,6 +44,16 @@ struct TSearchTexts {
     QString placeholder;  // "문항번호를 입력하세요..."
     QString button;       // "문항 검색"
     QString emptyText;    // "문항번호를 입력하세요."
+    // The parameter the typed text is sent in.
+    QString param = QStringLiteral("pExamKey");
+};
+
+// How a list request is sent and where its reply holds the list.
+struct TListRequest {
+    QString mode = QStringLiteral("form");  // or "json"
+    // The list lies in this member of "value" ("lectureArray"); empty: "value"
+    // is the list.
+    const char* member = nullptr;
 };
 
 // The parts of a card screen's layout that it has.
@@ -58,6 +72,8 @@ struct TListScreenLayout {
     // filter rows lead the second row, before the cart and the buttons (for a
     // card column too narrow for everything side by side).
     bool firstFilterOnOwnRow = false;
+    // The lists stand one under the other instead of side by side.
+    bool listsStacked = false;
 };
 
 // The screen every card list is shown on: the folder tree on the left; on
@@ -79,6 +95,8 @@ public:
     // The tree's host.
     bool IsBuildingPage() const override;
     void ClearContentList() override;
+    // Screens with a folder tree list a folder's content.
+    void ListFolderContent(TCategoryInfo&) override {}
     void ListLocalContent() override {}
     void AddContentMenuItems(QMenu&, TCategoryInfo&) override {}
     QJsonArray DropKeys(const QMimeData*, const TCategoryInfo&) override { return {}; }
@@ -109,8 +127,9 @@ protected:
     std::pair<TFilterPanelRow*, TFilterPanelRow*> AddExamFilterRows();
     // A widget above the tree, in the tree's column (stage buttons).
     void AddAboveTree(QWidget* widget);
-    // A column of the screen's own between the tree and the cards.
-    void AddSideColumn(QWidget* column);
+    // A column of the screen's own between the tree and the cards, or (after)
+    // to the right of the cards.
+    void AddSideColumn(QWidget* column, bool afterLists = false);
     void AddBarWidget(QWidget* widget);
     // A cart panel as the bar's: its picture (whose events this screen
     // filters, for the menu) and its count, hidden until the cart fills.
@@ -123,34 +142,47 @@ protected:
     TCartPanel NewCartPanel(const QString& name, const QString& toolTip, QWidget* parent);
     // A paged card list in the card row (side by side when there are more).
     TCardPager* AddPager(const TCardPagerOptions& options, int stretch = 1);
-    // The list the keys and the cart panel work on.
-    void SetMainPart(ICardListPart* part) { m_mainPart = part; }
+    // The list the keys and the cart panel work on; every list of the
+    // screen is reset when it opens.
+    void SetMainPart(ICardListPart* part) {
+        m_mainPart = part;
+        AddPart(part);
+    }
+    void AddPart(ICardListPart* part) {
+        if (std::find(m_parts.begin(), m_parts.end(), part) == m_parts.end()) {
+            m_parts.push_back(part);
+        }
+    }
     TCategoryTree* tree() const { return m_tree; }
     QWidget* bar() const { return m_bar; }
 
-    // "새로고침" (also F5 over the cards): the selected folder or the local
-    // root is listed again, with every picture fetched anew.
+    // "새로고침" (also F5 over the cards): the list is made anew
+    // (RefreshList), with every picture fetched anew.
     void imageRefreshClick();
+    // What a refresh lists again: by default the selected folder or the
+    // local root.
+    virtual void RefreshList();
     // Lists a folder again on a refresh (the screen decides the page).
     virtual void RefreshFolder(TCategoryInfo& folder) { ListFolderContent(folder); }
     // The typed search text without blanks and line breaks; the panel is
     // emptied and hidden before this is called.
     virtual void SearchFor(const QString&) {}
-    // The cart menu's items.
+    // The cart menu's items, after "카트 비우기" (which empties the main
+    // list's cart).
     virtual void AddCartMenuItems(QMenu&) {}
     // The folder menu item that moves the cart into the context folder;
     // enabled for a folder while the cart is not empty.
     QAction* AddMoveItem(QMenu& menu, const TCategoryInfo& node, const QString& text, bool cartFull,
                          const std::function<QJsonArray()>& keys);
 
-    // Sends a form request that lists records: each object of the reply's
-    // "value" array goes to add with its position (from 1). False when the
-    // request failed.
+    // Sends a request that lists records: each object of the reply's list
+    // goes to add with its position (from 1). False when the request failed.
     bool RequestList(const QString& path, const QString& params,
-                     const std::function<void(const TJsonRef& object, int position)>& add);
-    // Sends a search by number (pExamKey = the typed key). True when the
-    // server found something: result's "value" is an object (or, with
-    // arrayValue, an array); otherwise notFoundText is shown.
+                     const std::function<void(const TJsonRef& object, int position)>& add,
+                     const TListRequest& request = {});
+    // Sends a search by number (the search panel's parameter = the typed
+    // key). True when the server found something: result's "value" is an
+    // object (or, with arrayValue, an array); otherwise notFoundText is shown.
     bool RequestSearch(const QString& path, const QString& key, bool arrayValue, const QString& notFoundText,
                        TPostResult& result);
     // Sends a request that changes content on the server. True when the
@@ -174,6 +206,7 @@ private:
     static int TreeWidthFor(int screenWidth);
     std::vector<TCardPager*> m_pagers;
     ICardListPart* m_mainPart = nullptr;
+    std::vector<ICardListPart*> m_parts;
     TPictureFetcher* m_pictures = nullptr;
     TCategoryTree* m_tree = nullptr;
     bool m_treeFetchedOnLoad = true;
@@ -183,7 +216,7 @@ private:
     QHBoxLayout* m_barLayout = nullptr;
     QHBoxLayout* m_filterLayout = nullptr;
     QHBoxLayout* m_firstFilterRow = nullptr;
-    QHBoxLayout* m_cardsLayout = nullptr;
+    QBoxLayout* m_cardsLayout = nullptr;
     QWidget* panelCart = nullptr;
     QLabel* imageCart = nullptr;
     QLabel* labelCart = nullptr;

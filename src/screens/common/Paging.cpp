@@ -4,37 +4,37 @@
 #include <cfenv>
 #include <cmath>
 
-int PageCount(int cardCount) {
+int PageCount(int cardCount, const TPaging& paging) {
     if (cardCount <= 0) {
         return 0;
     }
-    return cardCount / kCardsPerPage + (cardCount % kCardsPerPage > 0 ? 1 : 0);
+    return cardCount / paging.pageSize + (cardCount % paging.pageSize > 0 ? 1 : 0);
 }
 
-int CardsOnPage(int cardCount, int page) {
+int CardsOnPage(int cardCount, int page, const TPaging& paging) {
     if (cardCount <= 0) {
         return 0;
     }
-    return cardCount < page * kCardsPerPage ? cardCount % kCardsPerPage : kCardsPerPage;
+    return cardCount < page * paging.pageSize ? cardCount % paging.pageSize : paging.pageSize;
 }
 
-int PageAfterRefilter(int page, int keptCount) {
-    if (page > 1 && static_cast<double>(keptCount) / kCardsPerPage < page) {
+int PageAfterRefilter(int page, int keptCount, const TPaging& paging) {
+    if (page > 1 && static_cast<double>(keptCount) / paging.pageSize < page) {
         return 1;
     }
     return page;
 }
 
-TPageBarState PageBar(int cardCount, int currentPage) {
+TPageBarState PageBar(int cardCount, int currentPage, const TPaging& paging) {
     TPageBarState bar;
-    if (cardCount <= kCardsPerPage) {
+    if (cardCount <= paging.pageSize) {
         return bar;
     }
     bar.visible = true;
-    bar.pageCount = PageCount(cardCount);
-    const int before = bar.pageCount < kPageButtons ? 0 : std::max(0, currentPage - 5);
+    bar.pageCount = PageCount(cardCount, paging);
+    const int before = bar.pageCount < paging.buttons ? 0 : std::max(0, currentPage - paging.buttons / 2);
     bar.firstButtonPage = before + 1;
-    bar.buttonCount = std::clamp(bar.pageCount - before, 0, kPageButtons);
+    bar.buttonCount = std::clamp(bar.pageCount - before, 0, paging.buttons);
     bar.prevEnabled = currentPage > 1;
     bar.nextEnabled = currentPage < bar.pageCount;
     return bar;

@@ -1,21 +1,31 @@
 #pragma once
 
-// The rules of the paged card lists: 50 cards to a page and a bar of at most
-// ten page buttons with two arrows.
+// The rules of the paged card lists: by default 50 cards to a page and a bar
+// of at most ten page buttons with two arrows.
 
 inline constexpr int kCardsPerPage = 50;
 inline constexpr int kPageButtons = 10;
 
-// n / 50, plus one for a partly filled last page.
-int PageCount(int cardCount);
-// The number of cards on the page (1-based): a full 50, or the rest on the
+// How a list is paged.
+struct TPaging {
+    int pageSize = kCardsPerPage;
+    // At most this many page buttons.
+    int buttons = kPageButtons;
+    // The buttons only show the page numbers; the arrows alone turn pages.
+    bool arrowsOnly = false;
+};
+
+// n / page size, plus one for a partly filled last page.
+int PageCount(int cardCount, const TPaging& paging = {});
+// The number of cards on the page (1-based): a full page, or the rest on the
 // last page; 0 when there are no cards.
-int CardsOnPage(int cardCount, int page);
+int CardsOnPage(int cardCount, int page, const TPaging& paging = {});
 // Index in the filtered list of the page's first card.
-inline int FirstIndexOfPage(int page) { return (page - 1) * kCardsPerPage; }
-// After a refiltering, a page above 1 stays only while all its 50 places are
-// filled (kept / 50 as a real number is not below the page); else page 1.
-int PageAfterRefilter(int page, int keptCount);
+inline int FirstIndexOfPage(int page, const TPaging& paging = {}) { return (page - 1) * paging.pageSize; }
+// After a refiltering, a page above 1 stays only while all its places are
+// filled (kept / page size as a real number is not below the page); else
+// page 1.
+int PageAfterRefilter(int page, int keptCount, const TPaging& paging = {});
 
 struct TPageBarState {
     bool visible = false;      // buttons and arrows shown at all
@@ -25,10 +35,11 @@ struct TPageBarState {
     bool prevEnabled = false;  // the arrows' normal (not greyed) pictures
     bool nextEnabled = false;
 };
-// The bar for n filtered cards with the given current page: nothing up to 50
-// cards; above that the page count, the first button (page 1 while there are
-// fewer than 10 pages, otherwise current − 4, at least 1) and the arrows.
-TPageBarState PageBar(int cardCount, int currentPage);
+// The bar for n filtered cards with the given current page: nothing up to one
+// page of cards; above that the page count, the first button (page 1 while
+// there are fewer pages than buttons, otherwise current − (buttons / 2 − 1),
+// at least 1) and the arrows.
+TPageBarState PageBar(int cardCount, int currentPage, const TPaging& paging = {});
 
 // "%d% 진행중" for the i-th of n cards built (i from 1), the percentage
 // rounded to the nearest integer with halves going to the even neighbour.

@@ -26,7 +26,8 @@ public:
     virtual ~IShell() = default;
 
     // Dialogs.
-    virtual void ShowFormCsInfo(const TCsInfo& report) = 0;
+    // True when the report was processed (the dialog closed with OK).
+    virtual bool ShowFormCsInfo(const TCsInfo& report) = 0;
     virtual void ShowFormContentsPreview(const TExamInfo& exam, const QString& examType, QPoint pt) = 0;
     virtual void ShowFormExamTextPreview(const TExamTextInfo& passage, QPoint pt) = 0;
     virtual void ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,
@@ -86,7 +87,7 @@ public:
 // overrides what the program already has; tests derive fakes from it.
 class TShellBase : public IShell {
 public:
-    void ShowFormCsInfo(const TCsInfo&) override { Unavailable("ShowFormCsInfo"); }
+    bool ShowFormCsInfo(const TCsInfo&) override { return Unavailable("ShowFormCsInfo"), false; }
     void ShowFormContentsPreview(const TExamInfo&, const QString&, QPoint) override {
         Unavailable("ShowFormContentsPreview");
     }

@@ -40,6 +40,8 @@ public:
     void LoadServerContentImage(bool fresh = false);
     // A lecture added to the exam (value: the lecture's JSON text).
     void SetLecture(const QString& value, int level);
+    // The lecture marks again from the record.
+    void ShowLectureIcons() { SetLectureIcons(); }
     // Writes a local exam's name and difficulty to its description file.
     bool updateLocalExamInfo();
 

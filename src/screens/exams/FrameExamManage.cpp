@@ -7,6 +7,7 @@
 #include "net/dialogs/TransferDialogs.h"
 #include "store/Addressing.h"
 #include "store/FileUtils.h"
+#include "tools/LecturePlayback.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -20,6 +21,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString ExamApi(const char* name) { return QString::fromLatin1(kExamApi) + QString::fromLatin1(name); }
+QString LectureApi(const char* name) {
+    return u"/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/"_s + QString::fromLatin1(name);
+}
 // The passages' upload addresses.
 QString ExamTextApi(const char* name) {
     return u"/application/ruzozuvaz_member/contents_manage/exam_manage/examtext_manage/"_s + QString::fromLatin1(name);
@@ -99,12 +103,6 @@ TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent) : T
 }
 
 TFrameExamManage::~TFrameExamManage() = default;
-
-void TFrameExamManage::LoadFrame() {
-    TCardListScreen::LoadFrame();
-    m_exams->list().SetPage(1);
-    m_exams->SelectAllFilters();
-}
 
 QString TFrameExamManage::LocalExamRoot() const { return m_context.session.layout.GetUserFolder() + u"/local_exam"_s; }
 
@@ -199,7 +197,6 @@ QJsonArray TFrameExamManage::DropKeys(const QMimeData* drop, const TCategoryInfo
 // ---- the cart ------------------------------------------------------------------------
 
 void TFrameExamManage::AddCartMenuItems(QMenu& menu) {
-    menu.addAction(u"카트 비우기"_s, this, [this] { m_exams->EmptyCart(); })->setObjectName(u"menuItemEmptyCart"_s);
     menu.addAction(u"쌍둥이 문제로 설정"_s, this, &TFrameExamManage::menuItemAddTwinsClick)
         ->setObjectName(u"menuItemAddTwins"_s);
     menu.addAction(u"동일 문제로 설정"_s, this, &TFrameExamManage::menuItemAddSameClick)
@@ -297,29 +294,75 @@ void TFrameExamManage::LectureContextPopup(TFrameExam* card, TCardImage* icon, c
     const bool present = icon->imageIndex >= 0 && icon->imageIndex < 3;
     QMenu menu(this);
     menu.setObjectName(u"menuLecture"_s);
-    menu.setToolTipsVisible(true);
-    // Adding, changing and removing lectures belong to the lecture dialogs,
-    // which this program does not have yet: their items are there, greyed.
-    const auto unavailable = [&menu](const QString& text, const QString& name) {
-        QAction* action = menu.addAction(text);
-        action->setObjectName(name);
-        action->setEnabled(false);
-        action->setToolTip(QString::fromUtf8(kNotAvailableText));
-        return action;
+    const auto item = [&](const QString& text, const QString& name, bool enabled, auto&& action) {
+        QAction* added = menu.addAction(text, this, std::forward<decltype(action)>(action));
+        added->setObjectName(name);
+        added->setEnabled(enabled);
     };
-    unavailable(u"신규강의 추가"_s, u"menuItemAddNewLecture"_s);
-    unavailable(u"기존강의 추가"_s, u"menuItemSelectLecture"_s);
-    QAction* view = menu.addAction(u"강의 보기"_s, this, [this, card, level] {
+    item(u"신규강의 추가"_s, u"menuItemAddNewLecture"_s, !present, [this, card, level] {
+        if (TExamInfo* exam = card->examInfo) {
+            const QString result = m_context.shell.ShowFormAddNewLecture(
+                exam, u"exam"_s, card->mapToGlobal(card->rect().bottomLeft()), level);
+            if (!result.isEmpty() && card->examInfo == exam) {
+                card->SetLecture(result, level);
+            }
+        }
+    });
+    // Linking an existing lecture to an empty slot or in place of the
+    // slot's lecture is the same choice.
+    const auto select = [this, card, level] {
+        if (TExamInfo* exam = card->examInfo) {
+            m_context.shell.ShowFormSelectLecture(exam, u"exam"_s, level);
+            if (card->examInfo == exam) {
+                card->ShowLectureIcons();
+            }
+        }
+    };
+    item(u"기존강의 추가"_s, u"menuItemSelectLecture"_s, !present, select);
+    item(u"강의 보기"_s, u"menuItemExecuteLecture"_s, present, [this, card, level] {
         if (TExamInfo* exam = card->examInfo) {
             m_context.shell.GetLectureInfoAfterPlay(exam->base_lecture, exam->exam_key,
                                                     LectureKindCode(u"exam"_s, level), u"exam"_s);
         }
     });
-    view->setObjectName(u"menuItemExecuteLecture"_s);
-    view->setEnabled(present);
-    unavailable(u"다른 강의로 변경"_s, u"menuItemChangeLecture"_s);
-    unavailable(u"강의 삭제"_s, u"menuItemDeleteLecture"_s);
+    item(u"다른 강의로 변경"_s, u"menuItemChangeLecture"_s, present, select);
+    item(u"강의 삭제"_s, u"menuItemDeleteLecture"_s, present, [this, card, level] { DeleteLectureOf(card, level); });
     menu.exec(pos);
+}
+
+void TFrameExamManage::DeleteLectureOf(TFrameExam* card, int level) {
+    TExamInfo* exam = card->examInfo;
+    if (!exam) {
+        return;
+    }
+    // The slot's lecture as the server knows it, then the link undone.
+    TApiClient& api = m_context.session.api;
+    const QString code = LectureKindCode(u"exam"_s, level);
+    TPostResult found;
+    api.PostRequest(api.Url(QString::fromLatin1(kLectureInfoPath)),
+                    LectureInfoParams(exam->base_lecture, exam->exam_key, u"exam"_s, code), u"form"_s, found, true);
+    const qint32 lectureKey = found.ret ? JsonInt(found.value(), "lecture_key") : 0;
+    if (lectureKey <= 0) {
+        ShowRefusal(prompter(), found, u"강의를 찾을 수 없습니다."_s);
+        return;
+    }
+    const QString matchedLevel = JsonText(found.value(), "lecture_level");
+    QString params = AddIntParam(u"pLectureKey"_s, lectureKey, QString());
+    params = AddIntParam(u"pContentKey"_s, exam->exam_key, params);
+    params = AddStrParam(u"pLectureLevel"_s, matchedLevel.isEmpty() || matchedLevel == "-"_L1 ? code : matchedLevel, params);
+    if (!PostChange(LectureApi("delMatchLecture.json"), params, u"form"_s, u"강의 연결을 삭제하지 못했습니다."_s)) {
+        return;
+    }
+    // The exam's slots as the server has them now.
+    TPostResult again;
+    api.PostRequest(api.Url(ExamApi("searchExam.json")), AddStrParam(u"pExamKey"_s, QString::number(exam->exam_key), {}),
+                    u"form"_s, again, true);
+    if (again.ret && again.value().isObject() && card->examInfo == exam) {
+        exam->base_lecture = JsonInt(again.value(), "base_lecture");
+        exam->detail_lecture = JsonInt(again.value(), "detail_lecture");
+        exam->hint_lecture = JsonInt(again.value(), "hint_lecture");
+        card->ShowLectureIcons();
+    }
 }
 
 // ---- editing and uploading -------------------------------------------------------------

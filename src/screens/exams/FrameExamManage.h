@@ -24,7 +24,6 @@ public:
     TFrameExamManage(TScreenContext& context, QWidget* parent);
     ~TFrameExamManage() override;
 
-    void LoadFrame() override;
 
     // The tree's host.
     void ListFolderContent(TCategoryInfo& folder) override { GetExamList(folder.cl_key, 1); }
@@ -63,6 +62,8 @@ private:
     void menuItemDeleteExamClick();
     void onClickDeleteExam(TFrameExam* card);
     void LectureContextPopup(TFrameExam* card, TCardImage* icon, const QPoint& pos);
+    // Undoes the link of the card's lecture of the level.
+    void DeleteLectureOf(TFrameExam* card, int level);
     void btnCreateExamClick();
 
     // The answer-type menu of a card's obj, sbj or des icon.

@@ -141,7 +141,6 @@ void TFrameExamTextManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node)
 // ---- the cart ------------------------------------------------------------------------
 
 void TFrameExamTextManage::AddCartMenuItems(QMenu& menu) {
-    menu.addAction(u"카트 비우기"_s, this, [this] { m_passages->EmptyCart(); })->setObjectName(u"menuItemEmptyCart"_s);
     menu.addAction(u"동일지문으로 설정"_s, this, &TFrameExamTextManage::menuItemSameTextClick)
         ->setObjectName(u"menuItemSameText"_s);
 }

@@ -240,8 +240,6 @@ void TFrameExamBatch::BuildCategoryPanel() {
 
 void TFrameExamBatch::LoadFrame() {
     TCardListScreen::LoadFrame();
-    m_exams->list().SetPage(1);
-    m_exams->SelectAllFilters();
     btnFileDistribute->setToolTip(u"첫번째줄은 제목\r\nexam_key cl_key pat_key 순서로"_s);
     treeExamCategory->InitCategory();
 }
@@ -530,10 +528,6 @@ void TFrameExamBatch::SearchFor(const QString& key) {
         m_exams->list().Append(std::move(exam));
         return true;
     });
-}
-
-void TFrameExamBatch::AddCartMenuItems(QMenu& menu) {
-    menu.addAction(u"카트 비우기"_s, this, [this] { m_exams->EmptyCart(); })->setObjectName(u"menuItemEmptyCart"_s);
 }
 
 void TFrameExamBatch::resizeEvent(QResizeEvent* event) {

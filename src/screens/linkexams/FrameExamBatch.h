@@ -76,7 +76,6 @@ public:
 protected:
     void RefreshFolder(TCategoryInfo& folder) override;
     void SearchFor(const QString& key) override;
-    void AddCartMenuItems(QMenu& menu) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

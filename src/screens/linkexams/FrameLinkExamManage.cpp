@@ -131,8 +131,6 @@ TFrameLinkExamManage::~TFrameLinkExamManage() = default;
 
 void TFrameLinkExamManage::LoadFrame() {
     TCardListScreen::LoadFrame();
-    m_linkExams->list().SetPage(1);
-    m_linkExams->SelectAllFilters();
     PreparePatSlots(0);
 }
 
@@ -474,7 +472,6 @@ QJsonArray TFrameLinkExamManage::DropKeys(const QMimeData* drop, const TCategory
 
 void TFrameLinkExamManage::AddCartMenuItems(QMenu& menu) {
     menu.setToolTipsVisible(true);
-    menu.addAction(u"카트 비우기"_s, this, [this] { m_linkExams->EmptyCart(); })->setObjectName(u"menuItemEmptyCart"_s);
     const auto& cart = m_linkExams->list().cart().items();
     const bool published = std::any_of(cart.begin(), cart.end(), [](const auto& item) { return item->vx_lecture_key > 0; });
     if (!published) {

@@ -186,8 +186,6 @@ void TFramePatManage::LoadFrame() {
             break;
         }
     }
-    m_linkExams->list().SetPage(1);
-    m_linkExams->SelectAllFilters();
     m_bar->btnReviseClick(first);
 }
 
@@ -558,10 +556,6 @@ TSlotPosition TFramePatManage::PlaceLinkExamCard(int slot) {
     }
     Q_UNUSED(slot);
     return {place.left, place.top};
-}
-
-void TFramePatManage::AddCartMenuItems(QMenu& menu) {
-    menu.addAction(u"카트 비우기"_s, this, [this] { m_linkExams->EmptyCart(); })->setObjectName(u"menuItemEmptyCart"_s);
 }
 
 void TFramePatManage::menuPatDiffExamClick(TFramePat* card) {

@@ -65,7 +65,6 @@ public:
 protected:
     void RefreshFolder(TCategoryInfo& folder) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void AddCartMenuItems(QMenu& menu) override;
 
 private:
     void BuildPatColumn(QWidget* column);

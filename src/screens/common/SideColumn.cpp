@@ -1,0 +1,90 @@
+#include "screens/common/SideColumn.h"
+
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+void TSideCard::ReportChildClicks() {
+    // Presses on labels, panels and pictures reach the card on their own;
+    // a picture's menu is the card's.
+    for (TCardImage* image : findChildren<TCardImage*>()) {
+        connect(image, &TCardImage::menuRequested, this,
+                [this](const QPoint& globalPos) { Q_EMIT cardMenuRequested(this, globalPos); });
+    }
+}
+
+void TSideCard::mousePressEvent(QMouseEvent* event) {
+    TCardBase::mousePressEvent(event);
+    // The select mark puts the record into the column's cart; it does not
+    // make the card current.
+    if (selectMark()->isVisible() && selectMark()->geometry().contains(event->position().toPoint())) {
+        return;
+    }
+    Q_EMIT cardClicked(this, event->button());
+}
+
+void TSideCard::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    Q_EMIT cardMenuRequested(this, event->globalPos());
+}
+
+TSideColumnView::TSideColumnView(const QString& title, const QString& areaName, const QString& progressText,
+                                 int wheelStep, QWidget* parent)
+    : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_box = new QGroupBox(title, this);
+    outer->addWidget(m_box);
+    auto* layout = new QVBoxLayout(m_box);
+    layout->setContentsMargins(4, 6, 4, 4);
+    m_area = new TCardArea(m_box, wheelStep);
+    m_area->setObjectName(areaName);
+    layout->addWidget(m_area);
+    m_progress = new TProgressPanel(progressText, this);
+    m_progress->hide();
+    m_loader = new TPacedLoader(this);
+}
+
+TSideColumnView::~TSideColumnView() { m_loader->Stop(); }
+
+void TSideColumnView::Build(int count, std::function<void(int)> place) {
+    m_area->ScrollToTop();
+    if (count <= 0) {
+        m_loader->Stop();
+        m_progress->hide();
+        Q_EMIT built();
+        return;
+    }
+    PlaceProgressPanel();
+    m_progress->ShowProgressTitle(count);
+    m_loader->Start(
+        count,
+        [this, place = std::move(place)](int index) {
+            m_progress->Step(index);
+            place(index);
+        },
+        [this] {
+            m_progress->hide();
+            Q_EMIT built();
+        });
+}
+
+void TSideColumnView::Stop() {
+    m_loader->Stop();
+    m_progress->hide();
+}
+
+bool TSideColumnView::isBuilding() const { return m_loader->isRunning(); }
+
+void TSideColumnView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceProgressPanel();
+}
+
+void TSideColumnView::PlaceProgressPanel() {
+    // The panel is as wide as it is; a narrow column shows it centred.
+    const QRect area = m_area->geometry().translated(m_box->pos());
+    m_progress->move(area.center() - QPoint(m_progress->width() / 2, m_progress->height() / 2));
+    m_progress->raise();
+}

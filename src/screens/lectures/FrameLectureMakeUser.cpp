@@ -1,0 +1,87 @@
+#include "screens/lectures/FrameLectureMakeUser.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TCardLook MakerLook() {
+    TCardLook look;
+    look.objectName = u"frameLectureMakeUser"_s;
+    look.size = QSize(TFrameLectureMakeUser::kWidth, TFrameLectureMakeUser::kHeight);
+    look.unselectedBorder = 1;
+    return look;
+}
+
+// The status of each count: active, created, request (concept, then exam).
+const std::array<QString, 3> kStatuses = {QStringLiteral("active"), QStringLiteral("created"),
+                                          QStringLiteral("request")};
+
+} // namespace
+
+TFrameLectureMakeUser::TFrameLectureMakeUser(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
+    : TSideCard(context, pictures, MakerLook(), parent) {
+    imagePicture()->hide();
+    labelUserName = new QLabel(this);
+    labelUserName->setObjectName(u"labelUserName"_s);
+    labelUserName->setGeometry(8, 5, kWidth - 16, 20);
+    const QString rowNames[] = {u"개념"_s, u"문항"_s};
+    const char* const countNames[] = {"labelConceptActiveCnt", "labelConceptCreatedCnt", "labelConceptRequestCnt",
+                                      "labelExamActiveCnt",    "labelExamCreatedCnt",    "labelExamRequestCnt"};
+    for (int row = 0; row < 2; ++row) {
+        const int top = 28 + row * 21;
+        auto* caption = new QLabel(rowNames[row], this);
+        caption->setObjectName(row == 0 ? u"labelConcept"_s : u"labelExam"_s);
+        caption->setProperty("hint", true);
+        caption->setGeometry(8, top, 32, 19);
+        for (int status = 0; status < 3; ++status) {
+            const int index = row * 3 + status;
+            const int left = 44 + status * 60;
+            auto* icon = new QLabel(this);
+            icon->setObjectName(u"imageStatus%1"_s.arg(index));
+            icon->setGeometry(left, top, 24, 19);
+            icon->setAlignment(Qt::AlignCenter);
+            icon->setToolTip(kStatuses[static_cast<size_t>(status)]);
+            auto* count = new QLabel(u"0"_s, this);
+            count->setObjectName(QString::fromLatin1(countNames[index]));
+            count->setGeometry(left + 26, top, 32, 19);
+            m_icons[static_cast<size_t>(index)] = icon;
+            m_counts[static_cast<size_t>(index)] = count;
+        }
+    }
+    ReportChildClicks();
+}
+
+void TFrameLectureMakeUser::LoadFrame(TLectureMaker* data) {
+    maker = data;
+    userKey = data->user_key;
+    const QString name = u"%1 (%2)"_s.arg(data->user_name, data->user_id);
+    labelUserName->setText(name);
+    labelUserName->setToolTip(name);
+    setToolTip(name);
+    UpdateFrame();
+}
+
+void TFrameLectureMakeUser::UpdateFrame() {
+    if (!maker) {
+        return;
+    }
+    for (int i = 0; i < 6; ++i) {
+        SetLectureStatusCnt(i, maker->counts[static_cast<size_t>(i)]);
+    }
+}
+
+void TFrameLectureMakeUser::SetLectureStatusCnt(int index, qint32 count) {
+    const int picture = LectureStatusIconIndex(kStatuses[static_cast<size_t>(index % 3)]);
+    m_icons[static_cast<size_t>(index)]->setPixmap(m_context.icons.icon(
+        TIconListId::ImgLectureStatus, count >= 1 ? picture : picture + kGreyedStatusOffset));
+    m_counts[static_cast<size_t>(index)]->setText(QString::number(std::max(0, count)));
+}
+
+void TFrameLectureMakeUser::Unload() {
+    maker = nullptr;
+    userKey = 0;
+    TSideCard::Unload();
+}

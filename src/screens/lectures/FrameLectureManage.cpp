@@ -1,0 +1,201 @@
+#include "screens/lectures/FrameLectureManage.h"
+
+#include "model/JsonRead.h"
+#include "net/Params.h"
+
+#include <QGroupBox>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString LectureApi(const char* name) { return QString::fromLatin1(kLectureApi) + QString::fromLatin1(name); }
+
+} // namespace
+
+TFrameLectureManage::TFrameLectureManage(TScreenContext& context, QWidget* parent) : TCardListScreen(context, parent) {
+    setObjectName(u"TFrameLectureManage"_s);
+
+    TListScreenLayout layout;
+    TCategoryTreeConfig tree;
+    tree.family = ExamCategoryFamily();
+    tree.rootNames = {u"강의목록"_s};
+    tree.title = TFolderTitle::Key;
+    // The lecture screen only reads the folders.
+    tree.folderMenu = false;
+    layout.tree = tree;
+    layout.search = TSearchTexts{u"강의찾기"_s, u"강의코드를 입력하세요..."_s, u"강의 검색"_s, u"강의번호를 입력하세요."_s,
+                                 u"pLectureCode"_s};
+    BuildLayout(layout);
+
+    const TIconLists& icons = context.icons;
+    auto* contentType = new TFilterPanelRow(u"panelContentType"_s, u"전체"_s, icons, TIconListId::ImgContentTypeButton,
+                                            {0, 1}, {2, 3}, bar());
+    auto* lectureType = new TFilterPanelRow(u"panelLectureType"_s, u"전체"_s, icons, TIconListId::ImgLectureTypeButton,
+                                            {0, 1, 2}, {3, 4, 5}, bar());
+    std::vector<int> greyed;
+    for (const int icon : LectureStatusPanelIcons()) {
+        greyed.push_back(icon + kGreyedStatusOffset);
+    }
+    auto* status = new TFilterPanelRow(u"panelLectureStatus"_s, u"전체"_s, icons, TIconListId::ImgLectureStatusButton,
+                                       LectureStatusPanelIcons(), greyed, bar());
+    AddFilterRow(contentType);
+    AddFilterRow(lectureType);
+    AddFilterRow(status);
+
+    TCardPagerOptions options{u"scrollBoxLecture"_s, u"문제를 가져오는 중입니다..."_s, u"frameLectureManage"_s,
+                              QSize(800, TFrameLecture::kHeight), 50};
+    options.columns = LectureColumns(TLectureFrameType::Manage);
+    options.titlePrefix = u"labelLectureTitle"_s;
+    TCardPager* pager = AddPager(options);
+    TCardListPart<TLectureInfo, TFrameLecture>::TSetup setup;
+    setup.keyOf = [](const TLectureInfo& lecture) { return lecture.lecture_key; };
+    setup.copyOf = CopyLectureInfo;
+    setup.create = [this, columns = options.columns](QWidget* parent) {
+        return new TFrameLecture(m_context, pictures(), TLectureFrameType::Manage, columns, parent);
+    };
+    setup.load = [](TFrameLecture& row, TLectureInfo& lecture, int slot, bool selected) {
+        row.LoadFrame(&lecture, selected, slot);
+    };
+    setup.nameBySlot = true;
+    setup.wire = [this](TFrameLecture& row) {
+        connect(&row, &TFrameLecture::secondClicked, this, &TFrameLectureManage::onClickAction2);
+    };
+    m_lectures = std::make_unique<TCardListPart<TLectureInfo, TFrameLecture>>(*this, *pager, std::move(setup));
+    m_lectures->AddFilter(contentType, LectureContentTypePanels);
+    m_lectures->AddFilter(lectureType, LectureKindPanels);
+    m_lectures->AddFilter(status, LectureStatusPanels);
+    SetMainPart(m_lectures.get());
+
+    // The makers of the folder's lectures, two cards to a row.
+    m_makerView = new TSideColumnView(u"제작자"_s, u"scrollBoxLectureMakeUser"_s, u"제작자 목록을 가져오는 중입니다..."_s,
+                                      20, this);
+    m_makerView->setObjectName(u"groupBoxLectureMakeUser"_s);
+    m_makerView->setFixedWidth(2 * TFrameLectureMakeUser::kWidth + 40);
+    AddSideColumn(m_makerView, true);
+    TSideColumn<TLectureMaker, TFrameLectureMakeUser>::TSetup makers;
+    makers.create = [this](QWidget* parent) { return new TFrameLectureMakeUser(m_context, pictures(), parent); };
+    makers.load = [](TFrameLectureMakeUser& card, TLectureMaker& maker, int) { card.LoadFrame(&maker); };
+    makers.nameOf = [](const TLectureMaker& maker, int) { return u"frameLectureMakeUser%1"_s.arg(maker.user_key); };
+    makers.cardSize = QSize(TFrameLectureMakeUser::kWidth, TFrameLectureMakeUser::kHeight);
+    makers.menuName = u"menuRequestLecture"_s;
+    makers.menu = [this](QMenu& menu, TLectureMaker& maker) {
+        menu.addAction(u"제작요청"_s, this, [this, &maker] { menuItemRequestLectureClick(maker); })
+            ->setObjectName(u"menuItemRequestLecture"_s);
+    };
+    m_makers = std::make_unique<TSideColumn<TLectureMaker, TFrameLectureMakeUser>>(*m_makerView, std::move(makers));
+}
+
+TFrameLectureManage::~TFrameLectureManage() = default;
+
+// ---- listing -----------------------------------------------------------------------------
+
+void TFrameLectureManage::ListFolderContent(TCategoryInfo& folder) {
+    if (GetLectureList(folder.cl_key) && m_lectures->list().count() > 0) {
+        GetLectureMakeUserList(folder.cl_key);
+    }
+}
+
+TLectureInfo& TFrameLectureManage::AddLectureInfo(const TJsonRef& object, int position) {
+    std::unique_ptr<TLectureInfo> lecture = ReadLectureInfo(object);
+    lecture->order_no = position;
+    return m_lectures->list().Append(std::move(lecture));
+}
+
+bool TFrameLectureManage::GetLectureList(qint32 clKey) {
+    return m_lectures->Relist(1, [&] {
+        int position = 0;
+        return RequestList(
+            LectureApi("getLectureList.json"),
+            AddStrParam(u"pStatus"_s, QString(), AddIntParam(u"pClKey"_s, clKey, QString())),
+            [&](const TJsonRef& object, int) {
+                // Entries without a lecture key are not lectures.
+                if (JsonInt(object, "lecture_key") > 0) {
+                    AddLectureInfo(object, ++position);
+                }
+            },
+            {u"form"_s, "lectureArray"});
+    });
+}
+
+bool TFrameLectureManage::GetLectureMakeUserList(qint32 clKey) {
+    return m_makers->Relist([&] {
+        return RequestList(LectureApi("getLectureMakeUserList.json"), AddIntParam(u"pClKey"_s, clKey, QString()),
+                           [this](const TJsonRef& object, int) { m_makers->Append(ReadLectureMaker(object)); });
+    });
+}
+
+void TFrameLectureManage::SearchFor(const QString& typed) {
+    const QString code = NormalizeLectureCode(typed);
+    if (code.isEmpty()) {
+        prompter().Inform(u"강의번호를 입력하세요."_s);
+        return;
+    }
+    TPostResult result;
+    if (!RequestSearch(LectureApi("searchLecture.json"), code, false, u"입력하신 강의코드는 없는 강의입니다."_s, result) ||
+        JsonInt(result.value(), "lecture_key") <= 0) {
+        return;
+    }
+    m_lectures->Relist(1, [&] {
+        AddLectureInfo(result.value(), 1);
+        return true;
+    });
+}
+
+// ---- deleting ------------------------------------------------------------------------------
+
+void TFrameLectureManage::AddCartMenuItems(QMenu& menu) {
+    menu.addAction(u"강의 삭제"_s, this, &TFrameLectureManage::menuItemDeleteLectureClick)
+        ->setObjectName(u"menuItemDeleteLecture"_s);
+}
+
+bool TFrameLectureManage::DeleteLectureInfo(const QJsonArray& lectures) {
+    return PostJson(LectureApi("delLecture.json"), TOrderedJson::Object({{u"lecture_array"_s, lectures}}),
+                    u"강의를 삭제하지 못했습니다."_s);
+}
+
+void TFrameLectureManage::menuItemDeleteLectureClick() {
+    const QJsonArray cart = m_lectures->CartKeys(u"lecture_key"_s);
+    if (cart.isEmpty()) {
+        prompter().Inform(u"카트에 담긴 강의가 없습니다."_s);
+        return;
+    }
+    if (!DeleteLectureInfo(cart)) {
+        return;
+    }
+    m_lectures->EmptyCart();
+    TCategoryNode* node = tree()->selectedNode();
+    if (node && node->info() && node->info()->cl_key > 0) {
+        ListFolderContent(*node->info());
+    } else {
+        m_lectures->ClearList();
+    }
+}
+
+void TFrameLectureManage::onClickAction2(TFrameLecture* row, const QString& caption) {
+    if (caption != "강의삭제"_L1 || !row->lectureInfo) {
+        return;
+    }
+    if (DeleteLectureInfo(QJsonArray{QJsonObject{{u"lecture_key"_s, row->lectureInfo->lecture_key}}})) {
+        // The list stays empty until the next listing.
+        m_lectures->ClearList();
+    }
+}
+
+// ---- production --------------------------------------------------------------------------
+
+void TFrameLectureManage::menuItemRequestLectureClick(TLectureMaker& maker) {
+    const QJsonArray cart = m_lectures->CartKeys(u"lecture_key"_s);
+    if (cart.isEmpty()) {
+        prompter().Inform(u"카트에 담긴 강의가 없습니다."_s);
+        return;
+    }
+    if (PostJson(LectureApi("addRequestLecture.json"),
+                 TOrderedJson::Object({{u"user_key"_s, maker.user_key},
+                                       {u"client_user_key"_s, m_context.session.user.user_key},
+                                       {u"lecture_array"_s, cart}}),
+                 u"강의 제작을 요청하지 못했습니다."_s)) {
+        m_lectures->EmptyCart();
+    }
+}

@@ -1,0 +1,162 @@
+#include "screens/lectures/FrameMakeLecture.h"
+
+#include "model/JsonRead.h"
+#include "net/Params.h"
+#include "platform/Clock.h"
+#include "screens/lectures/FrameLectureManage.h"
+#include "store/LecturePackage.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString LectureApi(const char* name) { return QString::fromLatin1(kLectureApi) + QString::fromLatin1(name); }
+
+} // namespace
+
+TFrameMakeLecture::TFrameMakeLecture(TScreenContext& context, QWidget* parent) : TCardListScreen(context, parent) {
+    setObjectName(u"TFrameMakeLecture"_s);
+
+    TListScreenLayout layout;
+    layout.cart = false;
+    BuildLayout(layout);
+
+    m_years = new TChoiceButtonRow(u"panelYear"_s,
+                                   {{u"btnYear1"_s, QString(), QString()},
+                                    {u"btnYear2"_s, QString(), QString()},
+                                    {u"btnYear3"_s, QString(), QString()}});
+    connect(m_years, &TChoiceButtonRow::chosenChanged, this, [this](int index) { btnYearClick(index); });
+    AddFilterRow(m_years);
+    std::vector<int> greyed;
+    for (const int icon : LectureStatusPanelIcons()) {
+        greyed.push_back(icon + kGreyedStatusOffset);
+    }
+    auto* status = new TFilterPanelRow(u"panelLectureStatus"_s, u"전체"_s, context.icons,
+                                       TIconListId::ImgLectureStatusButton, LectureStatusPanelIcons(), greyed, bar());
+    // The screen shows the counts; every lecture of the year is listed.
+    status->SetCountsOnly(true);
+    AddFilterRow(status);
+
+    TCardPagerOptions options{u"scrollBoxLecture"_s, u"문제를 가져오는 중입니다..."_s, u"frameLectureMake"_s,
+                              QSize(800, TFrameLecture::kHeight), 50};
+    options.paging = TPaging{kRowsPerPage, kPageButtons, true};
+    options.columns = LectureColumns(TLectureFrameType::Make);
+    options.titlePrefix = u"labelLectureTitle"_s;
+    TCardPager* pager = AddPager(options);
+    TCardListPart<TLectureInfo, TFrameLecture>::TSetup setup;
+    setup.keyOf = [](const TLectureInfo& lecture) { return lecture.lecture_key; };
+    setup.copyOf = CopyLectureInfo;
+    setup.create = [this, columns = options.columns](QWidget* parent) {
+        return new TFrameLecture(m_context, pictures(), TLectureFrameType::Make, columns, parent);
+    };
+    setup.load = [](TFrameLecture& row, TLectureInfo& lecture, int slot, bool) { row.LoadFrame(&lecture, false, slot); };
+    setup.nameBySlot = true;
+    setup.selectable = false;
+    m_lectures = std::make_unique<TCardListPart<TLectureInfo, TFrameLecture>>(*this, *pager, std::move(setup));
+    m_lectures->AddFilter(status, LectureStatusPanels);
+    SetMainPart(m_lectures.get());
+
+    m_makerView = new TSideColumnView(u"제작자"_s, u"scrollBoxLectureMakeUser"_s,
+                                      u"제작자 정보를 가져오는 중입니다..."_s, 20, this);
+    m_makerView->setObjectName(u"groupBoxLectureMakeUser"_s);
+    m_makerView->setFixedWidth(TFrameLectureMakeUser::kWidth + 30);
+    AddSideColumn(m_makerView);
+    TSideColumn<TLectureMaker, TFrameLectureMakeUser>::TSetup makers;
+    makers.create = [this](QWidget* parent) { return new TFrameLectureMakeUser(m_context, pictures(), parent); };
+    makers.load = [](TFrameLectureMakeUser& card, TLectureMaker& maker, int) { card.LoadFrame(&maker); };
+    makers.nameOf = [](const TLectureMaker& maker, int) { return u"frameLectureMakeUser_%1"_s.arg(maker.user_key); };
+    makers.cardSize = QSize(TFrameLectureMakeUser::kWidth, TFrameLectureMakeUser::kHeight);
+    makers.gridColumns = 1;
+    // The list always belongs to the signed-in user: a click lists it again.
+    makers.currentChanged = [this](TLectureMaker*) { GetLectureList(); };
+    m_makers = std::make_unique<TSideColumn<TLectureMaker, TFrameLectureMakeUser>>(*m_makerView, std::move(makers));
+}
+
+TFrameMakeLecture::~TFrameMakeLecture() = default;
+
+void TFrameMakeLecture::LoadFrame() {
+    TCardListScreen::LoadFrame();
+    const int year = Clock::Today().year();
+    for (int i = 0; i < 3; ++i) {
+        m_years->SetChoice(i, QString::number(year - i), QString::number(year - i));
+    }
+    m_years->Choose(0);
+    m_intSearchYear = year;
+    GetLectureMakeUserList();
+}
+
+void TFrameMakeLecture::btnYearClick(int index) {
+    m_intSearchYear = m_years->code(index).toInt();
+    GetLectureList();
+}
+
+bool TFrameMakeLecture::GetLectureMakeUserList() {
+    const qint32 self = m_context.session.user.user_key;
+    bool any = false;
+    const bool ok = m_makers->Relist([&] {
+        return RequestList(LectureApi("getLectureMakeUser.json"), AddIntParam(u"pMakeUserKey"_s, self, QString()),
+                           [&](const TJsonRef& object, int) {
+                               m_makers->Append(ReadLectureMaker(object));
+                               any = true;
+                           });
+    });
+    if (ok && any) {
+        // The user's own card shows selected; selecting it lists the year.
+        m_makers->SelectWhere([self](const TLectureMaker& maker) { return maker.user_key == self; });
+        if (!m_makers->current()) {
+            GetLectureList();
+        }
+    }
+    return ok;
+}
+
+TLectureInfo& TFrameMakeLecture::AddLectureInfo(const TJsonRef& object, int position) {
+    std::unique_ptr<TLectureInfo> lecture = ReadLectureInfo(object);
+    lecture->order_no = position;
+    lecture->local_lecture = false;
+    if (lecture->status == "request"_L1) {
+        CheckUploadLecture(*lecture);
+    }
+    return m_lectures->list().Append(std::move(lecture));
+}
+
+bool TFrameMakeLecture::GetLectureList() {
+    const qint32 self = m_context.session.user.user_key;
+    QString params = AddIntParam(u"pMakeUserKey"_s, self, QString());
+    params = AddStrParam(u"pStartDate"_s, u"%1-01-01"_s.arg(m_intSearchYear), params);
+    params = AddStrParam(u"pEndDate"_s, u"%1-01-01"_s.arg(m_intSearchYear + 1), params);
+    return m_lectures->Relist(1, [&] {
+        int position = 0;
+        return RequestList(
+            LectureApi("getLectureListByMakeUser.json"), params,
+            [&](const TJsonRef& object, int) {
+                if (JsonInt(object, "lecture_key") > 0) {
+                    AddLectureInfo(object, ++position);
+                }
+            },
+            {u"form"_s, "lectureArray"});
+    });
+}
+
+void TFrameMakeLecture::CheckUploadLecture(TLectureInfo& lecture) const {
+    if (!IsRecordedLecture(lecture.lecture_type)) {
+        return;
+    }
+    const QString recording = RecordingFileName(lecture);
+    if (recording.isEmpty()) {
+        return;
+    }
+    const QString info = LectureDatPath(m_context.session.layout.GetLectureUploadFolder() + u'/' + recording);
+    if (!QFileInfo(info).isFile()) {
+        return;
+    }
+    bool ok = false;
+    const qint32 seconds = ReadLectureDat(info, u"play_seconds"_s).trimmed().toInt(&ok);
+    if (!ok) {
+        return;
+    }
+    lecture.play_seconds = seconds;
+    lecture.local_lecture = seconds > 0;
+}

@@ -1,0 +1,114 @@
+#include "screens/reports/FrameCs.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TCardLook ReportRowLook() {
+    TCardLook look;
+    look.objectName = u"TFrameCs"_s;
+    look.size = QSize(800, TFrameCs::kHeight);
+    look.selectMark = QRect(0, 0, 20, 20);
+    look.unselectedBorder = 1;
+    look.border = QColor(140, 140, 140);
+    return look;
+}
+
+} // namespace
+
+TFrameCs::TFrameCs(TScreenContext& context, TPictureFetcher& pictures, TColumns columns, QWidget* parent)
+    : TRowCard(context, pictures, ReportRowLook(), std::move(columns), parent) {
+    SetSelectColumn(0);
+    labelOrderNo = AddLabelCell(1, "labelOrderNo", Qt::AlignCenter);
+    labelCsCode = AddLabelCell(2, "labelCsCode", Qt::AlignCenter);
+    // The content column holds the kind labels and the text; it is laid out
+    // as one label cell and filled by hand.
+    auto* content = AddLabelCell(3, "panelCsContent");
+    panelContent = content;
+    panelContent->setCursor(Qt::PointingHandCursor);
+    panelContent->installEventFilter(this);
+    for (const TReportKind& kind : ReportKinds()) {
+        auto* label = new QLabel(QString::fromUtf8(kind.label), panelContent);
+        label->setObjectName(u"labelKind_"_s + QString::fromLatin1(kind.code));
+        label->setProperty("reportKind", true);
+        label->adjustSize();
+        label->hide();
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_kindLabels.push_back(label);
+    }
+    labelCsContent = new QLabel(panelContent);
+    labelCsContent->setObjectName(u"labelCsContent"_s);
+    labelCsContent->setAttribute(Qt::WA_TransparentForMouseEvents);
+    labelCsDate = AddLabelCell(4, "labelCsDate", Qt::AlignCenter);
+    imageCsStatus = AddImageCell(5, "imageCsStatus", context.icons.list(TIconListId::ImgReportStatus).imageSize);
+    labelProcDate = AddLabelCell(6, "labelProcDate", Qt::AlignCenter);
+}
+
+void TFrameCs::LoadFrame(TCsInfo* report, bool selected, int position) {
+    csInfo = report;
+    orderNo = position;
+    bClicked = selected;
+    labelOrderNo->setText(QString::number(report->order_no));
+    labelCsCode->setText(report->cs_code);
+    const QStringList codes = ReportKindCodes(report->cs_options);
+    const auto& kinds = ReportKinds();
+    // Labels of codes not present stay out of sight; the others follow the
+    // order of the codes in the report.
+    std::vector<QLabel*> shown;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        m_kindLabels[k]->hide();
+    }
+    for (const QString& code : codes) {
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            if (code == QLatin1String(kinds[k].code)) {
+                m_kindLabels[k]->show();
+                shown.push_back(m_kindLabels[k]);
+            }
+        }
+    }
+    int left = 3;
+    for (QLabel* label : shown) {
+        label->move(left, 3);
+        left += label->width() + 3;
+    }
+    const QString text = report->cs_content.simplified();
+    labelCsContent->setText(text);
+    labelCsContent->setToolTip(report->cs_content);
+    labelCsDate->setText(report->cs_datetime.left(10));
+    imageCsStatus->setPixmap(m_context.icons.icon(TIconListId::ImgReportStatus, ReportStatusIndex(report->cs_status)));
+    imageCsStatus->setToolTip(report->cs_status);
+    labelProcDate->setText(report->proc_datetime.left(10));
+    LayoutContent();
+    SelectedImage(true);
+}
+
+void TFrameCs::Unload() {
+    csInfo = nullptr;
+    TRowCard::Unload();
+}
+
+void TFrameCs::resizeEvent(QResizeEvent* event) {
+    TRowCard::resizeEvent(event);
+    LayoutContent();
+}
+
+void TFrameCs::LayoutContent() {
+    const int width = panelContent->width();
+    labelCsContent->setGeometry(3, 24, std::max(0, width - 6), 20);
+    // A long text ends in "…" rather than running out of its column.
+    labelCsContent->setText(labelCsContent->fontMetrics().elidedText(
+        csInfo ? csInfo->cs_content.simplified() : QString(), Qt::ElideRight, std::max(0, width - 6)));
+}
+
+bool TFrameCs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panelContent && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && csInfo) {
+        Q_EMIT contentClicked(this);
+        return true;
+    }
+    return TRowCard::eventFilter(watched, event);
+}
