@@ -53,6 +53,27 @@ TEST(Paging, PageBar) {
     }
 }
 
+// The production screen's rows go a hundred to a page.
+TEST(Paging, APageSizeOfItsOwn) {
+    const TPaging hundred{100, kPageButtons, true};
+    struct Case {
+        int rows, page;
+        int pageCount, onPage;
+    } cases[] = {{150, 1, 2, 100}, {150, 2, 2, 50}, {100, 1, 1, 100}, {201, 3, 3, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(PageCount(c.rows, hundred), c.pageCount) << c.rows;
+        EXPECT_EQ(CardsOnPage(c.rows, c.page, hundred), c.onPage) << c.rows << " p" << c.page;
+    }
+    EXPECT_EQ(FirstIndexOfPage(2, hundred), 100);
+    EXPECT_EQ(PageAfterRefilter(2, 199, hundred), 1);
+    EXPECT_FALSE(PageBar(100, 1, hundred).visible);
+    const TPageBarState bar = PageBar(150, 2, hundred);
+    EXPECT_TRUE(bar.visible);
+    EXPECT_EQ(bar.pageCount, 2);
+    EXPECT_TRUE(bar.prevEnabled);
+    EXPECT_FALSE(bar.nextEnabled);
+}
+
 TEST(Paging, ProgressPercentRoundsHalvesToEven) {
     EXPECT_EQ(ProgressPercent(1, 8), 12);  // 12.5
     EXPECT_EQ(ProgressPercent(3, 8), 38);  // 37.5

@@ -133,7 +133,16 @@ TPageBar::TPageBar(const TIconLists& icons, QWidget* parent, TPaging paging)
         // Lists paged by the arrows alone show the numbers only.
         button->setAttribute(Qt::WA_TransparentForMouseEvents, m_paging.arrowsOnly);
         button->hide();
-        connect(button, &QToolButton::clicked, this, [this, button] { Q_EMIT pageChosen(button->text().toInt()); });
+        connect(button, &QToolButton::clicked, this, [this, button] {
+            if (m_paging.arrowsOnly) {
+                // The pressed button stays the current page's.
+                if (QToolButton* current = ButtonOfPage(m_current)) {
+                    current->setChecked(true);
+                }
+                return;
+            }
+            Q_EMIT pageChosen(button->text().toInt());
+        });
         m_group->addButton(button);
         m_buttons.push_back(button);
         layout->addWidget(button);

@@ -2,6 +2,7 @@
 
 #include "model/TextUtils.h"
 #include "net/Params.h"
+#include "screens/common/SideColumn.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -182,6 +183,11 @@ void TCardListScreen::AddAboveTree(QWidget* widget) {
 
 void TCardListScreen::AddSideColumn(QWidget* column, bool afterLists) {
     column->setParent(this);
+    // A side column's card build counts as a page build.
+    if (auto* view = qobject_cast<TSideColumnView*>(column)) {
+        m_sideViews.push_back(view);
+        connect(view, &TSideColumnView::built, this, &TCardListScreen::pageBuilt);
+    }
     if (afterLists) {
         m_rootLayout->addWidget(column);
         return;
@@ -225,7 +231,9 @@ void TCardListScreen::LoadFrame() {
 }
 
 bool TCardListScreen::IsBuildingPage() const {
-    return std::any_of(m_pagers.begin(), m_pagers.end(), [](const TCardPager* pager) { return pager->isBuilding(); });
+    return std::any_of(m_pagers.begin(), m_pagers.end(), [](const TCardPager* pager) { return pager->isBuilding(); }) ||
+           std::any_of(m_sideViews.begin(), m_sideViews.end(),
+                       [](const TSideColumnView* view) { return view->isBuilding(); });
 }
 
 void TCardListScreen::ClearContentList() {

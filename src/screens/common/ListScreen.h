@@ -14,6 +14,7 @@
 #include <vector>
 
 class TFilterPanelRow;
+class TSideColumnView;
 class QFrame;
 class QBoxLayout;
 class QHBoxLayout;
@@ -207,6 +208,7 @@ private:
     std::vector<TCardPager*> m_pagers;
     ICardListPart* m_mainPart = nullptr;
     std::vector<ICardListPart*> m_parts;
+    std::vector<TSideColumnView*> m_sideViews;
     TPictureFetcher* m_pictures = nullptr;
     TCategoryTree* m_tree = nullptr;
     bool m_treeFetchedOnLoad = true;
