@@ -911,3 +911,31 @@ TEST(LectureRoutesRestart, RequestsUploadsNewLecturesLinksAndDeletionsOutliveARe
                                    .at(0)),
               devserver::kDemoManyLecturesCount);
 }
+
+TEST_F(LectureRoutes, EveryLectureAddressAnswersGarbageWithAFailureReply) {
+    const char* const addresses[] = {
+        "getLectureList.json",
+        "searchLecture.json",
+        "getLectureMakeUserList.json",
+        "addRequestLecture.json",
+        "delLecture.json",
+        "uploadLecture.json",
+        "getLectureMakeUser.json",
+        "getLectureListByMakeUser.json",
+        "addMatchLecture.json",
+        "createLecture.json",
+    };
+    const QByteArray jsonBodies[] = {
+        "not json", "[1,2]", R"({"lecture_array":"x","user_key":1e300,"concept_key":{},"pClKey":[]})"};
+    const qint64 lectures = Scalar("SELECT COUNT(*) FROM lectures");
+    for (const char* address : addresses) {
+        SCOPED_TRACE(address);
+        const QString path = kLectures + QLatin1String(address);
+        EXPECT_TRUE(IsRefused(api.Form(path, {})));
+        EXPECT_TRUE(IsRefused(api.Form(path, {{"pClKey", u"%%%&&&"_s}, {"pMakeUserKey", u"-"_s}})));
+        for (const QByteArray& body : jsonBodies) {
+            EXPECT_TRUE(IsRefused(api.RawJson(path, body))) << body.toStdString();
+        }
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM lectures"), lectures);
+}

@@ -408,3 +408,24 @@ TEST(ReportRoutesRestart, CommentsAnswersAndHandOversOutliveARestart) {
     EXPECT_EQ(devserver::AsInt(db.Query("SELECT COUNT(*) FROM content_reports")[0][0]),
               devserver::kDemoReportCount);
 }
+
+TEST_F(ReportRoutes, EveryReportAddressAnswersGarbageWithAFailureReply) {
+    const char* const addresses[] = {"getHOContentsReportList.json", "delegateHOContentsReportList.json",
+                                     "getHOContentsReportInfo.json", "getHOCsCommentList.json",
+                                     "addHOCsComment.json",          "updateHOContentsReportInfo.json"};
+    const QByteArray jsonBodies[] = {
+        "not json", "[1,2]", R"({"cs_list":"x","proc_user_key":1e300,"start_date":5,"cs_status_list":{}})"};
+    const qint64 comments = Scalar("SELECT COUNT(*) FROM report_comments");
+    const qint64 processed = Scalar("SELECT COUNT(*) FROM content_reports WHERE proc_datetime <> ''");
+    for (const char* address : addresses) {
+        SCOPED_TRACE(address);
+        const QString path = kReports + QLatin1String(address);
+        EXPECT_TRUE(IsRefused(api.Form(path, {})));
+        EXPECT_TRUE(IsRefused(api.Form(path, {{"pCsKey", u"%%%&&&"_s}, {"pUserKey", u"-"_s}})));
+        for (const QByteArray& body : jsonBodies) {
+            EXPECT_TRUE(IsRefused(api.RawJson(path, body))) << body.toStdString();
+        }
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM report_comments"), comments);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM content_reports WHERE proc_datetime <> ''"), processed);
+}
