@@ -251,6 +251,13 @@ void AddRequestLecture(Database& db, RequestParams& p, httplib::Response& res) {
     });
 }
 
+// The lecture's folder of the file area with whatever it holds.
+void RemoveLectureFiles(const ServerContext& context, qint64 key) {
+    std::error_code ec;
+    std::filesystem::remove_all(
+        std::filesystem::path(context.filesDir) / "websvr/contents/common" / LectureFileFolder(key), ec);
+}
+
 // Removes the lectures with their matches; the exams' lecture marks follow,
 // and their files leave the file area.
 void DelLecture(const ServerContext& context, RequestParams& p, httplib::Response& res) {
@@ -292,9 +299,7 @@ void DelLecture(const ServerContext& context, RequestParams& p, httplib::Respons
         return;
     }
     for (const qint32 key : removed) {
-        std::error_code ec;
-        std::filesystem::remove_all(
-            std::filesystem::path(context.filesDir) / "websvr/contents/common" / LectureFileFolder(key), ec);
+        RemoveLectureFiles(context, key);
     }
     ReplyOk(res);
 }
@@ -530,9 +535,9 @@ void UploadLecture(ServerContext& context, const UploadForm& form, httplib::Resp
         ReplyFail(res, problem);
         return;
     }
-    Change(context.db, res, [&](QString& why, QJsonValue&) {
+    context.db.Transaction([&] {
         if (!LectureExists(context.db, key)) {
-            why = QStringLiteral("없는 강의입니다: %1").arg(key);
+            problem = QStringLiteral("없는 강의입니다: %1").arg(key);
             return;
         }
         context.db.Exec("UPDATE lectures SET status = 'created', play_seconds = ?, update_datetime = ?, "
@@ -540,6 +545,13 @@ void UploadLecture(ServerContext& context, const UploadForm& form, httplib::Resp
                         {std::int64_t{seconds}, NowText(),
                          LectureFileName(key, contentType, QStringLiteral("ryx")), std::int64_t{key}});
     });
+    if (!problem.isEmpty()) {
+        // Deleted meanwhile: its file goes with it.
+        RemoveLectureFiles(context, key);
+        ReplyFail(res, problem);
+        return;
+    }
+    ReplyOk(res);
 }
 
 // A new lecture for an exam or a concept at a level, from the add-lecture
