@@ -179,8 +179,9 @@ private:
         if (QFileInfo::exists(LectureDatPath(path))) {
             return true;
         }
-        const std::optional<QByteArray> package = MakeBoardLecturePackage(
-            QDir::tempPath() + QStringLiteral("/numira-demo-recordings"), lecture.key, lecture.name, fileName);
+        // Assembled in a temporary folder of its own, removed afterwards.
+        const std::optional<QByteArray> package =
+            MakeBoardLecturePackage(QDir::tempPath(), lecture.key, lecture.name, fileName);
         if (!package) {
             if (m_error) {
                 *m_error = QStringLiteral("the recording of lecture %1 could not be made").arg(lecture.key);
