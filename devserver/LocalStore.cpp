@@ -193,7 +193,8 @@ private:
         }
         if (!WriteLectureDat(path, lecture.name, lecture.contentType, lecture.recordedSeconds)) {
             if (m_error) {
-                *m_error = QStringLiteral("the description of lecture %1 could not be written").arg(lecture.key);
+                *m_error =
+                    QStringLiteral("the description of lecture %1 could not be written").arg(lecture.key);
             }
             return false;
         }

@@ -111,7 +111,7 @@ inline constexpr int kDemoFinishedExamRecordingSeconds = 192;
 inline constexpr int kDemoFinishedConceptRecording = 5002;
 inline constexpr int kDemoFinishedConceptRecordingSeconds = 75;
 inline constexpr int kDemoZeroSecondsRecording = 5003; // a concept lecture
-inline constexpr int kDemoRecordingCount = 3;             // the three above
+inline constexpr int kDemoRecordingCount = 3;          // the three above
 // A requested recorded exam lecture of this year still to be recorded:
 // nothing of it in the upload folder.
 inline constexpr int kDemoUnrecordedLecture = 5004;
