@@ -312,6 +312,52 @@ const char* const kMigrations[] = {
     CREATE INDEX study_book_items_book ON study_book_items (studybook_key, section_no, exam_no);
     CREATE INDEX study_book_items_linkexam ON study_book_items (linkexam_key);
     )sql",
+    // 7: lecture codes "L" and the key in six digits (they were "EL..."),
+    // the makers' lookups, the lectures' uploaded files, the staff who process content error reports, the
+    // reports and their comments
+    R"sql(
+    UPDATE lectures SET lecture_code = 'L' || substr(lecture_code, 3) WHERE lecture_code GLOB 'EL[0-9]*';
+    CREATE INDEX lectures_code ON lectures (lecture_code);
+    CREATE INDEX lectures_maker ON lectures (make_user_key, request_datetime);
+    -- the name of the file uploaded for a lecture (in its folder of the file
+    -- area); empty for the demo lectures, whose files are made on request
+    ALTER TABLE lectures ADD COLUMN file_name TEXT NOT NULL DEFAULT '';
+
+    ALTER TABLE users ADD COLUMN report_staff INTEGER NOT NULL DEFAULT 0;
+
+    CREATE TABLE content_reports (
+        cs_key          INTEGER PRIMARY KEY AUTOINCREMENT,
+        cs_type         TEXT NOT NULL DEFAULT '',
+        solution_id     TEXT NOT NULL DEFAULT '',
+        company_key     INTEGER NOT NULL DEFAULT 0,
+        write_user_key  INTEGER NOT NULL DEFAULT 0,
+        write_user_type TEXT NOT NULL DEFAULT '',
+        write_user_name TEXT NOT NULL DEFAULT '',
+        cs_datetime     TEXT NOT NULL,
+        cs_code         TEXT NOT NULL,
+        cs_options      TEXT NOT NULL DEFAULT '',
+        cs_content      TEXT NOT NULL DEFAULT '',
+        cs_status       TEXT NOT NULL DEFAULT 'writed'
+                        CHECK (cs_status IN ('writed', 'inprocess', 'hold', 'sendback', 'complete')),
+        proc_user_key   INTEGER NOT NULL DEFAULT 0,
+        proc_datetime   TEXT NOT NULL DEFAULT '',
+        proc_content    TEXT NOT NULL DEFAULT ''
+    );
+    CREATE INDEX content_reports_date ON content_reports (cs_datetime);
+    CREATE INDEX content_reports_status ON content_reports (cs_status);
+    CREATE INDEX content_reports_code ON content_reports (cs_code);
+
+    -- user_name is kept with the comment: a reporter is no user of this server
+    CREATE TABLE report_comments (
+        comment_key      INTEGER PRIMARY KEY AUTOINCREMENT,
+        cs_key           INTEGER NOT NULL REFERENCES content_reports (cs_key) ON DELETE CASCADE,
+        user_key         INTEGER NOT NULL,
+        user_name        TEXT NOT NULL DEFAULT '',
+        comment_datetime TEXT NOT NULL,
+        comment_content  TEXT NOT NULL
+    );
+    CREATE INDEX report_comments_report ON report_comments (cs_key, comment_datetime, comment_key);
+    )sql",
 };
 
 } // namespace

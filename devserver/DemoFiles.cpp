@@ -42,6 +42,13 @@ public:
         m_busy.insert(path);
         return true;
     }
+    // Waits until no thread makes the file, then keeps others from making it
+    // until End.
+    void Hold(const std::string& path) {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_busy.count(path) == 0; });
+        m_busy.insert(path);
+    }
     void End(const std::string& path) {
         {
             std::lock_guard lock(m_mutex);
@@ -306,6 +313,15 @@ bool MakeDemoFile(const ServerContext& context, const fs::path& relative) {
     }
     InProgress().End(id);
     return made;
+}
+
+bool StoreUploadedFile(const ServerContext& context, const std::string& folder, const std::string& fileName,
+                       const std::string& content, std::string* error) {
+    const std::string id = (fs::path("websvr/contents/common") / folder / fileName).string();
+    InProgress().Hold(id);
+    const bool stored = StoreContentFile(context, folder, fileName, content, error);
+    InProgress().End(id);
+    return stored;
 }
 
 } // namespace devserver

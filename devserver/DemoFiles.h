@@ -3,6 +3,7 @@
 #include "routes/Routes.h"
 
 #include <filesystem>
+#include <string>
 
 namespace devserver {
 
@@ -19,5 +20,10 @@ namespace devserver {
 // paths, unknown keys, content that was not seeded as demo content, and
 // answer kinds the exam does not have. Safe to call from several threads.
 bool MakeDemoFile(const ServerContext& context, const std::filesystem::path& relative);
+
+// Stores an uploaded file as StoreContentFile does, once no demo file of that
+// path is being made, so that what was uploaded is what the area serves.
+bool StoreUploadedFile(const ServerContext& context, const std::string& folder, const std::string& fileName,
+                       const std::string& content, std::string* error = nullptr);
 
 } // namespace devserver

@@ -1,6 +1,9 @@
 #include "DemoLectures.h"
 
 #include "DemoPictures.h"
+#include "Lectures.h"
+#include "Seed.h"
+#include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "store/Addressing.h"
 #include "store/Packages.h"
@@ -14,7 +17,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
-
 #include <cstdio>
 
 namespace devserver {
@@ -76,7 +78,9 @@ void InsertLecture(Database& db, std::optional<qint64> key, qint64 examKey, cons
     const QDateTime requested = now.addDays(-(30 + seed % 300));
     const QString name = QStringLiteral("%1 %2").arg(examName, QString::fromUtf8(level.caption));
     const char* status = seed % 11 == 0 ? "request" : seed % 13 == 0 ? "created" : "active";
-    const std::int64_t maker = seed % 3 == 0 ? 7 : 12;
+    // The demo user's own lectures are the ones its production list shows
+    // (DemoLectureWork.h); these were made by the other makers.
+    const std::int64_t maker = kDemoMakerKeys[seed % std::size(kDemoMakerKeys)];
     db.Exec("INSERT INTO lectures (lecture_key, lecture_type, lecture_name, play_seconds, status, lecture_level, "
             "content_key, content_type, manager_name, make_user_key, request_datetime, update_datetime, "
             "order_no, block_order, cl_key) VALUES (?, ?, ?, ?, ?, ?, ?, 'exam', ?, ?, ?, ?, ?, ?, ?)",
@@ -87,7 +91,7 @@ void InsertLecture(Database& db, std::optional<qint64> key, qint64 examKey, cons
              std::int64_t{orderNo}, std::int64_t{level.number}, clKey});
     const std::int64_t lectureKey = AsInt(db.Query("SELECT last_insert_rowid()")[0][0]);
     db.Exec("UPDATE lectures SET lecture_code = ? WHERE lecture_key = ?",
-            {QStringLiteral("EL%1").arg(lectureKey, 6, 10, QLatin1Char('0')).toStdString(), lectureKey});
+            {LectureCode(lectureKey).toStdString(), lectureKey});
     db.Exec("INSERT INTO lecture_matches (content_key, content_type, lecture_level, lecture_key, block_order) "
             "VALUES (?, 'exam', ?, ?, ?)",
             {examKey, std::string(level.code), lectureKey, std::int64_t{level.number}});
@@ -161,9 +165,10 @@ QByteArray PageInfoXml(QSize size) {
 
 constexpr int kBoardPages = 3;
 
-std::optional<QByteArray> BoardPackage(const ServerContext& context, qint32 key, const QString& name,
-                                       const QString& archiveName) {
-    const QString workRoot = QString::fromStdString(context.dataDir) + QStringLiteral("/work");
+} // namespace
+
+std::optional<QByteArray> MakeBoardLecturePackage(const QString& workRoot, qint32 key, const QString& name,
+                                                  const QString& archiveName) {
     QDir().mkpath(workRoot);
     QTemporaryDir work(workRoot + QStringLiteral("/lecture-XXXXXX"));
     if (!work.isValid()) {
@@ -204,6 +209,8 @@ std::optional<QByteArray> BoardPackage(const ServerContext& context, qint32 key,
     return archive.readAll();
 }
 
+namespace {
+
 // The pages of a picture lecture, one under the other in one picture.
 QByteArray PictureLecture(qint32 key, const QString& name) {
     constexpr int kPages = 2;
@@ -231,7 +238,7 @@ void SeedDemoLectures(Database& db) {
         if (!db.Query("SELECT 1 FROM seed_marks WHERE name = 'demo-lectures'").empty()) {
             return;
         }
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::Now();
         const auto exams = db.Query(
             "SELECT exam_key, exam_name, cl_key, base_lecture, hint_lecture, detail_lecture FROM exams "
             "WHERE demo_problem <> '' AND (base_lecture > 0 OR hint_lecture > 0 OR detail_lecture > 0) "
@@ -281,10 +288,12 @@ std::optional<QByteArray> MakeLectureFile(const ServerContext& context, const fs
         folder != QStringLiteral("websvr/contents/common/") + LectureFolderPath(static_cast<qint32>(key))) {
         return std::nullopt;
     }
-    // A requested lecture has not been made yet: it has no file.
-    const auto rows = context.db.Query("SELECT lecture_type, lecture_name FROM lectures WHERE lecture_key = ? "
-                                       "AND content_type = ? AND status <> 'request'",
-                                       {key, match.captured(2).toStdString()});
+    // A requested lecture has not been made yet: it has no file. A lecture
+    // whose file was uploaded has that file only.
+    const auto rows =
+        context.db.Query("SELECT lecture_type, lecture_name FROM lectures WHERE lecture_key = ? "
+                         "AND content_type = ? AND status <> 'request' AND file_name = ''",
+                         {key, match.captured(2).toStdString()});
     if (rows.empty()) {
         return std::nullopt;
     }
@@ -293,7 +302,8 @@ std::optional<QByteArray> MakeLectureFile(const ServerContext& context, const fs
     const bool board = type == "e-ryx" || type == "c-ryx";
     const bool picture = type == "e-img" || type == "c-img";
     if (match.captured(3) == QLatin1String("ryx") && board) {
-        return BoardPackage(context, static_cast<qint32>(key), name, fileName);
+        return MakeBoardLecturePackage(QString::fromStdString(context.dataDir) + QStringLiteral("/work"),
+                                       static_cast<qint32>(key), name, fileName);
     }
     if (match.captured(3) == QLatin1String("png") && picture) {
         return PictureLecture(static_cast<qint32>(key), name);

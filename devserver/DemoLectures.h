@@ -30,8 +30,15 @@ bool IsLectureFilePath(const std::filesystem::path& relative);
 // lecture's package "<key>-<content type>.ryx" (encrypted with the lecture
 // password, holding "lectureinfo.xml" and the page folders with their
 // "pageinfo.xml", "bgimg.png" and data files) and the picture lecture's
-// "<key>-<content type>.png". nullopt for anything else, and for a lecture
-// whose status is "request" (not made yet).
+// "<key>-<content type>.png". nullopt for anything else, for a lecture
+// whose status is "request" (not made yet) and for one whose file was
+// uploaded (that file is the only one it has).
 std::optional<QByteArray> MakeLectureFile(const ServerContext& context, const std::filesystem::path& relative);
+
+// A recorded lecture's package as the recording tool leaves it, named
+// archiveName: three drawn pages of the lecture's name, packed with the
+// lecture password. It is assembled in a temporary folder below workRoot.
+std::optional<QByteArray> MakeBoardLecturePackage(const QString& workRoot, qint32 key, const QString& name,
+                                                  const QString& archiveName);
 
 } // namespace devserver

@@ -101,6 +101,7 @@ bool DevServer::Start(std::string* error) {
     RegisterLinkExamRoutes(*m_server, *m_context);
     RegisterPatternRoutes(*m_server, *m_context);
     RegisterSyncRoutes(*m_server, *m_context);
+    RegisterReportRoutes(*m_server, *m_context);
     // Last: the file area answers what no API route took.
     RegisterFileRoutes(*m_server, *m_context);
 

@@ -1,11 +1,16 @@
 #include "LocalStore.h"
 
+#include "DemoLectureWork.h"
+#include "DemoLectures.h"
 #include "DemoPictures.h"
 #include "Seed.h"
 #include "model/UserInfo.h"
 #include "platform/SafeFile.h"
+#include "store/Addressing.h"
 #include "store/FolderLayout.h"
+#include "store/LecturePackage.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +68,11 @@ public:
         }
         for (int i = 0; i < kDemoLocalExamCount; ++i) {
             if (!WriteExam(kDemoFirstLocalExamKey + i, kLocalExams[i], written)) {
+                return false;
+            }
+        }
+        for (const DemoProductionLecture& lecture : DemoProductionLectures()) {
+            if (lecture.recordedSeconds >= 0 && !WriteRecording(lecture, written)) {
                 return false;
             }
         }
@@ -159,6 +169,37 @@ private:
         description.insert("sbj_answer",
                            exam.options[1] == std::string_view("N") ? QString() : problem.shortAnswer);
         return WriteItem(folder, key, pictures, description, written);
+    }
+
+    // What the recording tool leaves in the user's lecture upload folder for
+    // a finished recording: the lecture's package, then its description.
+    bool WriteRecording(const DemoProductionLecture& lecture, int& written) {
+        const QString fileName = GetLectureFileName(lecture.contentType, lecture.key);
+        const QString path = m_layout.GetLectureUploadFolder() + QLatin1Char('/') + fileName;
+        if (QFileInfo::exists(LectureDatPath(path))) {
+            return true;
+        }
+        // Assembled in a temporary folder of its own, removed afterwards.
+        const std::optional<QByteArray> package =
+            MakeBoardLecturePackage(QDir::tempPath(), lecture.key, lecture.name, fileName);
+        if (!package) {
+            if (m_error) {
+                *m_error = QStringLiteral("the recording of lecture %1 could not be made").arg(lecture.key);
+            }
+            return false;
+        }
+        if (!WriteFileAtomically(path, *package, m_error)) {
+            return false;
+        }
+        if (!WriteLectureDat(path, lecture.name, lecture.contentType, lecture.recordedSeconds)) {
+            if (m_error) {
+                *m_error =
+                    QStringLiteral("the description of lecture %1 could not be written").arg(lecture.key);
+            }
+            return false;
+        }
+        ++written;
+        return true;
     }
 
     TUserInfo m_user;

@@ -12,12 +12,18 @@ namespace devserver {
 // "<key>-zoom-text.png") and exams ("local_exam/ek-<key>/": "<key>.dat" and,
 // for every answer kind the exam has, "<key>-examcard-<kind>.png" and
 // "<key>-examzoom-<kind>.png"); one of the exams uses one of the passages.
+// For the requested lectures whose recording the demo user has finished
+// (Seed.h), it writes what the recording tool leaves in the user's lecture
+// upload folder ("lecture/upload/"): the recorded lecture "B<key in nine
+// digits>.ryx" (an exam's) or "A<...>.ryx" (a concept's) and its description
+// beside it, "B<...>.dat" or "A<...>.dat" (lecture name, content type,
+// playing time in seconds, one a line).
 //
-// An item whose description is there already is left as it is, so running
-// it again changes nothing and keeps what the user changed; a missing item
-// is written again. Every file is written in one step, the description last.
+// An item or recording whose description is there already is left as it
+// is, so running it again changes nothing and keeps what the user changed; a
+// missing one is written again. Every file is written in one step, the description last.
 // Needs a QGuiApplication for the text of the pictures. itemsWritten, when
-// given, receives how many items were written.
+// given, receives how many items and recordings were written.
 bool WriteDemoLocalStore(const QString& roamingFolder, QString* error = nullptr, int* itemsWritten = nullptr);
 
 } // namespace devserver

@@ -2,13 +2,16 @@
 
 #include "DemoContent.h"
 #include "DemoExamParts.h"
+#include "DemoLectureWork.h"
 #include "DemoLinkExams.h"
+#include "DemoReports.h"
 #include "PasswordHash.h"
 #include "store/Packages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <iterator>
 
 namespace devserver {
 
@@ -39,6 +42,40 @@ void SeedUpdatePackages(const std::string& filesDir) {
     }
 }
 
+// The demo's other users: makers of lectures and staff who process content
+// error reports (Seed.h).
+struct DemoUser {
+    int key;
+    const char* id;
+    const char* name;
+};
+// clang-format off
+constexpr DemoUser kOtherUsers[] = {
+    {kDemoMakerKeys[0], "doyun", "이도윤"},       {kDemoMakerKeys[1], "haeun", "정하은"},
+    {kDemoMakerKeys[2], "jimin", "한지민"},       {kDemoMakerKeys[3], "sehoon", "오세훈"},
+    {kDemoReportStaffKeys[0], "seojun", "윤서준"}, {kDemoReportStaffKeys[1], "yerin", "장예린"},
+    {kDemoReportStaffKeys[2], "minho", "강민호"},
+};
+// clang-format on
+static_assert(std::size(kOtherUsers) == std::size(kDemoMakerKeys) + std::size(kDemoReportStaffKeys));
+
+// They log in with the demo password; one hash serves them all.
+void AddOtherUsers(Database& db) {
+    std::string hash;
+    for (const DemoUser& u : kOtherUsers) {
+        if (!db.Query("SELECT 1 FROM users WHERE user_key = ? OR user_id = ?",
+                      {std::int64_t{u.key}, std::string(u.id)})
+                 .empty()) {
+            continue;
+        }
+        if (hash.empty()) {
+            hash = HashPassword(kDemoPassword);
+        }
+        db.Exec("INSERT INTO users (user_key, user_id, user_name, password) VALUES (?, ?, ?, ?)",
+                {std::int64_t{u.key}, std::string(u.id), std::string(u.name), hash});
+    }
+}
+
 } // namespace
 
 void SeedDemo(Database& db, const std::string& filesDir) {
@@ -49,6 +86,7 @@ void SeedDemo(Database& db, const std::string& filesDir) {
                     {std::int64_t{kDemoUserKey}, std::string(kDemoUserId), std::string(kDemoUserName),
                      HashPassword(kDemoPassword)});
         }
+        AddOtherUsers(db);
         for (const char* name : {"manager", "ipm", "studybook", "ryxv"}) {
             db.Exec("INSERT OR IGNORE INTO versions (name, version) VALUES (?, ?)",
                     {std::string(name), std::string(kDemoVersion)});
@@ -59,6 +97,8 @@ void SeedDemo(Database& db, const std::string& filesDir) {
     SeedDemoContent(db);
     SeedDemoExamParts(db);
     SeedDemoLinkExams(db);
+    SeedDemoLectureWork(db);
+    SeedDemoReports(db);
 }
 
 } // namespace devserver

@@ -75,6 +75,61 @@ inline constexpr int kDemoSyncLinkExamWithoutLecture = 10040;
 inline constexpr int kDemoPatternWithLeaders = 4;
 inline constexpr int kDemoPatternWithoutLeaders = 5;
 
+// Lectures. Codes are "L" and the key in six digits (L003021); the lecture
+// screen searches them without the "L".
+// Demo users who make lectures besides the demo user (who makes them too).
+// Every demo user logs in with kDemoPassword.
+inline constexpr int kDemoMakerKeys[] = {7, 15, 31, 32};
+// 중학교 1학년 › 1. 수와 연산 › 최대공약수와 최소공배수: lectures of every
+// kind (video, recorded, image) for exams and concepts, in every status
+// (active, created, request, "-", inactive), by every demo maker; one page.
+inline constexpr int kDemoLectureMixFolder = 124;
+// 중학교 1학년 › 1. 수와 연산 › 정수와 유리수의 계산: exactly
+// kDemoManyLecturesCount lectures, two pages of the lecture screen.
+inline constexpr int kDemoManyLecturesFolder = 126;
+inline constexpr int kDemoManyLecturesCount = 60;
+// 고등 수학 › 수학Ⅰ › 1. 지수함수와 로그함수 › 지수와 로그: exams but no lecture.
+inline constexpr int kDemoNoLecturesFolder = 191;
+// The demo user's production list: lectures requested of it, numbered from
+// here on. kDemoProductionThisYearCount were requested this year (between
+// 1 January and today, by the server's clock), kDemoProductionLastYearCount
+// last year and kDemoProductionEarlierCount the year before; in the statuses
+// request, created, active and "-", recorded ones among the requested.
+inline constexpr int kDemoFirstProductionLectureKey = 5001;
+inline constexpr int kDemoProductionThisYearCount = 150;
+inline constexpr int kDemoProductionLastYearCount = 40;
+inline constexpr int kDemoProductionEarlierCount = 20;
+// Requested recorded lectures of this year whose recording is finished on
+// the demo user's computer (--local-store): the recording tool's package
+// "B<key in 9 digits>.ryx" (exam) or "A<key in 9 digits>.ryx" (concept) and
+// its ".dat" (line 1 the lecture name, line 3 the playing time in seconds)
+// in the user's lecture upload folder "<roaming>/quillfen/numira/1/<user
+// key>/lecture/upload". The zero-seconds one's .dat says 0 seconds: no
+// upload is offered for it.
+inline constexpr int kDemoFinishedExamRecording = 5001;
+inline constexpr int kDemoFinishedExamRecordingSeconds = 192;
+inline constexpr int kDemoFinishedConceptRecording = 5002;
+inline constexpr int kDemoFinishedConceptRecordingSeconds = 75;
+inline constexpr int kDemoZeroSecondsRecording = 5003; // a concept lecture
+inline constexpr int kDemoRecordingCount = 3;          // the three above
+// A requested recorded exam lecture of this year still to be recorded:
+// nothing of it in the upload folder.
+inline constexpr int kDemoUnrecordedLecture = 5004;
+
+// Content error reports. Staff who process them besides the demo user.
+inline constexpr int kDemoReportStaffKeys[] = {21, 22, 23};
+// Every report; each staff member has reports in every status.
+inline constexpr int kDemoReportCount = 205;
+// The demo user has exactly this many open reports (writed, inprocess,
+// hold: the "처리할 CS" list), three pages of the report screen.
+inline constexpr int kDemoOpenReportsOfDemoUser = 120;
+// Reports of several reporters (of different kinds) about one link exam,
+// all processed by the demo user.
+inline constexpr char kDemoSharedReportCode[] = "N00010023";
+inline constexpr int kDemoSharedReportCodeCount = 4;
+// A report with comments of its reporter and of the staff.
+inline constexpr int kDemoCommentedReport = 1;
+
 // Adds the demo content that is not there yet (rows in the database, files
 // in the file area below filesDir); running it again changes nothing.
 void SeedDemo(Database& db, const std::string& filesDir);

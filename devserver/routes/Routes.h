@@ -43,5 +43,6 @@ void RegisterExamInfoRoutes(httplib::Server& server, ServerContext& context);
 void RegisterLinkExamRoutes(httplib::Server& server, ServerContext& context);
 void RegisterPatternRoutes(httplib::Server& server, ServerContext& context);
 void RegisterSyncRoutes(httplib::Server& server, ServerContext& context);
+void RegisterReportRoutes(httplib::Server& server, ServerContext& context);
 
 } // namespace devserver

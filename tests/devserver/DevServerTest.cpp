@@ -141,12 +141,14 @@ TEST(DevServer, RestartKeepsDataAndCertificate) {
     options.seedDemo = true;
     options.logRequests = false;
     QByteArray firstCa;
+    devserver::Value users;
     {
         devserver::DevServer first(options);
         std::string error;
         ASSERT_TRUE(first.Start(&error)) << error;
         first.db().Exec("INSERT INTO users (user_key, user_id, user_name, password) VALUES (99, 'extra', 'x', ?)",
                         {devserver::HashPassword("pw")});
+        users = first.db().Query("SELECT COUNT(*) FROM users").at(0).at(0);
         QFile ca(QString::fromStdString(first.caFile()));
         ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
         firstCa = ca.readAll();
@@ -156,7 +158,10 @@ TEST(DevServer, RestartKeepsDataAndCertificate) {
     devserver::DevServer second(options);
     std::string error;
     ASSERT_TRUE(second.Start(&error)) << error;
-    EXPECT_EQ(second.db().Query("SELECT COUNT(*) FROM users").at(0).at(0), devserver::Value(std::int64_t{2}));
+    // The added user is still there and the demo's were not added again.
+    EXPECT_EQ(second.db().Query("SELECT COUNT(*) FROM users").at(0).at(0), users);
+    EXPECT_EQ(second.db().Query("SELECT COUNT(*) FROM users WHERE user_id = 'extra'").at(0).at(0),
+              devserver::Value(std::int64_t{1}));
     QFile ca(QString::fromStdString(second.caFile()));
     ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
     EXPECT_EQ(ca.readAll(), firstCa);

@@ -4,6 +4,11 @@
 #include "Seed.h"
 #include "model/Json.h"
 #include "model/Records.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "store/Addressing.h"
+#include "store/LecturePackage.h"
+#include "store/Packages.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,6 +34,10 @@ QString UserFolder(const QString& root) {
 
 QString PassageFolder(const QString& root, qint64 key) {
     return u"%1/local_examtext/etk-%2"_s.arg(UserFolder(root)).arg(key);
+}
+
+QString UploadFolder(const QString& root) {
+    return UserFolder(root) + u"/lecture/upload"_s;
 }
 
 QString ExamFolder(const QString& root, qint64 key) {
@@ -167,7 +176,8 @@ TEST(LocalStore, ASecondRunChangesNothingAndBringsBackOnlyWhatIsMissing) {
     QString error;
     int written = -1;
     ASSERT_TRUE(devserver::WriteDemoLocalStore(root, &error, &written)) << error.toStdString();
-    EXPECT_EQ(written, devserver::kDemoLocalPassageCount + devserver::kDemoLocalExamCount);
+    EXPECT_EQ(written, devserver::kDemoLocalPassageCount + devserver::kDemoLocalExamCount +
+                           devserver::kDemoRecordingCount);
     const std::map<QString, FileState> first = Snapshot(root);
     ASSERT_FALSE(first.empty());
 
@@ -187,14 +197,22 @@ TEST(LocalStore, ASecondRunChangesNothingAndBringsBackOnlyWhatIsMissing) {
     const QByteArray changed = FirstLine(editedDat);
     const qint64 removed = devserver::kDemoFirstLocalPassageKey + 2;
     ASSERT_TRUE(QDir(PassageFolder(root, removed)).removeRecursively());
+    // A recording whose description is gone (its package may be half
+    // written) is written again; its package is packed anew, with an
+    // encryption header of its own.
+    const QString recording = u"%1/A%2.ryx"_s.arg(UploadFolder(root))
+                                  .arg(devserver::kDemoFinishedConceptRecording, 9, 10, QChar('0'));
+    ASSERT_TRUE(QFile::remove(LectureDatPath(recording)));
     ASSERT_TRUE(devserver::WriteDemoLocalStore(root, &error, &written)) << error.toStdString();
-    EXPECT_EQ(written, 1);
+    EXPECT_EQ(written, 2);
     EXPECT_EQ(FirstLine(editedDat), changed);
     const std::map<QString, FileState> restored = Snapshot(root);
     for (const auto& [path, state] : first) {
         if (path != editedDat) {
             ASSERT_TRUE(restored.count(path)) << path.toStdString();
-            EXPECT_EQ(restored.at(path).content, state.content) << path.toStdString();
+            if (path != recording) {
+                EXPECT_TRUE(restored.at(path).content == state.content) << path.toStdString();
+            }
         }
     }
     EXPECT_EQ(restored.size(), first.size());
@@ -212,4 +230,69 @@ TEST(LocalStore, ASecondRunChangesNothingAndBringsBackOnlyWhatIsMissing) {
     std::string startError;
     EXPECT_FALSE(server.Start(&startError));
     EXPECT_NE(startError.find("local store"), std::string::npos) << startError;
+}
+
+TEST(LocalStore, FinishedRecordingsOfRequestedLecturesLieInTheUploadFolder) {
+    QTemporaryDir temp;
+    const QString root = temp.filePath(u"roaming"_s);
+    devserver::DevServerOptions options;
+    options.port = 0;
+    options.dataDir = temp.filePath(u"server"_s).toStdString();
+    options.logRequests = false;
+    options.seedDemo = true;
+    options.localStoreDir = root.toStdString();
+    devserver::DevServer server(options);
+    std::string startError;
+    ASSERT_TRUE(server.Start(&startError)) << startError;
+
+    const struct {
+        qint64 key;
+        const char* contentType;
+        int seconds; // -1: nothing in the folder
+    } cases[] = {
+        {devserver::kDemoFinishedExamRecording, "exam", devserver::kDemoFinishedExamRecordingSeconds},
+        {devserver::kDemoFinishedConceptRecording, "concept",
+         devserver::kDemoFinishedConceptRecordingSeconds},
+        {devserver::kDemoZeroSecondsRecording, "concept", 0},
+        {devserver::kDemoUnrecordedLecture, "exam", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        // The lecture on the server: a recorded lecture requested of the demo
+        // user this year.
+        const devserver::Row lecture = server.db()
+                                           .Query("SELECT lecture_name, lecture_type, status, make_user_key, "
+                                                  "request_datetime FROM lectures "
+                                                  "WHERE lecture_key = ?",
+                                                  {std::int64_t{c.key}})
+                                           .at(0);
+        const QString name = QString::fromStdString(devserver::AsText(lecture[0]));
+        EXPECT_EQ(devserver::AsText(lecture[1]), std::string(c.contentType) == "exam" ? "e-ryx" : "c-ryx");
+        EXPECT_EQ(devserver::AsText(lecture[2]), "request");
+        EXPECT_EQ(devserver::AsInt(lecture[3]), devserver::kDemoUserKey);
+        EXPECT_TRUE(QString::fromStdString(devserver::AsText(lecture[4]))
+                        .startsWith(QString::number(Clock::Today().year())));
+
+        const QString file = UploadFolder(root) + u'/' +
+                             GetLectureFileName(QLatin1String(c.contentType), static_cast<qint32>(c.key));
+        const QString dat = LectureDatPath(file);
+        if (c.seconds < 0) {
+            EXPECT_FALSE(QFileInfo::exists(file) || QFileInfo::exists(dat));
+            continue;
+        }
+        // Read as the production screen reads it.
+        EXPECT_EQ(ReadLectureDat(dat, u"lecture_name"_s), name);
+        EXPECT_EQ(ReadLectureDat(dat, u"play_seconds"_s), QString::number(c.seconds));
+        // A recorded lecture the viewer can play and the screen can upload.
+        QTemporaryDir unpacked;
+        const QString copy = unpacked.filePath(QFileInfo(file).fileName());
+        ASSERT_TRUE(QFile::copy(file, copy));
+        QString error;
+        ASSERT_TRUE(UnzipPackage(copy, GetLecturePassword(DefaultSettings()), true, &error))
+            << error.toStdString();
+        QFile info(unpacked.filePath(u"lectureinfo.xml"_s));
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(info.readAll()).count(u"<page "_s), 3);
+    }
+    EXPECT_EQ(QDir(UploadFolder(root)).entryList(QDir::Files).size(), 2 * devserver::kDemoRecordingCount);
 }
