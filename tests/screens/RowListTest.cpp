@@ -38,6 +38,8 @@ TEST(RowList, TitleRowAndRowsShareTheColumns) {
     lecture.play_seconds = 75;
     row.LoadFrame(&lecture, false, 0);
     row.ShowSelectMark(true);
+    list.resize(1500, 200);
+    list.show();
     for (const int width : {1000, 1400}) {
         SCOPED_TRACE(width);
         header.resize(width, TColumnHeader::kHeight);

@@ -110,7 +110,7 @@ void TFrameLecture::btnAction2Click() {
     if (!lectureInfo) {
         return;
     }
-    if (btnAction2->text() == "업로드"_L1) {
+    if (btnAction2->text() == u"업로드"_s) {
         UploadLecture();
         return;
     }

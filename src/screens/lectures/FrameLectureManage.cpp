@@ -92,8 +92,11 @@ TFrameLectureManage::~TFrameLectureManage() = default;
 // ---- listing -----------------------------------------------------------------------------
 
 void TFrameLectureManage::ListFolderContent(TCategoryInfo& folder) {
+    // The side column shows the makers of the folder's lectures.
     if (GetLectureList(folder.cl_key) && m_lectures->list().count() > 0) {
         GetLectureMakeUserList(folder.cl_key);
+    } else {
+        m_makers->Clear();
     }
 }
 
@@ -174,7 +177,7 @@ void TFrameLectureManage::menuItemDeleteLectureClick() {
 }
 
 void TFrameLectureManage::onClickAction2(TFrameLecture* row, const QString& caption) {
-    if (caption != "강의삭제"_L1 || !row->lectureInfo) {
+    if (caption != u"강의삭제"_s || !row->lectureInfo) {
         return;
     }
     if (DeleteLectureInfo(QJsonArray{QJsonObject{{u"lecture_key"_s, row->lectureInfo->lecture_key}}})) {

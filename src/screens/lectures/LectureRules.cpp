@@ -116,7 +116,7 @@ TLectureButtons LectureRowButtons(TLectureFrameType type, const TLectureInfo& le
     return {u"강의실행"_s, QString()};
 }
 
-bool IsInspectionCaption(const QString& caption) { return caption == "요청취소"_L1 || caption == "검수확인"_L1; }
+bool IsInspectionCaption(const QString& caption) { return caption == u"요청취소"_s || caption == u"검수확인"_s; }
 
 std::unique_ptr<TLectureMaker> ReadLectureMaker(const TJsonRef& object) {
     auto maker = std::make_unique<TLectureMaker>();
