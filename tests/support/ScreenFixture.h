@@ -59,6 +59,10 @@ public:
         lastPoint = pt;
     }
     void OpenFolder(const QString& path) override { calls << u"OpenFolder %1"_s.arg(path); }
+    bool ShowFormCsInfo(const TCsInfo& report) override {
+        calls << u"ShowFormCsInfo %1"_s.arg(report.cs_key);
+        return csInfoResult;
+    }
     qint32 ShowFormSelectedPat() override {
         calls << u"ShowFormSelectedPat"_s;
         return selectedPat;
@@ -77,6 +81,8 @@ public:
     // an empty function stands for Cancel.
     std::deque<std::function<std::unique_ptr<TCategoryInfo>(const TCategoryInfo&)>> addCategAnswers;
     int examInfoResult = 0;
+    // Whether the report dialog closes with OK.
+    bool csInfoResult = false;
     // The pattern chosen in the pattern dialog (0: cancelled).
     qint32 selectedPat = 0;
     // Where the last dialog was asked to open.

@@ -1,0 +1,122 @@
+#include "CardScreenFixture.h"
+#include "LocalStore.h"
+#include "Seed.h"
+#include "model/DateUtils.h"
+#include "screens/lectures/FrameMakeLecture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRows = u"scrollBoxLecture"_s;
+
+class ProductionScreen : public ::testing::Test, public TCardScreenFixture<TFrameMakeLecture> {
+protected:
+    void SetUp() override {
+        // The demo user's finished recordings lie in its upload folder.
+        QString error;
+        ASSERT_TRUE(devserver::WriteDemoLocalStore(settings.dataFolder, &error)) << error.toStdString();
+        MakeScreen();
+        ASSERT_TRUE(driver->WaitBuilt());
+    }
+
+    std::vector<TFrameLecture*> Rows() const { return driver->Cards<TFrameLecture>(kRows); }
+    // The row of a lecture on the page shown, or nullptr.
+    TFrameLecture* RowOf(qint32 key) const {
+        for (TFrameLecture* row : Rows()) {
+            if (row->lectureInfo->lecture_key == key) {
+                return row;
+            }
+        }
+        return nullptr;
+    }
+    QString Status(qint32 lecture) {
+        return QString::fromStdString(devserver::AsText(
+            harness.server().db().Query("SELECT status FROM lectures WHERE lecture_key = ?", {lecture}).at(0).at(0)));
+    }
+};
+
+} // namespace
+
+TEST_F(ProductionScreen, ThisYearsRequestsGoAHundredAPageTurnedByTheArrows) {
+    // The user's own maker card, current.
+    const auto makers = driver->Cards<TFrameLectureMakeUser>(u"scrollBoxLectureMakeUser"_s);
+    ASSERT_EQ(makers.size(), 1u);
+    EXPECT_EQ(makers[0]->userKey, devserver::kDemoUserKey);
+    EXPECT_TRUE(makers[0]->current);
+    EXPECT_EQ(makers[0]->objectName(), u"frameLectureMakeUser_%1"_s.arg(devserver::kDemoUserKey));
+
+    EXPECT_EQ(driver->Find<QWidget>(u"btnYear1"_s)->property("text").toString(),
+              QString::number(screen->searchYear()));
+    ASSERT_EQ(Rows().size(), 100u);
+    EXPECT_EQ(Rows()[0]->objectName(), u"frameLectureMake0"_s);
+    EXPECT_EQ(Rows()[1]->y() - Rows()[0]->y(), 33);
+    EXPECT_EQ(driver->Text(u"panelLectureStatus0Count"_s), QString::number(devserver::kDemoProductionThisYearCount));
+    EXPECT_EQ(driver->Text(u"labelLectureTitle9"_s), u"요청일"_s);
+
+    // The page buttons only show the pages.
+    EXPECT_EQ(driver->PageButtons(kRows), (QList<int>{1, 2}));
+    driver->ClickPage(2, kRows);
+    EXPECT_EQ(driver->CurrentPage(kRows), 1);
+    EXPECT_EQ(Rows().size(), 100u);
+    driver->Click(u"imageNextPage"_s);
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(driver->CurrentPage(kRows), 2);
+    EXPECT_EQ(static_cast<int>(Rows().size()), devserver::kDemoProductionThisYearCount - 100);
+
+    // Another year lists that year's requests.
+    driver->Click(u"btnYear2"_s);
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(static_cast<int>(Rows().size()), devserver::kDemoProductionLastYearCount);
+}
+
+TEST_F(ProductionScreen, FinishedRecordingsAreOfferedForUpload) {
+    struct Case {
+        qint32 lecture;
+        const char* first;
+        const char* second;  // empty: hidden
+        const char* time;
+    } cases[] = {
+        {devserver::kDemoFinishedExamRecording, "강의실행", "업로드", "03분 12초"},
+        {devserver::kDemoFinishedConceptRecording, "강의실행", "업로드", "01분 15초"},
+        {devserver::kDemoZeroSecondsRecording, "강의제작", "", nullptr},
+        {devserver::kDemoUnrecordedLecture, "강의제작", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lecture);
+        TFrameLecture* row = RowOf(c.lecture);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->btnAction1->text(), QString::fromUtf8(c.first));
+        EXPECT_EQ(row->btnAction2->isVisible(), *c.second != '\0');
+        if (*c.second) {
+            EXPECT_EQ(row->btnAction2->text(), QString::fromUtf8(c.second));
+        }
+        if (c.time) {
+            EXPECT_EQ(row->findChild<QLabel*>(u"labelPlayTime"_s)->text(), QString::fromUtf8(c.time));
+        }
+    }
+}
+
+TEST_F(ProductionScreen, AnUploadedRecordingIsCreated) {
+    TFrameLecture* row = RowOf(devserver::kDemoFinishedConceptRecording);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(Status(devserver::kDemoFinishedConceptRecording), u"request"_s);
+    QTest::mouseClick(row->btnAction2, Qt::LeftButton);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(Status(devserver::kDemoFinishedConceptRecording), u"created"_s);
+    EXPECT_EQ(row->lectureInfo->status, u"created"_s);
+    EXPECT_EQ(row->btnAction1->text(), u"강의실행"_s);
+    EXPECT_FALSE(row->btnAction2->isVisible());
+    EXPECT_EQ(row->findChild<QLabel*>(u"labelUpdateDate"_s)->text(), Today());
+    EXPECT_EQ(harness.server()
+                  .db()
+                  .Query("SELECT play_seconds FROM lectures WHERE lecture_key = ?",
+                         {devserver::kDemoFinishedConceptRecording})
+                  .at(0)
+                  .at(0),
+              devserver::Value(std::int64_t{devserver::kDemoFinishedConceptRecordingSeconds}));
+}
