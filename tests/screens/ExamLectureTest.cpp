@@ -7,6 +7,7 @@
 #include "screens/exams/FrameExamManage.h"
 #include "screens/lectures/FormImageLecture.h"
 #include "store/FileUtils.h"
+#include "model/CodeTables.h"
 #include "tools/LecturePlayback.h"
 
 #include <QContextMenuEvent>
@@ -81,7 +82,7 @@ protected:
 
 } // namespace
 
-TEST_F(ExamLecture, TheMenuPlaysAPresentLectureTheOtherItemsAreGreyed) {
+TEST_F(ExamLecture, TheMenuPlaysChangesAddsAndRemovesTheLectureOfALevel) {
     const auto [exam, base] = ExamWithBase("e-mp4", "AND e.hint_lecture = 0");
     TFrameExam* card = CardOf(exam);
     ASSERT_NE(card, nullptr);
@@ -95,32 +96,56 @@ TEST_F(ExamLecture, TheMenuPlaysAPresentLectureTheOtherItemsAreGreyed) {
             },
             choose);
     };
-    EXPECT_EQ(menuOn("imageBaseLecture", u"menuItemExecuteLecture"_s), QStringList{u"menuItemExecuteLecture"_s});
+    // A present lecture is played, changed or removed; an empty slot gets one.
+    EXPECT_EQ(menuOn("imageBaseLecture", u"menuItemExecuteLecture"_s),
+              (QStringList{u"menuItemExecuteLecture"_s, u"menuItemChangeLecture"_s, u"menuItemDeleteLecture"_s}));
     EXPECT_EQ(shell.calls, QStringList{u"GetLectureInfoAfterPlay %1 %2 lecdef exam"_s.arg(base).arg(exam)});
     // A video plays nothing and says nothing.
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(menuOn("imageHintLecture", QString()),
+              (QStringList{u"menuItemAddNewLecture"_s, u"menuItemSelectLecture"_s}));
 
-    // Without a lecture nothing of the menu can be chosen; every item is
-    // shown, greyed.
-    EXPECT_EQ(menuOn("imageHintLecture", QString()), QStringList{});
-    QStringList items;
-    QTimer::singleShot(0, [&items] {
-        QMenu* menu = nullptr;
-        (void)QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
-                              2000);
-        if (menu) {
-            for (QAction* action : menu->actions()) {
-                items << action->text() + (action->isEnabled() ? u""_s : u" (greyed)"_s);
-            }
-            menu->close();
-        }
-    });
+    // A new lecture: the dialog's result shows on the card.
+    shell.calls.clear();
+    shell.addLectureResult = uR"({"lecture_key":99999})"_s;
+    menuOn("imageHintLecture", u"menuItemAddNewLecture"_s);
+    EXPECT_EQ(shell.calls, QStringList{u"ShowFormAddNewLecture %1 exam %2"_s.arg(exam).arg(kLectureLevelThird)});
+    EXPECT_LT(Icon(card, "imageHintLecture")->imageIndex, 3);
+
+    // Another lecture for the base slot: what the dialog linked shows.
+    shell.calls.clear();
+    shell.selectLecture = [](TLectureOwner item, int) { (*std::get_if<TExamInfo*>(&item))->base_lecture = 0; };
+    menuOn("imageBaseLecture", u"menuItemChangeLecture"_s);
+    EXPECT_EQ(shell.calls, QStringList{u"ShowFormSelectLecture %1 exam %2"_s.arg(exam).arg(kLectureLevelBase)});
+    EXPECT_GE(Icon(card, "imageBaseLecture")->imageIndex, 3);
+}
+
+TEST_F(ExamLecture, RemovingALectureUndoesItsLinkOnTheServer) {
+    const auto [exam, base] = ExamWithBase("e-img");
+    TFrameExam* card = CardOf(exam);
+    ASSERT_NE(card, nullptr);
+    const auto matched = [&] {
+        return devserver::AsInt(harness.server()
+                                    .db()
+                                    .Query("SELECT COUNT(*) FROM lecture_matches WHERE content_type = 'exam' AND "
+                                           "content_key = ? AND lecture_key = ?",
+                                           {exam, base})
+                                    .at(0)
+                                    .at(0));
+    };
+    ASSERT_EQ(matched(), 1);
     TCardImage* image = Icon(card, "imageBaseLecture");
-    QContextMenuEvent event(QContextMenuEvent::Mouse, image->rect().center(), image->mapToGlobal(image->rect().center()));
-    QApplication::sendEvent(image, &event);
-    EXPECT_EQ(items,
-              (QStringList{u"신규강의 추가 (greyed)"_s, u"기존강의 추가 (greyed)"_s, u"강의 보기"_s,
-                           u"다른 강의로 변경 (greyed)"_s, u"강의 삭제 (greyed)"_s}));
+    TScreenDriver::ChooseFromMenu(
+        [&] {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, image->rect().center(),
+                                    image->mapToGlobal(image->rect().center()));
+            QApplication::sendEvent(image, &event);
+        },
+        u"menuItemDeleteLecture"_s);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(matched(), 0);
+    EXPECT_EQ(card->examInfo->base_lecture, 0);
+    EXPECT_GE(image->imageIndex, 3);
 }
 
 TEST_F(ExamLecture, ABoardLectureIsFetchedUnpackedAndHandedToTheViewer) {

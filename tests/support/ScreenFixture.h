@@ -59,6 +59,24 @@ public:
         lastPoint = pt;
     }
     void OpenFolder(const QString& path) override { calls << u"OpenFolder %1"_s.arg(path); }
+    QString ShowFormAddNewLecture(TLectureOwner item, const QString& contentType, QPoint, int level) override {
+        calls << u"ShowFormAddNewLecture %1 %2 %3"_s.arg(OwnerKey(item)).arg(contentType).arg(level);
+        return addLectureResult;
+    }
+    QString ShowFormSelectLecture(TLectureOwner item, const QString& contentType, int level) override {
+        calls << u"ShowFormSelectLecture %1 %2 %3"_s.arg(OwnerKey(item)).arg(contentType).arg(level);
+        if (selectLecture) {
+            selectLecture(item, level);
+        }
+        return {};
+    }
+    static qint32 OwnerKey(const TLectureOwner& item) {
+        if (const auto* exam = std::get_if<TExamInfo*>(&item)) {
+            return *exam ? (*exam)->exam_key : 0;
+        }
+        const auto* concept_ = std::get_if<TConceptInfo*>(&item);
+        return *concept_ ? (*concept_)->concept_key : 0;
+    }
     bool ShowFormCsInfo(const TCsInfo& report) override {
         calls << u"ShowFormCsInfo %1"_s.arg(report.cs_key);
         return csInfoResult;
@@ -83,6 +101,9 @@ public:
     int examInfoResult = 0;
     // Whether the report dialog closes with OK.
     bool csInfoResult = false;
+    // What the add-lecture dialog returns; what the selection dialog does.
+    QString addLectureResult;
+    std::function<void(TLectureOwner, int)> selectLecture;
     // The pattern chosen in the pattern dialog (0: cancelled).
     qint32 selectedPat = 0;
     // Where the last dialog was asked to open.
