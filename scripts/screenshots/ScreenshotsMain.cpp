@@ -23,6 +23,13 @@
 #include "screens/linkexams/FrameLinkExamManage.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "screens/lectures/FormImageLecture.h"
+#include "screens/lectures/FormAddLecture.h"
+#include "screens/lectures/FormSelectLecture.h"
+#include "screens/lectures/FrameLectureManage.h"
+#include "screens/lectures/FrameMakeLecture.h"
+#include "screens/reports/FormCsInfo.h"
+#include "screens/reports/FrameCsManage.h"
+#include "model/JsonRead.h"
 #include "screens/linkexams/FrameExamBatch.h"
 #include "screens/linkexams/FormAddPat.h"
 #include "screens/linkexams/FormSelectedPat.h"
@@ -346,6 +353,102 @@ int main(int argc, char** argv) {
                                  }); }, 8000);
         }
         ok = Save(&window, out, QStringLiteral("patterns-unit")) && ok;
+    }
+    // The lecture screen on the demo folder of every kind and status, three
+    // lectures in the cart, a maker chosen.
+    window.menuButton(TScreenKind::LectureManage)->click();
+    if (auto* lectures = window.findChild<TFrameLectureManage*>()) {
+        TScreenDriver driver(lectures);
+        driver.OpenPath(FolderPath(server.db(), devserver::kDemoLectureMixFolder));
+        driver.WaitBuilt();
+        for (int slot : {1, 2, 4}) {
+            driver.ClickSelect(slot);
+        }
+        const auto makers = driver.Cards(QStringLiteral("scrollBoxLectureMakeUser"));
+        if (!makers.empty()) {
+            QTest::mouseClick(makers.front(), Qt::LeftButton);
+        }
+        ok = Save(&window, out, QStringLiteral("lectures-folder")) && ok;
+        driver.Key(Qt::Key_Escape);
+    }
+    // The maker's production screen: this year's requests, finished
+    // recordings offered for upload.
+    window.menuButton(TScreenKind::MakeLecture)->click();
+    if (auto* production = window.findChild<TFrameMakeLecture*>()) {
+        TScreenDriver driver(production);
+        driver.WaitBuilt();
+        ok = Save(&window, out, QStringLiteral("lectures-production")) && ok;
+    }
+    // The error report screen: the open reports of the signed-in user, two
+    // in the cart.
+    window.menuButton(TScreenKind::ContentCs)->click();
+    if (auto* reports = window.findChild<TFrameCsManage*>()) {
+        TScreenDriver driver(reports);
+        driver.Click(QStringLiteral("btnProcessCs"));
+        driver.WaitBuilt();
+        driver.ClickSelect(0);
+        driver.ClickSelect(2);
+        ok = Save(&window, out, QStringLiteral("reports-open")) && ok;
+        driver.Key(Qt::Key_Escape);
+    }
+    // The report dialog: a report of four reporters answered with a result
+    // button; and a report with comments, the comment panel open.
+    const auto reportDialog = [&](qint64 key, const QString& name) {
+        const auto code = server.db().Query("SELECT cs_code FROM content_reports WHERE cs_key = ?", {key});
+        TPostResult found;
+        context.api.PostRequest(
+            context.api.Url(QString::fromLatin1(kReportApi) + QStringLiteral("getHOContentsReportInfo.json")),
+            AddStrParam(QStringLiteral("pCsCode"),
+                        code.empty() ? QString() : QString::fromStdString(devserver::AsText(code[0][0])), QString()),
+            QStringLiteral("form"), found, true);
+        for (const TJsonRef object : found.value()["contentReportArray"]) {
+            if (JsonInt(object, "cs_key") != key) {
+                continue;
+            }
+            std::unique_ptr<TCsInfo> report = ReadCsInfo(object);
+            report->comment_cnt = JsonInt(object, "comment_cnt");
+            TFormCsInfo dialog(context.session, window.icons(), &window);
+            dialog.LoadForm(*report);
+            dialog.show();
+            if (report->comment_cnt > 0) {
+                dialog.btnCommentClick();
+            } else {
+                dialog.OnClickProcContent(3);
+            }
+            ok = Save(&dialog, out, name) && ok;
+        }
+    };
+    {
+        const auto first = server.db().Query("SELECT MIN(cs_key) FROM content_reports WHERE cs_code = ?",
+                                             {std::string(devserver::kDemoSharedReportCode)});
+        reportDialog(first.empty() ? 0 : devserver::AsInt(first[0][0]), QStringLiteral("dialog-csinfo"));
+        reportDialog(devserver::kDemoCommentedReport, QStringLiteral("dialog-csinfo-comments"));
+    }
+    {
+        const auto rows = server.db().Query("SELECT exam_key, exam_name, cl_key FROM exams WHERE cl_key = ? LIMIT 1",
+                                            {std::int64_t{devserver::kDemoLectureMixFolder}});
+        TExamInfo exam;
+        if (!rows.empty()) {
+            exam.exam_key = static_cast<qint32>(devserver::AsInt(rows[0][0]));
+            exam.exam_name = QString::fromStdString(devserver::AsText(rows[0][1]));
+            exam.cl_key = static_cast<qint32>(devserver::AsInt(rows[0][2]));
+        }
+        {
+            TFormAddLecture dialog(context.session, window.icons(), &window);
+            dialog.LoadForm(&exam, QStringLiteral("exam"), 12);
+            dialog.SetLectureType(QStringLiteral("mp4"));
+            dialog.show();
+            ok = Save(&dialog, out, QStringLiteral("dialog-addlecture")) && ok;
+        }
+        {
+            TScreenContext screens{context.session, window, window.icons()};
+            TFormSelectLecture dialog(screens, &window);
+            dialog.resize(1300, 760);
+            dialog.show();
+            dialog.LoadForm(&exam, QStringLiteral("exam"), 12);
+            TScreenDriver(&dialog.list()).WaitBuilt();
+            ok = Save(&dialog, out, QStringLiteral("dialog-selectlecture")) && ok;
+        }
     }
     {
         TFormSelectedPat dialog(context.session, window, window.icons(), &window);

@@ -68,11 +68,11 @@ TEST_F(LectureScreen, AFolderShowsItsLecturesAsRowsWithTheirCountsAndMakers) {
     }
     EXPECT_FALSE(RowWithStatus(u"-"_s)->btnAction2->isVisible());
 
-    // The makers of the folder's lectures, in two columns.
+    // The makers of the folder's lectures, one card under the other.
     const auto makers = Makers();
     ASSERT_GE(makers.size(), 2u);
-    EXPECT_EQ(makers[1]->y(), makers[0]->y());
-    EXPECT_GT(makers[1]->x(), makers[0]->x());
+    EXPECT_EQ(makers[1]->x(), makers[0]->x());
+    EXPECT_EQ(makers[1]->y(), makers[0]->y() + TFrameLectureMakeUser::kHeight + 5);
     EXPECT_TRUE(makers[0]->objectName().startsWith(u"frameLectureMakeUser"_s));
 
     // The filter rows count the folder's lectures; a panel narrows the list.

@@ -212,7 +212,8 @@ TEST_F(ReportDialog, TheReportersOfOneContentAndTheAnswer) {
     for (int i = 0; i < devserver::kDemoSharedReportCodeCount; ++i) {
         auto* button = dialog.findChild<QToolButton*>(u"btnUser%1"_s.arg(i));
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->geometry(), QRect((i % 5) * 66 + 8, (i / 5) * 27 + 3, 60, 24));
+        EXPECT_EQ(button->geometry(),
+                  QRect((i % 5) * (TFormCsInfo::kUserButtonWidth + 6) + 8, (i / 5) * 27 + 3, TFormCsInfo::kUserButtonWidth, 24));
         EXPECT_EQ(button->text(), dialog.reports()[static_cast<size_t>(i)]->write_user_name);
     }
     EXPECT_EQ(dialog.shownIndex(), 0);

@@ -11,11 +11,12 @@
 using namespace Qt::StringLiterals;
 
 // One table lays out the title row and every row: 3 pixels before each
-// column, widths in percent of the list, labels a pixel narrower than their
-// column, pictures centred in it; both follow the list's width.
+// column, widths in percent of what the gaps leave, labels a pixel narrower
+// than their column, pictures centred in it; both follow the list's width.
 TEST(RowList, TitleRowAndRowsShareTheColumns) {
     const TColumns columns = LectureColumns(TLectureFrameType::Manage);
-    const std::vector<TColumnTable::TSpan> spans = columns->Spans(1000);
+    // 1039 pixels: 13 gaps of 3 leave 1000.
+    const std::vector<TColumnTable::TSpan> spans = columns->Spans(1039);
     ASSERT_EQ(spans.size(), 12u);
     EXPECT_EQ(spans[0].left, 3);
     EXPECT_EQ(spans[0].width, 30);
@@ -23,6 +24,11 @@ TEST(RowList, TitleRowAndRowsShareTheColumns) {
     EXPECT_EQ(spans[7].width, 300);
     for (size_t c = 1; c < spans.size(); ++c) {
         EXPECT_EQ(spans[c].left, spans[c - 1].left + spans[c - 1].width + 3) << c;
+    }
+    // However narrow the list, the last column ends inside it.
+    for (const int width : {400, 733, 1000}) {
+        const auto narrow = columns->Spans(width);
+        EXPECT_LE(narrow.back().left + narrow.back().width, width) << width;
     }
 
     TScreenFixture fixture;

@@ -160,6 +160,10 @@ void TCardPager::Finish() {
     m_progress->hide();
     m_area->show();
     m_building = false;
+    if (m_options.columns) {
+        // The scroll bar may have come or gone while the rows were built.
+        FitRows();
+    }
 }
 
 void TCardPager::Place(int slot) {

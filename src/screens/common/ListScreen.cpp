@@ -30,6 +30,7 @@ void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
     m_search = layout.search;
     m_f5AlwaysReloadsTree = layout.f5AlwaysReloadsTree;
     m_treeFetchedOnLoad = layout.treeFetchedOnLoad;
+    m_firstRowLeft = layout.firstFilterOnOwnRow ? layout.firstRowFilters : 0;
 
     auto* root = new QHBoxLayout(this);
     m_rootLayout = root;
@@ -136,8 +137,9 @@ void TCardListScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void TCardListScreen::AddFilterRow(QWidget* row) {
-    if (m_firstFilterRow && m_firstFilterRow->count() == 1) {
-        m_firstFilterRow->insertWidget(0, row);
+    if (m_firstFilterRow && m_firstRowLeft > 0) {
+        m_firstFilterRow->insertWidget(m_firstFilterRow->count() - 1, row);
+        --m_firstRowLeft;
         return;
     }
     m_filterLayout->addWidget(row);

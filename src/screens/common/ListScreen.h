@@ -73,6 +73,8 @@ struct TListScreenLayout {
     // filter rows lead the second row, before the cart and the buttons (for a
     // card column too narrow for everything side by side).
     bool firstFilterOnOwnRow = false;
+    // With firstFilterOnOwnRow: how many filter rows share the first row.
+    int firstRowFilters = 1;
     // The lists stand one under the other instead of side by side.
     bool listsStacked = false;
 };
@@ -218,6 +220,7 @@ private:
     QHBoxLayout* m_barLayout = nullptr;
     QHBoxLayout* m_filterLayout = nullptr;
     QHBoxLayout* m_firstFilterRow = nullptr;
+    int m_firstRowLeft = 0;
     QBoxLayout* m_cardsLayout = nullptr;
     QWidget* panelCart = nullptr;
     QLabel* imageCart = nullptr;

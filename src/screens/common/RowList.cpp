@@ -11,9 +11,12 @@ using namespace Qt::StringLiterals;
 std::vector<TColumnTable::TSpan> TColumnTable::Spans(int listWidth) const {
     std::vector<TSpan> spans;
     spans.reserve(m_columns.size());
+    // The shares are of what the gaps leave, so that the last column ends
+    // inside the list.
+    const int room = std::max(0, listWidth - kGap * (static_cast<int>(m_columns.size()) + 1));
     int left = kGap;
     for (const TColumnSpec& column : m_columns) {
-        const int width = std::max(0, listWidth) * column.percent / 100;
+        const int width = room * column.percent / 100;
         spans.push_back({left, width});
         left += width + kGap;
     }

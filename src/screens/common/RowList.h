@@ -14,9 +14,9 @@ class QLabel;
 
 // The columns of a row list: a title and a share of the list's width each.
 // The title row and every row are laid out from the same table: column c
-// starts 3 pixels after column c − 1 ends (the first 3 pixels in), is
-// percent × width / 100 pixels wide, a label in it is one pixel narrower
-// than the column, and a picture is centred in it.
+// starts 3 pixels after column c − 1 ends (the first 3 pixels in), is its
+// percentage of the width the gaps leave, a label in it is one pixel
+// narrower than the column, and a picture is centred in it.
 struct TColumnSpec {
     QString title;
     int percent = 0;

@@ -76,8 +76,16 @@ void TFrameLecture::LoadFrame(TLectureInfo* lecture, bool selected, int position
     labelLectureName->setText(lecture->lecture_name);
     labelLectureName->setToolTip(lecture->lecture_name);
     labelManagerName->setText(lecture->manager_name);
-    labelMakeUser->setText(frameType == TLectureFrameType::Make ? lecture->request_datetime : lecture->make_user_name);
-    labelUpdateDate->setText(lecture->update_datetime);
+    if (frameType == TLectureFrameType::Make) {
+        labelMakeUser->setText(lecture->request_datetime.left(10));
+        labelMakeUser->setToolTip(lecture->request_datetime);
+    } else {
+        labelMakeUser->setText(lecture->make_user_name);
+        labelMakeUser->setToolTip(QString());
+    }
+    // The day is what the column has room for; the time shows on a hover.
+    labelUpdateDate->setText(lecture->update_datetime.left(10));
+    labelUpdateDate->setToolTip(lecture->update_datetime);
     ShowButtons();
     SelectedImage(true);
 }

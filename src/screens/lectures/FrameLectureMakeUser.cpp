@@ -30,23 +30,24 @@ TFrameLectureMakeUser::TFrameLectureMakeUser(TScreenContext& context, TPictureFe
     const QString rowNames[] = {u"개념"_s, u"문항"_s};
     const char* const countNames[] = {"labelConceptActiveCnt", "labelConceptCreatedCnt", "labelConceptRequestCnt",
                                       "labelExamActiveCnt",    "labelExamCreatedCnt",    "labelExamRequestCnt"};
+    const QSize badge = context.icons.list(TIconListId::ImgLectureStatus).imageSize.expandedTo(QSize(16, 16));
     for (int row = 0; row < 2; ++row) {
-        const int top = 28 + row * 21;
+        const int top = 28 + row * (badge.height() + 2);
         auto* caption = new QLabel(rowNames[row], this);
         caption->setObjectName(row == 0 ? u"labelConcept"_s : u"labelExam"_s);
         caption->setProperty("hint", true);
-        caption->setGeometry(8, top, 32, 19);
+        caption->setGeometry(8, top, 30, badge.height());
         for (int status = 0; status < 3; ++status) {
             const int index = row * 3 + status;
-            const int left = 44 + status * 60;
+            const int left = 40 + status * (badge.width() + 26);
             auto* icon = new QLabel(this);
             icon->setObjectName(u"imageStatus%1"_s.arg(index));
-            icon->setGeometry(left, top, 24, 19);
+            icon->setGeometry(left, top, badge.width(), badge.height());
             icon->setAlignment(Qt::AlignCenter);
             icon->setToolTip(kStatuses[static_cast<size_t>(status)]);
             auto* count = new QLabel(u"0"_s, this);
             count->setObjectName(QString::fromLatin1(countNames[index]));
-            count->setGeometry(left + 26, top, 32, 19);
+            count->setGeometry(left + badge.width() + 3, top, 22, badge.height());
             m_icons[static_cast<size_t>(index)] = icon;
             m_counts[static_cast<size_t>(index)] = count;
         }

@@ -14,7 +14,7 @@ class QLabel;
 class TFrameLectureMakeUser : public TSideCard {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 226;
+    static constexpr int kWidth = 264;
     static constexpr int kHeight = 74;
 
     TFrameLectureMakeUser(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent);

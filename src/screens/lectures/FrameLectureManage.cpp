@@ -27,6 +27,9 @@ TFrameLectureManage::TFrameLectureManage(TScreenContext& context, QWidget* paren
     layout.tree = tree;
     layout.search = TSearchTexts{u"강의찾기"_s, u"강의코드를 입력하세요..."_s, u"강의 검색"_s, u"강의번호를 입력하세요."_s,
                                  u"pLectureCode"_s};
+    // Three filter rows beside the makers' column: the first on a row of its own.
+    layout.firstFilterOnOwnRow = true;
+    layout.firstRowFilters = 2;
     BuildLayout(layout);
 
     const TIconLists& icons = context.icons;
@@ -72,13 +75,15 @@ TFrameLectureManage::TFrameLectureManage(TScreenContext& context, QWidget* paren
     m_makerView = new TSideColumnView(u"제작자"_s, u"scrollBoxLectureMakeUser"_s, u"제작자 목록을 가져오는 중입니다..."_s,
                                       20, this);
     m_makerView->setObjectName(u"groupBoxLectureMakeUser"_s);
-    m_makerView->setFixedWidth(2 * TFrameLectureMakeUser::kWidth + 40);
+    // One card to a row, so that the rows keep the room their columns need.
+    m_makerView->setFixedWidth(TFrameLectureMakeUser::kWidth + 30);
     AddSideColumn(m_makerView, true);
     TSideColumn<TLectureMaker, TFrameLectureMakeUser>::TSetup makers;
     makers.create = [this](QWidget* parent) { return new TFrameLectureMakeUser(m_context, pictures(), parent); };
     makers.load = [](TFrameLectureMakeUser& card, TLectureMaker& maker, int) { card.LoadFrame(&maker); };
     makers.nameOf = [](const TLectureMaker& maker, int) { return u"frameLectureMakeUser%1"_s.arg(maker.user_key); };
     makers.cardSize = QSize(TFrameLectureMakeUser::kWidth, TFrameLectureMakeUser::kHeight);
+    makers.gridColumns = 1;
     makers.menuName = u"menuRequestLecture"_s;
     makers.menu = [this](QMenu& menu, TLectureMaker& maker) {
         menu.addAction(u"제작요청"_s, this, [this, &maker] { menuItemRequestLectureClick(maker); })

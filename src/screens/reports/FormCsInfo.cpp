@@ -33,6 +33,11 @@ const QStringList kStatuses = {u"writed"_s, u"inprocess"_s, u"hold"_s, u"sendbac
 // pixels.
 constexpr int kCommentTextWidth = 240;
 
+QRect UserButtonGeometry(int index) {
+    constexpr int kWidth = TFormCsInfo::kUserButtonWidth;
+    return {(index % 5) * (kWidth + 6) + 8, (index / 5) * 27 + 3, kWidth, 24};
+}
+
 QLabel* Caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setProperty("hint", true);
@@ -276,12 +281,13 @@ void TFormCsInfo::AddWriteUser(int index) {
     button->setText(report.write_user_name);
     button->setToolTip(report.write_user_name);
     button->setIcon(QIcon(m_icons.icon(TIconListId::ImgReportUserStatus, ReportStatusIndex(report.cs_status))));
-    button->setGeometry((index % 5) * 66 + 8, (index / 5) * 27 + 3, 60, 24);
+    button->setIconSize(m_icons.list(TIconListId::ImgReportUserStatus).imageSize);
+    button->setGeometry(UserButtonGeometry(index));
     button->show();
     connect(button, &QToolButton::clicked, this, [this, index] { SetCsData(index); });
     m_userButtons->addButton(button);
     m_users.push_back(button);
-    panelUser->setFixedHeight((index / 5) * 27 + 3 + 27);
+    panelUser->setFixedHeight(UserButtonGeometry(index).bottom() + 4);
 }
 
 void TFormCsInfo::SetCsData(int index) {

@@ -41,6 +41,8 @@ public:
     static constexpr int kNarrowWidth = 755;
     static constexpr int kWideWidth = 1070;
     static constexpr int kWidenShift = 160;
+    // A reporter's button holds the reporter's status picture and name.
+    static constexpr int kUserButtonWidth = 130;
 
     TFormCsInfo(TSession& session, const TIconLists& icons, QWidget* parent = nullptr);
     ~TFormCsInfo() override;

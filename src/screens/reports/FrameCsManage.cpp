@@ -23,6 +23,10 @@ TFrameCsManage::TFrameCsManage(TScreenContext& context, QWidget* parent) : TCard
     setObjectName(u"TFrameCsManage"_s);
 
     TListScreenLayout layout;
+    // The period and year buttons above; the counters, the cart and the
+    // refresh below.
+    layout.firstFilterOnOwnRow = true;
+    layout.firstRowFilters = 2;
     BuildLayout(layout);
 
     m_periods = new TChoiceButtonRow(u"panelPeriod"_s, {{u"btnProcessCs"_s, u"처리할 CS"_s, u"0"_s},

@@ -24,16 +24,18 @@ TFrameUserOfCs::TFrameUserOfCs(TScreenContext& context, TPictureFetcher& picture
     labelUserName->setObjectName(u"labelUserName"_s);
     labelUserName->setGeometry(8, 5, kWidth - 16, 20);
     const char* const names[] = {"Writed", "Inprocess", "Hold", "Sendback", "Complete"};
-    const QSize icon = context.icons.list(TIconListId::ImgReportStatus).imageSize;
+    // Three counters on the first row, two on the second.
+    const QSize badge = context.icons.list(TIconListId::ImgReportStatus).imageSize.expandedTo(QSize(16, 16));
     for (int i = 0; i < 5; ++i) {
-        const int left = 6 + i * 38;
+        const int left = 8 + (i % 3) * (badge.width() + 30);
+        const int top = 28 + (i / 3) * (badge.height() + 3);
         auto* image = new QLabel(this);
         image->setObjectName(u"image%1"_s.arg(QLatin1String(names[i])));
-        image->setGeometry(left, 30, std::max(16, icon.width()), 24);
+        image->setGeometry(left, top, badge.width(), badge.height());
         image->setAlignment(Qt::AlignCenter);
         auto* count = new QLabel(u"0"_s, this);
         count->setObjectName(u"label%1Cnt"_s.arg(QLatin1String(names[i])));
-        count->setGeometry(left + std::max(16, icon.width()) + 1, 30, 36 - std::max(16, icon.width()), 24);
+        count->setGeometry(left + badge.width() + 3, top, 26, badge.height());
         m_icons[static_cast<size_t>(i)] = image;
         m_counts[static_cast<size_t>(i)] = count;
     }

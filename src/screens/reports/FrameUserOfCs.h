@@ -13,8 +13,8 @@ class QLabel;
 class TFrameUserOfCs : public TSideCard {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 200;
-    static constexpr int kHeight = 62;
+    static constexpr int kWidth = 240;
+    static constexpr int kHeight = 74;
 
     TFrameUserOfCs(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent);
 
