@@ -14,8 +14,11 @@
 // lectures ("c-img", "e-img") open the picture dialog; videos ("c-mp4",
 // "e-mp4") are not played here.
 
+inline constexpr char kLectureApi[] = "/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/";
 inline constexpr char kLectureInfoPath[] =
     "/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/getLectureInfo.json";
+// An address of the lecture API below the server's base URL.
+inline QString LectureApi(const char* name) { return QString::fromLatin1(kLectureApi) + QString::fromLatin1(name); }
 
 enum class TLectureKind { Video, Board, Picture, Other };
 TLectureKind LectureKindOf(const QString& lectureType);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The stand-in content server started in-process on a free loopback port,
 // with a fresh database and the demo data, plus settings that point the
@@ -31,3 +32,6 @@ private:
 // Settings whose data folder lives in the given temporary folder, whose
 // install folder is the build's, and whose server is the given URL.
 TSettings TestSettings(const QString& tempPath, const QString& serverUrl);
+
+// The keys of a folder and its ancestors on the stand-in server, top first.
+std::vector<qint32> FolderPathOf(devserver::Database& db, qint64 key);

@@ -124,15 +124,7 @@ public:
     }
 
     // The keys of a folder and its ancestors on the stand-in server, top first.
-    std::vector<qint32> FolderPath(qint64 key) {
-        std::vector<qint32> path;
-        while (key > 0) {
-            path.insert(path.begin(), static_cast<qint32>(key));
-            const auto rows = harness.server().db().Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
-            key = rows.empty() ? 0 : devserver::AsInt(rows[0][0]);
-        }
-        return path;
-    }
+    std::vector<qint32> FolderPath(qint64 key) { return FolderPathOf(harness.server().db(), key); }
 
     TDevServerHarness harness;
     TApiCaller api;

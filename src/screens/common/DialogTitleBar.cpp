@@ -1,6 +1,9 @@
 #include "screens/common/DialogTitleBar.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -84,4 +87,36 @@ bool TDialogTitleBar::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+TFramedDialog::TFramedDialog(const QString& objectName, const QString& title, const QString& hint, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setModal(true);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(2, 2, 2, 2);
+    root->setSpacing(0);
+    auto* bar = new TDialogTitleBar(title, hint, this);
+    bar->setFixedHeight(TDialogTitleBar::kHeight);
+    connect(bar, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
+    root->addWidget(bar);
+    m_body = new QVBoxLayout();
+    m_body->setSpacing(0);
+    root->addLayout(m_body, 1);
+}
+
+void TFramedDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFramedDialog::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(150, 150, 150), 2));
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDialog>
 #include <QFrame>
 #include <QPoint>
+
+class QVBoxLayout;
 
 class QLabel;
 class QToolButton;
@@ -36,4 +39,21 @@ private:
     // Where the bar was grabbed, relative to the dialog, while dragging.
     QPoint m_dragOffset;
     bool m_dragging = false;
+};
+
+// A frameless modal dialog of the program: the title bar on top, a 2-pixel
+// grey border around it, Escape closes it with Cancel. The dialog fills
+// body().
+class TFramedDialog : public QDialog {
+    Q_OBJECT
+public:
+    TFramedDialog(const QString& objectName, const QString& title, const QString& hint, QWidget* parent);
+
+protected:
+    QVBoxLayout* body() const { return m_body; }
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_body = nullptr;
 };

@@ -115,6 +115,12 @@ public:
     IPrompter& prompter() const { return m_context.session.prompter; }
     TPictureFetcher& pictures() const { return *m_pictures; }
 
+    // The screen's building blocks: a filter row in the bar, and a paged
+    // card list in the card row (side by side, or stacked, when there are
+    // more).
+    void AddFilterRow(QWidget* row);
+    TCardPager* AddPager(const TCardPagerOptions& options, int stretch = 1);
+
 Q_SIGNALS:
     // A page build of one of the screen's lists ended.
     void pageBuilt();
@@ -123,7 +129,6 @@ protected:
     // Builds the layout; the screen then adds its filter rows, buttons and
     // lists.
     void BuildLayout(const TListScreenLayout& layout);
-    void AddFilterRow(QWidget* row);
     // The two filter rows of the lists of exams and link exams: difficulty
     // (panelDiff0 "전체" and d1 … d4) and answer type (panelExamType0 "전체",
     // objective, short answer, descriptive), added in that order.
@@ -143,8 +148,6 @@ protected:
         QLabel* count = nullptr;
     };
     TCartPanel NewCartPanel(const QString& name, const QString& toolTip, QWidget* parent);
-    // A paged card list in the card row (side by side when there are more).
-    TCardPager* AddPager(const TCardPagerOptions& options, int stretch = 1);
     // The list the keys and the cart panel work on; every list of the
     // screen is reset when it opens.
     void SetMainPart(ICardListPart* part) {

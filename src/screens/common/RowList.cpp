@@ -54,6 +54,16 @@ void TColumnHeader::Layout() {
     }
 }
 
+TCardLook RowLook(const QString& objectName, int height) {
+    TCardLook look;
+    look.objectName = objectName;
+    look.size = QSize(800, height);
+    look.selectMark = QRect(0, 0, 20, 20);
+    look.unselectedBorder = 1;
+    look.border = QColor(140, 140, 140);
+    return look;
+}
+
 // ---- rows ----------------------------------------------------------------------------------
 
 TRowCard::TRowCard(TScreenContext& context, TPictureFetcher& pictures, const TCardLook& look, TColumns columns,

@@ -78,6 +78,10 @@ private:
 // the columns of the list's table. The row is as wide as its list and lays
 // its cells out again when that width changes. The select mark, when the
 // list has a cart, sits centred in its column.
+// How the rows of a list look: a 1-pixel grey border (2 pixels of the
+// selection colour while in the cart), as tall as given.
+TCardLook RowLook(const QString& objectName, int height);
+
 class TRowCard : public TCardBase {
     Q_OBJECT
 public:

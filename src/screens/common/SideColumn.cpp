@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -27,6 +28,22 @@ void TSideCard::mousePressEvent(QMouseEvent* event) {
 void TSideCard::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     Q_EMIT cardMenuRequested(this, event->globalPos());
+}
+
+TCountBadge::TCountBadge(QWidget* card, const QString& pictureName, const QString& countName, QPoint at,
+                         QSize picture, int countWidth) {
+    m_picture = new QLabel(card);
+    m_picture->setObjectName(pictureName);
+    m_picture->setGeometry(QRect(at, picture));
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_count = new QLabel(QStringLiteral("0"), card);
+    m_count->setObjectName(countName);
+    m_count->setGeometry(at.x() + picture.width() + 3, at.y(), countWidth, picture.height());
+}
+
+void TCountBadge::Show(const QPixmap& lit, const QPixmap& dimmed, qint32 count) {
+    m_picture->setPixmap(count >= 1 ? lit : dimmed);
+    m_count->setText(QString::number(std::max(0, count)));
 }
 
 TSideColumnView::TSideColumnView(const QString& title, const QString& areaName, const QString& progressText,

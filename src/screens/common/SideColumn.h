@@ -44,6 +44,23 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
+// A status picture with a count beside it, as the person cards show their
+// numbers by status: the picture lit for a count of 1 or more, dimmed
+// otherwise.
+class TCountBadge {
+public:
+    TCountBadge() = default;
+    TCountBadge(QWidget* card, const QString& pictureName, const QString& countName, QPoint at, QSize picture,
+                int countWidth);
+    void Show(const QPixmap& lit, const QPixmap& dimmed, qint32 count);
+    QLabel* picture() const { return m_picture; }
+    QLabel* count() const { return m_count; }
+
+private:
+    QLabel* m_picture = nullptr;
+    QLabel* m_count = nullptr;
+};
+
 // The widgets of a side column: a titled box holding the scrolling card area
 // and the progress panel over it while its cards are built, one per
 // event-loop turn.

@@ -21,9 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString ExamApi(const char* name) { return QString::fromLatin1(kExamApi) + QString::fromLatin1(name); }
-QString LectureApi(const char* name) {
-    return u"/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/"_s + QString::fromLatin1(name);
-}
 // The passages' upload addresses.
 QString ExamTextApi(const char* name) {
     return u"/application/ruzozuvaz_member/contents_manage/exam_manage/examtext_manage/"_s + QString::fromLatin1(name);

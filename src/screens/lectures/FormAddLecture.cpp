@@ -5,7 +5,7 @@
 #include "net/dialogs/TransferDialogs.h"
 #include "screens/common/CardBase.h"
 #include "screens/common/DialogTitleBar.h"
-#include "screens/lectures/FrameLectureManage.h"
+#include "screens/lectures/LectureList.h"
 #include "store/FileUtils.h"
 #include "store/LecturePackage.h"
 
@@ -59,19 +59,9 @@ QString LectureTypeCode(const QString& contentType, TLectureType type) {
 }
 
 TFormAddLecture::TFormAddLecture(TSession& session, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_icons(icons),
+    : TFramedDialog(u"TFormAddLecture"_s, u"강의추가"_s, u"Esc 취소"_s, parent), m_session(session), m_icons(icons),
       m_item(static_cast<TExamInfo*>(nullptr)) {
-    setObjectName(u"TFormAddLecture"_s);
-    setWindowTitle(u"강의추가"_s);
-    setModal(true);
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(2, 2, 2, 2);
-    root->setSpacing(0);
-    auto* title = new TDialogTitleBar(windowTitle(), u"Esc 취소"_s, this);
-    title->setFixedHeight(TDialogTitleBar::kHeight);
-    connect(title, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
-    root->addWidget(title);
+    QVBoxLayout* root = body();
 
     auto* grid = new QGridLayout();
     grid->setContentsMargins(18, 14, 18, 16);
@@ -252,7 +242,7 @@ void TFormAddLecture::btnAddLectureClick() {
     }
     TPostResult result;
     UploadFiles(m_session, TFileType::alLecture, GetLectureInfo(), {file}, result,
-                QString::fromLatin1(kLectureApi) + u"createLecture.json"_s);
+                LectureApi("createLecture.json"));
     if (!result.ret) {
         ShowRefusal(m_session.prompter, result, u"강의를 추가하지 못했습니다."_s);
         return;
@@ -267,19 +257,4 @@ void TFormAddLecture::btnAddLectureClick() {
 void TFormAddLecture::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     editFilePath->setFocus();
-}
-
-void TFormAddLecture::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TFormAddLecture::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QPen(QColor(150, 150, 150), 2));
-    painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }

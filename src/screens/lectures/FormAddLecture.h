@@ -3,10 +3,10 @@
 #include "model/CodeTables.h"
 #include "model/OrderedJson.h"
 #include "net/Session.h"
+#include "screens/common/DialogTitleBar.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
 
-#include <QDialog>
 
 #include <array>
 #include <functional>
@@ -22,7 +22,7 @@ class TCardImage;
 // maker; a video (.mp4) or an image lecture (.png), created with its file.
 // After OK, resultText() holds the new lecture as the server returned it
 // (JSON text with "lecture_key").
-class TFormAddLecture : public QDialog {
+class TFormAddLecture : public TFramedDialog {
     Q_OBJECT
 public:
     TFormAddLecture(TSession& session, const TIconLists& icons, QWidget* parent = nullptr);
@@ -48,8 +48,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void btnFileFindClick();

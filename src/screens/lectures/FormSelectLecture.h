@@ -1,10 +1,8 @@
 #pragma once
 
-#include "screens/common/CardListPart.h"
-#include "screens/common/ListScreen.h"
-#include "screens/lectures/FrameLecture.h"
+#include "screens/lectures/LectureList.h"
 
-#include <QDialog>
+#include "screens/common/DialogTitleBar.h"
 
 #include <memory>
 
@@ -33,7 +31,7 @@ private:
 // lecture slot (basic, detailed, hint or summary) of an exam or a concept. A
 // pick is sent to the server at once and written into the item's slot; the
 // dialog stays open for another pick, which replaces the slot again.
-class TFormSelectLecture : public QDialog {
+class TFormSelectLecture : public TFramedDialog {
     Q_OBJECT
 public:
     TFormSelectLecture(TScreenContext& context, QWidget* parent = nullptr);
@@ -43,10 +41,6 @@ public:
     TLectureChoiceList& list() { return *m_list; }
     // Links the lecture to the slot; true when the server accepted it.
     bool MatchLecture(const TLectureInfo& lecture);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     TScreenContext& m_context;

@@ -2,6 +2,7 @@
 
 #include "model/DateUtils.h"
 #include "net/dialogs/TransferDialogs.h"
+#include "tools/LecturePlayback.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
@@ -11,19 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr char kUploadLecturePath[] =
-    "/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/uploadLecture.json";
-
-TCardLook LectureRowLook() {
-    TCardLook look;
-    look.objectName = u"TFrameLecture"_s;
-    look.size = QSize(800, TFrameLecture::kHeight);
-    look.selectMark = QRect(0, 0, 20, 20);
-    look.unselectedBorder = 1;
-    look.border = QColor(140, 140, 140);
-    return look;
-}
 
 QPushButton* ActionButton(const char* name, QWidget* parent) {
     auto* button = new QPushButton(parent);
@@ -37,7 +25,7 @@ QPushButton* ActionButton(const char* name, QWidget* parent) {
 
 TFrameLecture::TFrameLecture(TScreenContext& context, TPictureFetcher& pictures, TLectureFrameType type,
                              TColumns columns, QWidget* parent)
-    : TRowCard(context, pictures, LectureRowLook(), std::move(columns), parent), frameType(type) {
+    : TRowCard(context, pictures, RowLook(u"TFrameLecture"_s, kHeight), std::move(columns), parent), frameType(type) {
     SetSelectColumn(0);
     labelOrderNo = AddLabelCell(1, "labelOrderNo", Qt::AlignCenter);
     imageContentType =
@@ -141,7 +129,7 @@ bool TFrameLecture::UploadLecture() {
                                                            {u"content_type"_s, lectureInfo->content_type},
                                                            {u"lecture_type"_s, lectureInfo->lecture_type}});
     TPostResult result;
-    UploadFiles(session, TFileType::alLecture, description, {file}, result, QString::fromLatin1(kUploadLecturePath));
+    UploadFiles(session, TFileType::alLecture, description, {file}, result, LectureApi("uploadLecture.json"));
     if (!result.ret) {
         ShowRefusal(session.prompter, result, u"강의를 올리지 못했습니다."_s);
         return false;

@@ -39,17 +39,10 @@ TFrameLectureMakeUser::TFrameLectureMakeUser(TScreenContext& context, TPictureFe
         caption->setGeometry(8, top, 30, badge.height());
         for (int status = 0; status < 3; ++status) {
             const int index = row * 3 + status;
-            const int left = 40 + status * (badge.width() + 26);
-            auto* icon = new QLabel(this);
-            icon->setObjectName(u"imageStatus%1"_s.arg(index));
-            icon->setGeometry(left, top, badge.width(), badge.height());
-            icon->setAlignment(Qt::AlignCenter);
-            icon->setToolTip(kStatuses[static_cast<size_t>(status)]);
-            auto* count = new QLabel(u"0"_s, this);
-            count->setObjectName(QString::fromLatin1(countNames[index]));
-            count->setGeometry(left + badge.width() + 3, top, 22, badge.height());
-            m_icons[static_cast<size_t>(index)] = icon;
-            m_counts[static_cast<size_t>(index)] = count;
+            m_badges[static_cast<size_t>(index)] =
+                TCountBadge(this, u"imageStatus%1"_s.arg(index), QString::fromLatin1(countNames[index]),
+                            QPoint(40 + status * (badge.width() + 26), top), badge, 22);
+            m_badges[static_cast<size_t>(index)].picture()->setToolTip(kStatuses[static_cast<size_t>(status)]);
         }
     }
     ReportChildClicks();
@@ -76,9 +69,10 @@ void TFrameLectureMakeUser::UpdateFrame() {
 
 void TFrameLectureMakeUser::SetLectureStatusCnt(int index, qint32 count) {
     const int picture = LectureStatusIconIndex(kStatuses[static_cast<size_t>(index % 3)]);
-    m_icons[static_cast<size_t>(index)]->setPixmap(m_context.icons.icon(
-        TIconListId::ImgLectureStatus, count >= 1 ? picture : picture + kGreyedStatusOffset));
-    m_counts[static_cast<size_t>(index)]->setText(QString::number(std::max(0, count)));
+    m_badges[static_cast<size_t>(index)].Show(m_context.icons.icon(TIconListId::ImgLectureStatus, picture),
+                                              m_context.icons.icon(TIconListId::ImgLectureStatus,
+                                                                   picture + kGreyedStatusOffset),
+                                              count);
 }
 
 void TFrameLectureMakeUser::Unload() {

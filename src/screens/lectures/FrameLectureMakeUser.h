@@ -28,12 +28,11 @@ public:
     bool hasRecord() const override { return maker != nullptr; }
     void Unload() override;
 
-    QLabel* countLabel(int index) const { return m_counts[static_cast<size_t>(index)]; }
+    QLabel* countLabel(int index) const { return m_badges[static_cast<size_t>(index)].count(); }
 
 private:
     void SetLectureStatusCnt(int index, qint32 count);
 
     QLabel* labelUserName = nullptr;
-    std::array<QLabel*, 6> m_counts{};
-    std::array<QLabel*, 6> m_icons{};
+    std::array<TCountBadge, 6> m_badges{};
 };

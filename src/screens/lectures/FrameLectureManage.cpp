@@ -8,12 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString LectureApi(const char* name) { return QString::fromLatin1(kLectureApi) + QString::fromLatin1(name); }
-
-} // namespace
-
 TFrameLectureManage::TFrameLectureManage(TScreenContext& context, QWidget* parent) : TCardListScreen(context, parent) {
     setObjectName(u"TFrameLectureManage"_s);
 
@@ -32,43 +26,12 @@ TFrameLectureManage::TFrameLectureManage(TScreenContext& context, QWidget* paren
     layout.firstRowFilters = 2;
     BuildLayout(layout);
 
-    const TIconLists& icons = context.icons;
-    auto* contentType = new TFilterPanelRow(u"panelContentType"_s, u"전체"_s, icons, TIconListId::ImgContentTypeButton,
-                                            {0, 1}, {2, 3}, bar());
-    auto* lectureType = new TFilterPanelRow(u"panelLectureType"_s, u"전체"_s, icons, TIconListId::ImgLectureTypeButton,
-                                            {0, 1, 2}, {3, 4, 5}, bar());
-    std::vector<int> greyed;
-    for (const int icon : LectureStatusPanelIcons()) {
-        greyed.push_back(icon + kGreyedStatusOffset);
-    }
-    auto* status = new TFilterPanelRow(u"panelLectureStatus"_s, u"전체"_s, icons, TIconListId::ImgLectureStatusButton,
-                                       LectureStatusPanelIcons(), greyed, bar());
-    AddFilterRow(contentType);
-    AddFilterRow(lectureType);
-    AddFilterRow(status);
-
-    TCardPagerOptions options{u"scrollBoxLecture"_s, u"문제를 가져오는 중입니다..."_s, u"frameLectureManage"_s,
-                              QSize(800, TFrameLecture::kHeight), 50};
-    options.columns = LectureColumns(TLectureFrameType::Manage);
-    options.titlePrefix = u"labelLectureTitle"_s;
-    TCardPager* pager = AddPager(options);
-    TCardListPart<TLectureInfo, TFrameLecture>::TSetup setup;
-    setup.keyOf = [](const TLectureInfo& lecture) { return lecture.lecture_key; };
-    setup.copyOf = CopyLectureInfo;
-    setup.create = [this, columns = options.columns](QWidget* parent) {
-        return new TFrameLecture(m_context, pictures(), TLectureFrameType::Manage, columns, parent);
-    };
-    setup.load = [](TFrameLecture& row, TLectureInfo& lecture, int slot, bool selected) {
-        row.LoadFrame(&lecture, selected, slot);
-    };
-    setup.nameBySlot = true;
-    setup.wire = [this](TFrameLecture& row) {
+    TLectureListLook look;
+    look.rowNamePrefix = u"frameLectureManage"_s;
+    look.wire = [this](TFrameLecture& row) {
         connect(&row, &TFrameLecture::secondClicked, this, &TFrameLectureManage::onClickAction2);
     };
-    m_lectures = std::make_unique<TCardListPart<TLectureInfo, TFrameLecture>>(*this, *pager, std::move(setup));
-    m_lectures->AddFilter(contentType, LectureContentTypePanels);
-    m_lectures->AddFilter(lectureType, LectureKindPanels);
-    m_lectures->AddFilter(status, LectureStatusPanels);
+    m_lectures = AddLectureList(*this, look);
     SetMainPart(m_lectures.get());
 
     // The makers of the folder's lectures, two cards to a row.
@@ -105,25 +68,11 @@ void TFrameLectureManage::ListFolderContent(TCategoryInfo& folder) {
     }
 }
 
-TLectureInfo& TFrameLectureManage::AddLectureInfo(const TJsonRef& object, int position) {
-    std::unique_ptr<TLectureInfo> lecture = ReadLectureInfo(object);
-    lecture->order_no = position;
-    return m_lectures->list().Append(std::move(lecture));
-}
-
 bool TFrameLectureManage::GetLectureList(qint32 clKey) {
     return m_lectures->Relist(1, [&] {
-        int position = 0;
-        return RequestList(
-            LectureApi("getLectureList.json"),
-            AddStrParam(u"pStatus"_s, QString(), AddIntParam(u"pClKey"_s, clKey, QString())),
-            [&](const TJsonRef& object, int) {
-                // Entries without a lecture key are not lectures.
-                if (JsonInt(object, "lecture_key") > 0) {
-                    AddLectureInfo(object, ++position);
-                }
-            },
-            {u"form"_s, "lectureArray"});
+        return RequestList(LectureApi("getLectureList.json"),
+                           AddStrParam(u"pStatus"_s, QString(), AddIntParam(u"pClKey"_s, clKey, QString())),
+                           LectureAdder(*m_lectures), {u"form"_s, "lectureArray"});
     });
 }
 
@@ -146,7 +95,7 @@ void TFrameLectureManage::SearchFor(const QString& typed) {
         return;
     }
     m_lectures->Relist(1, [&] {
-        AddLectureInfo(result.value(), 1);
+        LectureAdder(*m_lectures)(result.value(), 1);
         return true;
     });
 }

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "screens/common/CardListPart.h"
-#include "screens/common/ListScreen.h"
 #include "screens/common/SideColumn.h"
-#include "screens/lectures/FrameLecture.h"
 #include "screens/lectures/FrameLectureMakeUser.h"
+#include "screens/lectures/LectureList.h"
 
 #include <memory>
-
-inline constexpr char kLectureApi[] = "/application/ruzozuvaz_member/contents_manage/lecture_manage/lecture_manage/";
 
 // The lecture screen ("강의관리"): the lectures filed under the folders of the
 // exam family as rows, fifty a page, filtered by content type, kind and
@@ -37,7 +33,6 @@ protected:
     void AddCartMenuItems(QMenu& menu) override;
 
 private:
-    TLectureInfo& AddLectureInfo(const TJsonRef& object, int position);
     // The cart's lectures as [{"lecture_key": k}, ...].
     bool DeleteLectureInfo(const QJsonArray& lectures);
     void menuItemDeleteLectureClick();

@@ -3,18 +3,11 @@
 #include "model/JsonRead.h"
 #include "net/Params.h"
 #include "platform/Clock.h"
-#include "screens/lectures/FrameLectureManage.h"
 #include "store/LecturePackage.h"
 
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString LectureApi(const char* name) { return QString::fromLatin1(kLectureApi) + QString::fromLatin1(name); }
-
-} // namespace
 
 TFrameMakeLecture::TFrameMakeLecture(TScreenContext& context, QWidget* parent) : TCardListScreen(context, parent) {
     setObjectName(u"TFrameMakeLecture"_s);
@@ -29,33 +22,15 @@ TFrameMakeLecture::TFrameMakeLecture(TScreenContext& context, QWidget* parent) :
                                     {u"btnYear3"_s, QString(), QString()}});
     connect(m_years, &TChoiceButtonRow::chosenChanged, this, [this](int index) { btnYearClick(index); });
     AddFilterRow(m_years);
-    std::vector<int> greyed;
-    for (const int icon : LectureStatusPanelIcons()) {
-        greyed.push_back(icon + kGreyedStatusOffset);
-    }
-    auto* status = new TFilterPanelRow(u"panelLectureStatus"_s, u"전체"_s, context.icons,
-                                       TIconListId::ImgLectureStatusButton, LectureStatusPanelIcons(), greyed, bar());
     // The screen shows the counts; every lecture of the year is listed.
-    status->SetCountsOnly(true);
-    AddFilterRow(status);
-
-    TCardPagerOptions options{u"scrollBoxLecture"_s, u"문제를 가져오는 중입니다..."_s, u"frameLectureMake"_s,
-                              QSize(800, TFrameLecture::kHeight), 50};
-    options.paging = TPaging{kRowsPerPage, kPageButtons, true};
-    options.columns = LectureColumns(TLectureFrameType::Make);
-    options.titlePrefix = u"labelLectureTitle"_s;
-    TCardPager* pager = AddPager(options);
-    TCardListPart<TLectureInfo, TFrameLecture>::TSetup setup;
-    setup.keyOf = [](const TLectureInfo& lecture) { return lecture.lecture_key; };
-    setup.copyOf = CopyLectureInfo;
-    setup.create = [this, columns = options.columns](QWidget* parent) {
-        return new TFrameLecture(m_context, pictures(), TLectureFrameType::Make, columns, parent);
-    };
-    setup.load = [](TFrameLecture& row, TLectureInfo& lecture, int slot, bool) { row.LoadFrame(&lecture, false, slot); };
-    setup.nameBySlot = true;
-    setup.selectable = false;
-    m_lectures = std::make_unique<TCardListPart<TLectureInfo, TFrameLecture>>(*this, *pager, std::move(setup));
-    m_lectures->AddFilter(status, LectureStatusPanels);
+    TLectureListLook look;
+    look.type = TLectureFrameType::Make;
+    look.rowNamePrefix = u"frameLectureMake"_s;
+    look.paging = TPaging{kRowsPerPage, kPageButtons, true};
+    look.contentAndKindRows = false;
+    look.countsOnly = true;
+    look.cart = false;
+    m_lectures = AddLectureList(*this, look);
     SetMainPart(m_lectures.get());
 
     m_makerView = new TSideColumnView(u"제작자"_s, u"scrollBoxLectureMakeUser"_s,
@@ -112,31 +87,20 @@ bool TFrameMakeLecture::GetLectureMakeUserList() {
     return ok;
 }
 
-TLectureInfo& TFrameMakeLecture::AddLectureInfo(const TJsonRef& object, int position) {
-    std::unique_ptr<TLectureInfo> lecture = ReadLectureInfo(object);
-    lecture->order_no = position;
-    lecture->local_lecture = false;
-    if (lecture->status == "request"_L1) {
-        CheckUploadLecture(*lecture);
-    }
-    return m_lectures->list().Append(std::move(lecture));
-}
-
 bool TFrameMakeLecture::GetLectureList() {
     const qint32 self = m_context.session.user.user_key;
     QString params = AddIntParam(u"pMakeUserKey"_s, self, QString());
     params = AddStrParam(u"pStartDate"_s, u"%1-01-01"_s.arg(m_intSearchYear), params);
     params = AddStrParam(u"pEndDate"_s, u"%1-01-01"_s.arg(m_intSearchYear + 1), params);
     return m_lectures->Relist(1, [&] {
-        int position = 0;
-        return RequestList(
-            LectureApi("getLectureListByMakeUser.json"), params,
-            [&](const TJsonRef& object, int) {
-                if (JsonInt(object, "lecture_key") > 0) {
-                    AddLectureInfo(object, ++position);
-                }
-            },
-            {u"form"_s, "lectureArray"});
+        return RequestList(LectureApi("getLectureListByMakeUser.json"), params,
+                           LectureAdder(*m_lectures,
+                                        [this](TLectureInfo& lecture) {
+                                            if (lecture.status == "request"_L1) {
+                                                CheckUploadLecture(lecture);
+                                            }
+                                        }),
+                           {u"form"_s, "lectureArray"});
     });
 }
 

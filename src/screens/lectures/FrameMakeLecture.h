@@ -1,11 +1,9 @@
 #pragma once
 
-#include "screens/common/CardListPart.h"
 #include "screens/common/ChoiceButtons.h"
-#include "screens/common/ListScreen.h"
 #include "screens/common/SideColumn.h"
-#include "screens/lectures/FrameLecture.h"
 #include "screens/lectures/FrameLectureMakeUser.h"
+#include "screens/lectures/LectureList.h"
 
 #include <memory>
 
@@ -37,7 +35,6 @@ protected:
     void RefreshList() override { GetLectureList(); }
 
 private:
-    TLectureInfo& AddLectureInfo(const TJsonRef& object, int position);
     // A requested recording whose information file names a playing time is
     // local: it can be uploaded.
     void CheckUploadLecture(TLectureInfo& lecture) const;

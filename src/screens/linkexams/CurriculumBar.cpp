@@ -1,6 +1,7 @@
 #include "screens/linkexams/CurriculumBar.h"
 
 #include "platform/Prompter.h"
+#include "screens/common/ChoiceButtons.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -10,17 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QToolButton* ChoiceButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setCheckable(true);
-    button->setAutoRaise(false);
-    button->setProperty("choice", true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 // The design captions of the grade places.
 QString PlaceCaption(int tag) {
@@ -45,7 +35,7 @@ TCurriculumBar::TCurriculumBar(const QString& programFolder, IPrompter& prompter
     auto* revisions = new QHBoxLayout();
     revisions->setSpacing(4);
     for (size_t i = 0; i < kRevisionIds.size(); ++i) {
-        QToolButton* button = ChoiceButton(u"btnRevise%1"_s.arg(i + 1), kRevisionIds[i], this);
+        QToolButton* button = NewChoiceButton(u"btnRevise%1"_s.arg(i + 1), kRevisionIds[i], this);
         button->setWhatsThis(kRevisionIds[i]);
         button->setToolTip(u"%1 개정 교육과정"_s.arg(kRevisionIds[i]));
         connect(button, &QToolButton::clicked, this, [this, i] { btnReviseClick(static_cast<int>(i)); });
@@ -72,7 +62,7 @@ TCurriculumBar::TCurriculumBar(const QString& programFolder, IPrompter& prompter
             row->setSpacing(3);
             gradeRows->addLayout(row);
         }
-        QToolButton* button = ChoiceButton(u"btnGrade%1"_s.arg(tag), PlaceCaption(tag), panelGrade);
+        QToolButton* button = NewChoiceButton(u"btnGrade%1"_s.arg(tag), PlaceCaption(tag), panelGrade);
         button->setProperty("tag", tag);
         connect(button, &QToolButton::clicked, this, [this, tag] { btnGradeClick(tag); });
         row->addWidget(button);
@@ -87,7 +77,7 @@ TCurriculumBar::TCurriculumBar(const QString& programFolder, IPrompter& prompter
     semesters->setContentsMargins(0, 0, 0, 0);
     semesters->setSpacing(4);
     for (int i = 0; i < 2; ++i) {
-        QToolButton* button = ChoiceButton(u"btnSemester%1"_s.arg(i + 1), QString(), panelSemester);
+        QToolButton* button = NewChoiceButton(u"btnSemester%1"_s.arg(i + 1), QString(), panelSemester);
         connect(button, &QToolButton::clicked, this, [this, i] { btnSemesterClick(i); });
         semesters->addWidget(button);
         m_semesters.push_back(button);

@@ -47,23 +47,12 @@ QLabel* Caption(const QString& text, QWidget* parent) {
 } // namespace
 
 TFormCsInfo::TFormCsInfo(TSession& session, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_icons(icons) {
-    setObjectName(u"TFormCsInfo"_s);
-    setWindowTitle(u"오류처리현황"_s);
-    setModal(true);
+    : TFramedDialog(u"TFormCsInfo"_s, u"오류처리현황"_s, u"Esc 닫기"_s, parent), m_session(session), m_icons(icons) {
     resize(kNarrowWidth, 640);
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(2, 2, 2, 2);
-    root->setSpacing(0);
-    auto* title = new TDialogTitleBar(windowTitle(), u"Esc 닫기"_s, this);
-    title->setFixedHeight(TDialogTitleBar::kHeight);
-    connect(title, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
-    root->addWidget(title);
     auto* columns = new QHBoxLayout();
     columns->setContentsMargins(14, 10, 14, 14);
     columns->setSpacing(14);
-    root->addLayout(columns, 1);
+    body()->addLayout(columns, 1);
 
     // ---- the report
     auto* left = new QWidget(this);
@@ -470,21 +459,4 @@ void TFormCsInfo::btnAddCommentClick() {
     ++report.comment_cnt;
     ShowCommentButton();
     memoComment->clear();
-}
-
-// ---- the window ---------------------------------------------------------------------------
-
-void TFormCsInfo::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TFormCsInfo::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QPen(QColor(150, 150, 150), 2));
-    painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }

@@ -2,9 +2,9 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/DialogTitleBar.h"
 #include "screens/common/IconLists.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <array>
@@ -35,7 +35,7 @@ struct TCsComment {
 // status; the answer with a new status ("CS처리"); and, in a panel that
 // widens the dialog, its comments and a box to add one. Closes with OK once
 // a report was processed.
-class TFormCsInfo : public QDialog {
+class TFormCsInfo : public TFramedDialog {
     Q_OBJECT
 public:
     static constexpr int kNarrowWidth = 755;
@@ -71,10 +71,6 @@ public:
     QPushButton* btnComment = nullptr;
     QPushButton* btnUpdateCs = nullptr;
     QPushButton* btnAddComment = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void GetCsUserList();

@@ -6,22 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TCardLook ReportRowLook() {
-    TCardLook look;
-    look.objectName = u"TFrameCs"_s;
-    look.size = QSize(800, TFrameCs::kHeight);
-    look.selectMark = QRect(0, 0, 20, 20);
-    look.unselectedBorder = 1;
-    look.border = QColor(140, 140, 140);
-    return look;
-}
-
-} // namespace
-
 TFrameCs::TFrameCs(TScreenContext& context, TPictureFetcher& pictures, TColumns columns, QWidget* parent)
-    : TRowCard(context, pictures, ReportRowLook(), std::move(columns), parent) {
+    : TRowCard(context, pictures, RowLook(u"TFrameCs"_s, kHeight), std::move(columns), parent) {
     SetSelectColumn(0);
     labelOrderNo = AddLabelCell(1, "labelOrderNo", Qt::AlignCenter);
     labelCsCode = AddLabelCell(2, "labelCsCode", Qt::AlignCenter);

@@ -27,17 +27,9 @@ TFrameUserOfCs::TFrameUserOfCs(TScreenContext& context, TPictureFetcher& picture
     // Three counters on the first row, two on the second.
     const QSize badge = context.icons.list(TIconListId::ImgReportStatus).imageSize.expandedTo(QSize(16, 16));
     for (int i = 0; i < 5; ++i) {
-        const int left = 8 + (i % 3) * (badge.width() + 30);
-        const int top = 28 + (i / 3) * (badge.height() + 3);
-        auto* image = new QLabel(this);
-        image->setObjectName(u"image%1"_s.arg(QLatin1String(names[i])));
-        image->setGeometry(left, top, badge.width(), badge.height());
-        image->setAlignment(Qt::AlignCenter);
-        auto* count = new QLabel(u"0"_s, this);
-        count->setObjectName(u"label%1Cnt"_s.arg(QLatin1String(names[i])));
-        count->setGeometry(left + badge.width() + 3, top, 26, badge.height());
-        m_icons[static_cast<size_t>(i)] = image;
-        m_counts[static_cast<size_t>(i)] = count;
+        const QPoint at(8 + (i % 3) * (badge.width() + 30), 28 + (i / 3) * (badge.height() + 3));
+        m_badges[static_cast<size_t>(i)] = TCountBadge(this, u"image%1"_s.arg(QLatin1String(names[i])),
+                                                       u"label%1Cnt"_s.arg(QLatin1String(names[i])), at, badge, 26);
     }
     ReportChildClicks();
 }
@@ -49,10 +41,10 @@ void TFrameUserOfCs::LoadFrame(TCsStaff* data) {
     labelUserName->setText(name);
     setToolTip(name);
     for (int i = 0; i < 5; ++i) {
-        const qint32 count = data->counts[static_cast<size_t>(i)];
-        m_icons[static_cast<size_t>(i)]->setPixmap(
-            m_context.icons.icon(TIconListId::ImgReportStatus, count >= 1 ? i : i + kDimmedReportStatusOffset));
-        m_counts[static_cast<size_t>(i)]->setText(QString::number(std::max(0, count)));
+        m_badges[static_cast<size_t>(i)].Show(m_context.icons.icon(TIconListId::ImgReportStatus, i),
+                                              m_context.icons.icon(TIconListId::ImgReportStatus,
+                                                                   i + kDimmedReportStatusOffset),
+                                              data->counts[static_cast<size_t>(i)]);
     }
 }
 

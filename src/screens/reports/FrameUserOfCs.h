@@ -24,10 +24,9 @@ public:
     void LoadFrame(TCsStaff* data);
     bool hasRecord() const override { return staff != nullptr; }
     void Unload() override;
-    QLabel* countLabel(int status) const { return m_counts[static_cast<size_t>(status)]; }
+    QLabel* countLabel(int status) const { return m_badges[static_cast<size_t>(status)].count(); }
 
 private:
     QLabel* labelUserName = nullptr;
-    std::array<QLabel*, 5> m_icons{};
-    std::array<QLabel*, 5> m_counts{};
+    std::array<TCountBadge, 5> m_badges{};
 };
