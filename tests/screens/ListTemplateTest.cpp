@@ -9,6 +9,10 @@
 #include "screens/common/CardListPart.h"
 #include "screens/exams/FrameExam.h"
 #include "screens/exams/FrameExamText.h"
+#include "screens/lectures/FrameLecture.h"
+#include "screens/lectures/LectureRules.h"
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,47 @@ public:
     std::unique_ptr<TCardListPart<TExamInfo, TFrameExam>> exams;
 };
 
+// Three row lists one under the other, none with a page bar: each shows all
+// its rows.
+class TStackedRowsScreen : public TCardListScreen {
+public:
+    TStackedRowsScreen(TScreenContext& context, std::array<int, 3> counts) : TCardListScreen(context, nullptr) {
+        TListScreenLayout layout;
+        layout.cart = false;
+        layout.listsStacked = true;
+        BuildLayout(layout);
+        for (size_t n = 0; n < counts.size(); ++n) {
+            TCardPagerOptions options{u"scrollBoxRows%1"_s.arg(n), u"행"_s, u"frameRow%1_"_s.arg(n),
+                                      QSize(800, TFrameLecture::kHeight), 20};
+            options.pageBar = false;
+            options.columns = LectureColumns(TLectureFrameType::Select);
+            options.titlePrefix = u"labelRowsTitle%1_"_s.arg(n);
+            TCardListPart<TLectureInfo, TFrameLecture>::TSetup setup;
+            setup.keyOf = [](const TLectureInfo& lecture) { return lecture.lecture_key; };
+            setup.copyOf = CopyLectureInfo;
+            setup.create = [this, columns = options.columns](QWidget* parent) {
+                return new TFrameLecture(m_context, pictures(), TLectureFrameType::Select, columns, parent);
+            };
+            setup.load = [](TFrameLecture& row, TLectureInfo& lecture, int slot, bool) {
+                row.LoadFrame(&lecture, false, slot);
+            };
+            setup.selectable = false;
+            lists[n] = std::make_unique<TCardListPart<TLectureInfo, TFrameLecture>>(*this, *AddPager(options),
+                                                                                  std::move(setup));
+            lists[n]->Relist(1, [&] {
+                for (int i = 0; i < counts[n]; ++i) {
+                    auto lecture = std::make_unique<TLectureInfo>();
+                    lecture->lecture_key = static_cast<qint32>(n * 1000 + i + 1);
+                    lecture->order_no = i + 1;
+                    lists[n]->list().Append(std::move(lecture));
+                }
+                return true;
+            });
+        }
+    }
+    std::array<std::unique_ptr<TCardListPart<TLectureInfo, TFrameLecture>>, 3> lists;
+};
+
 class ListTemplate : public ::testing::Test, public TScreenFixture {};
 
 } // namespace
@@ -110,4 +155,23 @@ TEST_F(ListTemplate, TwoCardAreasPageAndSelectOnTheirOwn) {
     EXPECT_TRUE(driver.Key(Qt::Key_F5));
     driver.Click(u"imageRefresh"_s);
     EXPECT_EQ(driver.ShownCards(u"scrollBoxRight"_s), 10);
+}
+
+TEST_F(ListTemplate, StackedRowListsWithoutPagesShowEveryRow) {
+    TStackedRowsScreen screen(context, {3, 70, 0});
+    screen.resize(1200, 900);
+    screen.show();
+    screen.LoadFrame();
+    TScreenDriver driver(&screen);
+    ASSERT_TRUE(driver.WaitBuilt());
+    EXPECT_EQ(driver.Cards<TFrameLecture>(u"scrollBoxRows0"_s).size(), 3u);
+    EXPECT_EQ(driver.Cards<TFrameLecture>(u"scrollBoxRows1"_s).size(), 70u);
+    EXPECT_TRUE(driver.Cards<TFrameLecture>(u"scrollBoxRows2"_s).empty());
+    EXPECT_TRUE(driver.PageButtons(u"scrollBoxRows1"_s).isEmpty());
+    // One list under the other, each under its own title row.
+    const auto* first = driver.Find<TCardArea>(u"scrollBoxRows0"_s);
+    const auto* second = driver.Find<TCardArea>(u"scrollBoxRows1"_s);
+    EXPECT_EQ(first->mapTo(&screen, QPoint()).x(), second->mapTo(&screen, QPoint()).x());
+    EXPECT_GT(second->mapTo(&screen, QPoint()).y(), first->mapTo(&screen, QPoint()).y() + first->height());
+    EXPECT_EQ(driver.Text(u"labelRowsTitle1_7"_s), u"강의제목"_s);
 }
