@@ -203,11 +203,18 @@ struct TBench {
             RunUntil([&] { return !screen->IsBuildingPage(); });
         }
         TCategoryNode* target = driver.tree()->FindChild(node, under.path.back());
-        // The user clicks when the screen has settled (every card slot made).
+        // The user clicks when the screen has settled: every card slot of the
+        // measured list made, and no more cards being made for its other
+        // lists (a side column's).
+        const auto* measured = under.areaName.isEmpty() ? screen->findChild<TCardArea*>()
+                                                        : screen->findChild<TCardArea*>(under.areaName);
         RunUntil([&] {
-            return screen->findChildren<TCardBase*>().size() >= static_cast<qsizetype>(kCardsPerPage);
+            return measured->content()->findChildren<TCardBase*>().size() >= static_cast<qsizetype>(kCardsPerPage);
         });
-        QTest::qWait(50);
+        for (qsizetype made = -1; made != screen->findChildren<TCardBase*>().size();) {
+            made = screen->findChildren<TCardBase*>().size();
+            QTest::qWait(50);
+        }
         if (meter) {
             meter->Start();
         }

@@ -236,6 +236,10 @@ int main(int argc, char** argv) {
         ok = Save(&window, out, QStringLiteral("exams-search")) && ok;
         driver.Click(QStringLiteral("btnSearchClose"));
         driver.Key(Qt::Key_Escape);
+        // A folder with nothing in it.
+        driver.OpenPath(FolderPath(server.db(), devserver::kDemoEmptyFolder));
+        driver.WaitBuilt();
+        ok = Save(&window, out, QStringLiteral("exams-empty")) && ok;
     }
 
     // The passage screen on the demo's passage collection, two cards in the

@@ -134,6 +134,13 @@ void TPlacementFileReader::ReadHeader() {
     int index = 0;
     for (const QStringView cell : header.tokenize(u'\t')) {
         const QStringView name = cell.trimmed();
+        const bool named = !name.isEmpty() && std::none_of(m_named.begin(), m_named.end(), [&](const auto& column) {
+            return column.second == name;
+        });
+        if (named) {
+            m_named.emplace_back(index, name.toString());
+            m_lastColumn = index;
+        }
         for (size_t c = 0; c < m_column.size(); ++c) {
             if (name != kColumns.at(static_cast<qsizetype>(c))) {
                 continue;
@@ -177,17 +184,21 @@ void TPlacementFileReader::ReadLine(QStringView line) {
     if (IsBlank(line)) {
         return;
     }
-    // Only the three columns are taken out of the line.
+    // The named columns are taken out of the line; the three keys checked.
     std::array<QStringView, 3> cells;
-    const int last = *std::max_element(m_column.begin(), m_column.end());
+    std::vector<QStringView> values(m_named.size());
     int index = 0;
+    size_t named = 0;
     for (const QStringView cell : line.tokenize(u'\t')) {
         for (size_t c = 0; c < m_column.size(); ++c) {
             if (m_column[c] == index) {
                 cells[c] = cell.trimmed();
             }
         }
-        if (++index > last) {
+        if (named < m_named.size() && m_named[named].first == index) {
+            values[named++] = cell.trimmed();
+        }
+        if (++index > m_lastColumn) {
             break;
         }
     }
@@ -202,7 +213,12 @@ void TPlacementFileReader::ReadLine(QStringView line) {
     }
     if (faults.isEmpty()) {
         if (m_problemCount == 0) {
-            m_rows.push_back({m_lineNo, cells[0].toString(), cells[1].toString(), cells[2].toString()});
+            TPlacementRow row{m_lineNo, cells[0].toString(), cells[1].toString(), cells[2].toString(), {}};
+            row.members.reserve(m_named.size());
+            for (size_t i = 0; i < m_named.size(); ++i) {
+                row.members.emplace_back(m_named[i].second, values[i].toString());
+            }
+            m_rows.push_back(std::move(row));
         }
         return;
     }
@@ -233,7 +249,15 @@ QString TPlacementFileReader::ErrorText() const {
 namespace {
 
 TOrderedJson RowObject(const TPlacementRow& row) {
-    return TOrderedJson::Object({{u"exam_key"_s, row.exam_key}, {u"cl_key"_s, row.cl_key}, {u"pat_key"_s, row.pat_key}});
+    if (row.members.empty()) {
+        return TOrderedJson::Object(
+            {{u"exam_key"_s, row.exam_key}, {u"cl_key"_s, row.cl_key}, {u"pat_key"_s, row.pat_key}});
+    }
+    TOrderedJson object = TOrderedJson::Object();
+    for (const auto& [name, text] : row.members) {
+        object.Add(name, text);
+    }
+    return object;
 }
 
 TOrderedJson ExamArray(const std::vector<TPlacementRow>& rows, size_t first, size_t count) {

@@ -19,6 +19,10 @@ struct TPlacementRow {
     QString exam_key;
     QString cl_key;
     QString pat_key;
+    // Every column the first line names, in the file's order, with the
+    // line's text (empty where the line is short). Rows made without a file
+    // leave it empty and send the three keys.
+    std::vector<std::pair<QString, QString>> members;
 };
 
 // The bytes of a placement file, or nothing with the reason in error: a
@@ -27,9 +31,10 @@ struct TPlacementRow {
 std::optional<QByteArray> ReadPlacementFile(const QString& path, qint64 maxBytes, QString* error);
 
 // Reads a placement file ("배치 파일"): a tab-separated text whose first line
-// names the columns exam_key, cl_key and pat_key (in any order; other columns
-// are left out), then one exam per line with a positive whole number (plain
-// decimal digits) in each of the three. Blank lines are skipped. Every line
+// names the columns, among them exam_key, cl_key and pat_key (in any order),
+// then one exam per line with a positive whole number (plain decimal digits)
+// in each of the three. Every named column goes to the server as text; a
+// column without a name, or one named a second time, is left out. Blank lines are skipped. Every line
 // with a fault is named in the error text (the first ten, each value quoted
 // by a short prefix), and a file with any fault gives no rows at all: a file
 // is placed whole or not at all. The text is read a batch of lines at a time
@@ -70,13 +75,17 @@ private:
     int m_lineNo = 0;
     QString m_headerError;
     std::array<int, 3> m_column{-1, -1, -1}; // the file's column of exam_key, cl_key, pat_key
+    // The named columns sent: the file's column and its name.
+    std::vector<std::pair<int, QString>> m_named;
+    int m_lastColumn = -1;
     std::vector<TPlacementRow> m_rows;
     QStringList m_problems;
     int m_problemCount = 0;
 };
 
-// The "exam_array" of the request: the rows as objects of texts, members in
-// the order exam_key, cl_key, pat_key.
+// The "exam_array" of the request: the rows as objects of texts, with the
+// members the file names in its order (exam_key, cl_key, pat_key for rows
+// made without a file).
 TOrderedJson PlacementExamArray(const std::vector<TPlacementRow>& rows);
 // The whole request of addLinkExamFiles for the rows [first, first + count).
 QString PlacementRequest(qint32 userKey, const std::vector<TPlacementRow>& rows, size_t first, size_t count);

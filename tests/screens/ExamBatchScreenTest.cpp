@@ -261,11 +261,11 @@ TEST_F(ExamBatch, PatternCardsAreSelectedOneAtATime) {
     const std::vector<TFrameLinkExamPat*> cards = PatCards();
     QTest::mouseClick(cards[1], Qt::LeftButton);
     QTest::mouseClick(cards[2]->findChild<QLabel*>(u"labelPatName"_s), Qt::LeftButton);
-    EXPECT_FALSE(cards[1]->bClicked);
-    EXPECT_TRUE(cards[2]->bClicked);
+    EXPECT_FALSE(cards[1]->current);
+    EXPECT_TRUE(cards[2]->current);
     EXPECT_EQ(screen->selectedPat(), cards[2]);
     QTest::mouseClick(cards[2], Qt::LeftButton);
-    EXPECT_FALSE(cards[2]->bClicked);
+    EXPECT_FALSE(cards[2]->current);
     EXPECT_EQ(screen->selectedPat(), nullptr);
 }
 
@@ -282,7 +282,7 @@ TEST_F(ExamBatch, PlacingTheCartFromThePatternMenu) {
     };
     // An empty cart, then a cart without a chosen pattern.
     EXPECT_EQ(openMenu(cards[1]), QStringList{u"menuItemAddLinkExam"_s});
-    EXPECT_TRUE(cards[1]->bClicked);  // the right click chose the card
+    EXPECT_TRUE(cards[1]->current);  // the right click chose the card
     QTest::mouseClick(cards[1], Qt::LeftButton);
     ToCart({5002, 5004});
     screen->menuItemAddLinkExamClick();
@@ -440,7 +440,7 @@ TEST_F(ExamBatch, PlacementFileResultSpreadsheet) {
 
     ASSERT_EQ(Sent("addLinkExamFiles.json").size(), 1);
     EXPECT_EQ(Sent("addLinkExamFiles.json").front(),
-              QByteArray(R"({"user_key":12,"exam_array":[{"exam_key":"5001","cl_key":"100","pat_key":"40"}]})"));
+              ToCodePage949(uR"({"user_key":12,"exam_array":[{"메모":"첫 문항","exam_key":"5001","cl_key":"100","pat_key":"40"}]})"_s));
     const QString result = screen->ExportFolder() + u"/add_linkexam.xlsx"_s;
     EXPECT_EQ(opened, QStringList{result});
     // No program for the file: the user is told.

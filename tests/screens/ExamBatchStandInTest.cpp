@@ -185,7 +185,7 @@ TEST_F(ExamBatchOnStandIn, AFileLargerThanTheServerTakesGoesInRunsAndSaysWhichWe
             const qint32 exam = ExamCards().at(from + static_cast<size_t>(i))->examInfo->exam_key;
             const qint32 folder = i + 1 == badRow ? 999999 : devserver::kDemoLinkExamFolder;
             text += u"%1\t%2\t%3\r\n"_s.arg(exam).arg(folder).arg(patKey);
-            rows.push_back({i + 2, QString::number(exam), QString::number(folder), QString::number(patKey)});
+            rows.push_back({i + 2, QString::number(exam), QString::number(folder), QString::number(patKey), {}});
         }
         EXPECT_TRUE(WriteBytes(file, text.toUtf8()));
         return rows;
@@ -249,4 +249,43 @@ TEST_F(ExamBatchOnStandIn, MorePatternsThanCardSlotsScrollOn) {
     EXPECT_GE(area->content()->height(), cards.back()->geometry().bottom());
     // The same exam folder is listed again for the new category.
     EXPECT_FALSE(ExamCards().empty());
+}
+
+// Neither tree's root is a folder to list; the exam list keeps its page after
+// a filter change while the filtered list still reaches it.
+TEST_F(ExamBatchOnStandIn, TheListKeepsItsPageAndTreeRootsDoNothing) {
+    const std::vector<TFrameExam*> before = ExamCards();
+    ASSERT_FALSE(before.empty());
+    const size_t patterns = PatCards().size();
+    QTreeWidget* linkExamTree = driver->tree()->treeCategory();
+    driver->ClickNode(linkExamTree->topLevelItem(0));
+    EXPECT_EQ(screen->linkExamClKey(), devserver::kDemoLinkExamFolder);
+    EXPECT_EQ(PatCards().size(), patterns);
+    EXPECT_EQ(linkExamTree->currentItem(), driver->tree()->selectedNode());
+
+    auto* examTree = screen->findChild<QTreeWidget*>(u"treeExamCategory"_s);
+    ASSERT_TRUE(examTree && examTree->isVisible());
+    QTest::mouseClick(examTree->viewport(), Qt::LeftButton, {},
+                      examTree->visualItemRect(examTree->topLevelItem(0)).center());
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(ExamCards().size(), before.size());
+
+    ASSERT_TRUE(driver->ClickPage(2, u"scrollBoxExam"_s));
+    // The answer type with the most exams: page 2 stays while the type has
+    // more than 50 (the exam screen's rule would go back to page 1 below
+    // 100).
+    int most = 0;
+    int panel = 1;
+    for (int type = 1; type <= 3; ++type) {
+        const int count = driver->Text(u"panelExamType%1Count"_s.arg(type)).toInt();
+        if (count > most) {
+            most = count;
+            panel = type;
+        }
+    }
+    driver->Click(u"panelExamType%1"_s.arg(panel));
+    ASSERT_TRUE(driver->WaitBuilt());
+    // (Page 0: one page, no page bar.)
+    EXPECT_EQ(driver->CurrentPage(u"scrollBoxExam"_s), most > 50 ? 2 : 0) << most;
+    EXPECT_EQ(static_cast<int>(ExamCards().size()), most > 50 ? std::min(most - 50, 50) : most) << most;
 }

@@ -1,10 +1,9 @@
-#include "screens/common/DragObject.h"
+#include "ScreenFixture.h"
 #include "screens/linkexams/FrameLinkExamPat.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,17 +36,16 @@ QString Selection(const TPatPanelRules& rules) {
     return text.isEmpty() ? u"-"_s : text;
 }
 
-class PatCard : public ::testing::Test {
+class PatCard : public ::testing::Test, public TScreenFixture {
 protected:
-    PatCard() {
-        icons.Load(QStringLiteral(NUMIRA_TEST_SHARE_DIR "/quillfen/numira"));
-        card = std::make_unique<TFrameLinkExamPat>(icons);
+    PatCard() : pictures(client.httpOptions()) {
+        card = std::make_unique<TFrameLinkExamPat>(context, pictures);
         card->show();
     }
     QString Text(const char* name) const { return card->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
     QRgb BorderPixel() const { return card->grab().toImage().pixel(0, card->height() / 2); }
 
-    TIconLists icons;
+    TPictureFetcher pictures;
     std::unique_ptr<TFrameLinkExamPat> card;
 };
 
@@ -128,7 +126,7 @@ TEST_F(PatCard, ShowsNameCountsAndGreyedIcons) {
     adding.pat_name = u"유형 추가 하여 문항배치"_s;
     card->onClickFrame(true);
     card->LoadFrame(&adding);
-    EXPECT_FALSE(card->bClicked);
+    EXPECT_FALSE(card->current);
     for (const char* name : {"labelPatAllCnt", "labelDifficulty1Cnt", "labelDifficulty3Cnt"}) {
         EXPECT_EQ(Text(name), u"0"_s) << name;
     }
@@ -139,24 +137,24 @@ TEST_F(PatCard, SelectionBorderAndPanels) {
     TLinkExamPatInfo pat = Pattern(5, 3, 2, 0, 0);
     card->LoadFrame(&pat);
     EXPECT_EQ(BorderPixel(), qRgb(160, 160, 160));
-    EXPECT_EQ(card->panel(0)->tag, 0);
+    EXPECT_FALSE(card->panel(0)->selected);
     card->onClickFrame(true);
     EXPECT_EQ(BorderPixel(), qRgb(0, 153, 255));
-    EXPECT_EQ(card->panel(0)->tag, 1);
+    EXPECT_TRUE(card->panel(0)->selected);
     card->onClickDifficulty(2);
-    EXPECT_EQ(card->panel(2)->tag, 1);
-    EXPECT_EQ(card->panel(0)->tag, 0);
+    EXPECT_TRUE(card->panel(2)->selected);
+    EXPECT_FALSE(card->panel(0)->selected);
     card->onClickFrame(false);
     EXPECT_EQ(BorderPixel(), qRgb(160, 160, 160));
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(card->panel(i)->tag, 0) << i;
+        EXPECT_FALSE(card->panel(i)->selected) << i;
     }
 }
 
 TEST_F(PatCard, ClicksAnywhereReachTheCard) {
     TLinkExamPatInfo pat = Pattern(5, 3, 2, 0, 0);
     card->LoadFrame(&pat);
-    QSignalSpy clicks(card.get(), &TFrameLinkExamPat::clicked);
+    QSignalSpy clicks(card.get(), &TSideCard::cardClicked);
     QSignalSpy panels(card.get(), &TFrameLinkExamPat::difficultyClicked);
     // The name, a count label inside a panel (a grandchild) and the card's
     // own background.

@@ -371,8 +371,55 @@ TEST_F(LinkExamScreen, DeleteAndSearch) {
     prompter.messages.clear();
     Search(u"  "_s);
     EXPECT_EQ(prompter.messages, QStringList{u"문항번호를 입력하세요."_s});
+    // A search the server accepts shows what it found, even nothing; one it
+    // refuses leaves the list as it was.
+    Search(u"n%1"_s.arg(key, 8, 10, QChar(u'0')));
+    ASSERT_EQ(ShownLinkExams(), std::vector<qint32>{key});
     Search(u"999999999"_s);
     EXPECT_EQ(prompter.messages.last(), "입력하신 문항번호는 없는 문항입니다.");
+    EXPECT_EQ(ShownLinkExams(), std::vector<qint32>{key});
+    // Letters without a leading n send nothing to look for: the server
+    // answers with an empty list, which is shown.
+    const int told = static_cast<int>(prompter.messages.size());
+    Search(u"abc"_s);
+    EXPECT_TRUE(Cards().empty());
+    EXPECT_EQ(static_cast<int>(prompter.messages.size()), told);
+}
+
+TEST_F(LinkExamScreen, AFilterChangeShowsPageOne) {
+    OpenFolder(devserver::kDemoLinkExamBenchFolder);
+    // A difficulty with a second page of its own.
+    int panel = 0;
+    for (int d = 1; d <= 4 && panel == 0; ++d) {
+        if (Count("SELECT COUNT(*) FROM link_exams WHERE cl_key = ? AND difficulty = ?",
+                  {std::int64_t{devserver::kDemoLinkExamBenchFolder}, u"d%1"_s.arg(d).toStdString()}) > 50) {
+            panel = d;
+        }
+    }
+    ASSERT_GT(panel, 0);
+    driver->Click(u"panelDiff%1"_s.arg(panel));
+    driver->WaitBuilt();
+    ASSERT_TRUE(driver->ClickPage(2, kArea));
+    EXPECT_EQ(driver->CurrentPage(kArea), 2);
+    // Back to every difficulty: page 2 would still be full, page 1 shows.
+    driver->Click(u"panelDiff0"_s);
+    driver->WaitBuilt();
+    EXPECT_EQ(driver->CurrentPage(kArea), 1);
+    EXPECT_EQ(static_cast<int>(Cards().size()), 50);
+}
+
+TEST_F(LinkExamScreen, TheRootIsNoFolder) {
+    OpenFolder(devserver::kDemoLinkExamFolder);
+    const int shown = static_cast<int>(Cards().size());
+    ASSERT_GT(shown, 0);
+    QTreeWidget* view = driver->tree()->treeCategory();
+    // A click on the root changes nothing: the folder stays the current one
+    // and its link exams stay listed.
+    driver->ClickNode(view->topLevelItem(0));
+    ASSERT_NE(driver->tree()->selectedNode(), nullptr);
+    EXPECT_EQ(driver->tree()->selectedNode()->info()->cl_key, devserver::kDemoLinkExamFolder);
+    EXPECT_EQ(static_cast<int>(Cards().size()), shown);
+    EXPECT_EQ(view->currentItem(), driver->tree()->selectedNode());
 }
 
 TEST_F(LinkExamScreen, ExportWritesTheFilteredLinkExamsAndOpensTheFolder) {
@@ -414,7 +461,10 @@ TEST_F(LinkExamScreen, F5OnTheRootNeedsTheStageAgain) {
     driver->Key(Qt::Key_F5);
     EXPECT_NE(driver->tree()->selectedNode(), nullptr);
     EXPECT_NE(driver->tree()->selectedNode()->info()->cl_key, devserver::kDemoLinkExamFolder);
-    driver->ClickNode(view->topLevelItem(0));
+    // F5 again climbs to the root, and on the root it empties the tree.
+    for (int up = 0; up < 5 && driver->tree()->selectedNode() && driver->tree()->selectedNode()->info()->cl_key != 0; ++up) {
+        driver->Key(Qt::Key_F5);
+    }
     driver->Key(Qt::Key_F5);
     ASSERT_EQ(view->topLevelItemCount(), 1);
     EXPECT_EQ(view->topLevelItem(0)->childCount(), 0);
@@ -439,6 +489,10 @@ TEST_F(LinkExamScreen, TheFolderMenuMovesTheCartOnlyWhenItHoldsSomething) {
     TCategoryNode* folder = driver->Node(739);
     ASSERT_NE(folder, nullptr);
     EXPECT_FALSE(enabled(*tree->BuildContextMenu(folder)).contains(u"menuItemMoveLinkExam"_s));
+    const std::unique_ptr<QMenu> folderMenu = tree->BuildContextMenu(folder);
+    const QAction* rename = folderMenu->findChild<QAction*>(u"menuItemEditCateg"_s);
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(rename->text(), u"폴더 이름변경"_s);
 
     Select(0);
     Select(1);

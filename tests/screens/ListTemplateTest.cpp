@@ -113,17 +113,23 @@ public:
     std::array<std::unique_ptr<TCardListPart<TLectureInfo, TFrameLecture>>, 3> lists;
 };
 
-class ListTemplate : public ::testing::Test, public TScreenFixture {};
+class ListTemplate : public ::testing::Test, public TScreenFixture {
+protected:
+    // Shows the screen as the main window does and waits for its lists.
+    static void Open(TCardListScreen& screen, int width) {
+        screen.resize(width, 900);
+        screen.show();
+        screen.LoadFrame();
+        ASSERT_TRUE(TScreenDriver(&screen).WaitBuilt());
+    }
+};
 
 } // namespace
 
 TEST_F(ListTemplate, TwoCardAreasPageAndSelectOnTheirOwn) {
     TTwoListScreen screen(context, 60, 30);
-    screen.resize(1500, 900);
-    screen.show();
-    screen.LoadFrame();
+    Open(screen, 1500);
     TScreenDriver driver(&screen);
-    driver.WaitBuilt();
     EXPECT_EQ(driver.ShownCards(u"scrollBoxLeft"_s), 50);
     EXPECT_EQ(driver.ShownCards(u"scrollBoxRight"_s), 30);
     EXPECT_EQ(driver.PageButtons(u"scrollBoxLeft"_s), (QList<int>{1, 2}));
@@ -159,11 +165,8 @@ TEST_F(ListTemplate, TwoCardAreasPageAndSelectOnTheirOwn) {
 
 TEST_F(ListTemplate, StackedRowListsWithoutPagesShowEveryRow) {
     TStackedRowsScreen screen(context, {3, 70, 0});
-    screen.resize(1200, 900);
-    screen.show();
-    screen.LoadFrame();
+    Open(screen, 1200);
     TScreenDriver driver(&screen);
-    ASSERT_TRUE(driver.WaitBuilt());
     EXPECT_EQ(driver.Cards<TFrameLecture>(u"scrollBoxRows0"_s).size(), 3u);
     EXPECT_EQ(driver.Cards<TFrameLecture>(u"scrollBoxRows1"_s).size(), 70u);
     EXPECT_TRUE(driver.Cards<TFrameLecture>(u"scrollBoxRows2"_s).empty());
@@ -174,4 +177,32 @@ TEST_F(ListTemplate, StackedRowListsWithoutPagesShowEveryRow) {
     EXPECT_EQ(first->mapTo(&screen, QPoint()).x(), second->mapTo(&screen, QPoint()).x());
     EXPECT_GT(second->mapTo(&screen, QPoint()).y(), first->mapTo(&screen, QPoint()).y() + first->height());
     EXPECT_EQ(driver.Text(u"labelRowsTitle1_7"_s), u"강의제목"_s);
+}
+
+// An empty area says why it is empty: nothing listed, or filters that leave
+// nothing; cards coming back take the line away.
+TEST_F(ListTemplate, AnEmptyAreaSaysWhy) {
+    TTwoListScreen screen(context, 0, 3);
+    Open(screen, 1500);
+    TScreenDriver driver(&screen);
+    const auto* left = driver.Find<TCardArea>(u"scrollBoxLeft"_s);
+    const auto* right = driver.Find<TCardArea>(u"scrollBoxRight"_s);
+    EXPECT_EQ(left->emptyText(), u"이 폴더에는 항목이 없습니다."_s);
+    EXPECT_EQ(left->content()->height(), 0);
+    EXPECT_TRUE(right->emptyText().isEmpty());
+
+    screen.exams->SetCondition([](const TExamInfo&) { return false; });
+    screen.exams->Refilter();
+    ASSERT_TRUE(driver.WaitBuilt());
+    EXPECT_EQ(right->emptyText(), u"선택한 조건에 맞는 항목이 없습니다."_s);
+    EXPECT_EQ(driver.ShownCards(u"scrollBoxRight"_s), 0);
+
+    screen.exams->SetCondition({});
+    screen.exams->Refilter();
+    ASSERT_TRUE(driver.WaitBuilt());
+    EXPECT_TRUE(right->emptyText().isEmpty());
+    EXPECT_EQ(driver.ShownCards(u"scrollBoxRight"_s), 3);
+    // A list that is cleared (no folder chosen) says nothing.
+    screen.passages->ClearList();
+    EXPECT_TRUE(left->emptyText().isEmpty());
 }

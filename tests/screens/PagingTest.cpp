@@ -53,6 +53,44 @@ TEST(Paging, PageBar) {
     }
 }
 
+// Each screen keeps its own page after a filter change: the exam screen while
+// the page is full, the placement screen while the page exists, the link
+// exam and pattern screens never.
+TEST(Paging, PageAfterAFilterChangeFollowsTheListsRule) {
+    struct Case {
+        TPageAfterFilter rule;
+        int page, kept, expected;
+    } cases[] = {
+        {TPageAfterFilter::KeepWhileFull, 3, 120, 1},   {TPageAfterFilter::KeepWhileFull, 3, 150, 3},
+        {TPageAfterFilter::KeepWhileExists, 3, 120, 3}, {TPageAfterFilter::KeepWhileExists, 3, 101, 3},
+        {TPageAfterFilter::KeepWhileExists, 3, 100, 1}, {TPageAfterFilter::KeepWhileExists, 3, 60, 1},
+        {TPageAfterFilter::KeepWhileExists, 2, 0, 1},   {TPageAfterFilter::First, 3, 500, 1},
+        {TPageAfterFilter::First, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TPaging paging;
+        paging.afterFilter = c.rule;
+        EXPECT_EQ(PageAfterRefilter(c.page, c.kept, paging), c.expected)
+            << static_cast<int>(c.rule) << " page " << c.page << " kept " << c.kept;
+    }
+}
+
+// Five buttons: page 1 first while there are fewer than five pages or the
+// current page is below 3, otherwise the current page less 2.
+TEST(Paging, AFiveButtonBar) {
+    TPaging five;
+    five.buttons = 5;
+    five.pagesBeforeCurrent = 2;
+    struct Case {
+        int cards, page, first, buttons;
+    } cases[] = {{200, 4, 1, 4}, {500, 2, 1, 5}, {500, 3, 1, 5}, {500, 6, 4, 5}, {500, 10, 8, 3}};
+    for (const Case& c : cases) {
+        const TPageBarState bar = PageBar(c.cards, c.page, five);
+        EXPECT_EQ(bar.firstButtonPage, c.first) << c.cards << " p" << c.page;
+        EXPECT_EQ(bar.buttonCount, c.buttons) << c.cards << " p" << c.page;
+    }
+}
+
 // The production screen's rows go a hundred to a page.
 TEST(Paging, APageSizeOfItsOwn) {
     const TPaging hundred{100, kPageButtons, true};

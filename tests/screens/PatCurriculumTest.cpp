@@ -1,7 +1,7 @@
 // The curriculum choice above the unit trees: the revision files, the grade
 // buttons they give and the semesters of a grade.
 
-#include "screens/linkexams/Curriculum.h"
+#include "screens/common/Curriculum.h"
 
 #include <gtest/gtest.h>
 

@@ -31,11 +31,18 @@ TEST(PlacementFile, ReadableFilesGiveTextRows) {
         {"header in the usual order, CRLF", "exam_key\tcl_key\tpat_key\r\n12\t3\t40\r\n13\t3\t41\r\n",
          R"([{"exam_key":"12","cl_key":"3","pat_key":"40"},{"exam_key":"13","cl_key":"3","pat_key":"41"}])"},
         {"columns in another order, LF, no final break", "pat_key\texam_key\tcl_key\n40\t12\t3",
-         R"([{"exam_key":"12","cl_key":"3","pat_key":"40"}])"},
-        // A note column is not sent; blanks around values and rows of empty
-        // cells below the table are what spreadsheet programs leave.
+         R"([{"pat_key":"40","exam_key":"12","cl_key":"3"}])"},
+        // Every named column goes to the server as text, in the file's order;
+        // blanks around values and rows of empty cells below the table are
+        // what spreadsheet programs leave.
         {"other columns, blanks, empty rows", "비고\texam_key\tcl_key\tpat_key\r\n확인\t 12 \t3\t40\r\n\t\t\t\r\n\r\n",
-         R"([{"exam_key":"12","cl_key":"3","pat_key":"40"}])"},
+         R"([{"비고":"확인","exam_key":"12","cl_key":"3","pat_key":"40"}])"},
+        // A short line sends its missing columns empty; a column without a
+        // name, or named a second time, is not sent.
+        {"short lines, unnamed and repeated columns",
+         "exam_key\tcl_key\tpat_key\t\t순서\t순서\t메모\r\n12\t3\t40\tx\t0012\t9\r\n13\t3\t41\r\n",
+         R"([{"exam_key":"12","cl_key":"3","pat_key":"40","순서":"0012","메모":""},)"
+         R"({"exam_key":"13","cl_key":"3","pat_key":"41","순서":"","메모":""}])"},
         {"UTF-8 mark", "\xEF\xBB\xBF" "exam_key\tcl_key\tpat_key\r\n7\t8\t9\r\n",
          R"([{"exam_key":"7","cl_key":"8","pat_key":"9"}])"},
     };

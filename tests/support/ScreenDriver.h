@@ -32,9 +32,22 @@ public:
     TCardListScreen* screen() const { return m_screen; }
     TCategoryTree* tree() const { return m_screen->findChild<TCategoryTree*>(); }
 
+    // The screen's own widget of that name: cards may have children of the
+    // same names (a pattern card's difficulty panels), found only when the
+    // screen has none.
     template <typename W = QWidget>
     W* Find(const QString& name) const {
-        return m_screen->findChild<W*>(name);
+        const QList<W*> found = m_screen->findChildren<W*>(name);
+        for (W* widget : found) {
+            bool inCard = false;
+            for (const QObject* up = widget->parent(); up && up != m_screen && !inCard; up = up->parent()) {
+                inCard = up->inherits("TCardBase");
+            }
+            if (!inCard) {
+                return widget;
+            }
+        }
+        return found.isEmpty() ? nullptr : found.front();
     }
     QString Text(const QString& labelName) const {
         const auto* label = Find<QLabel>(labelName);

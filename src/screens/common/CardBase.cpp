@@ -185,7 +185,7 @@ void TCardBase::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TCardBase::dragEnterEvent(QDragEnterEvent* event) {
-    if (TMyDragObject::From(event->mimeData())) {
+    if (const TMyDragObject* drag = TMyDragObject::From(event->mimeData()); drag && AcceptsDropFrom(drag->card())) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -194,7 +194,7 @@ void TCardBase::dragEnterEvent(QDragEnterEvent* event) {
 
 void TCardBase::dropEvent(QDropEvent* event) {
     const TMyDragObject* drag = TMyDragObject::From(event->mimeData());
-    if (!drag) {
+    if (!drag || !AcceptsDropFrom(drag->card())) {
         event->ignore();
         return;
     }

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <functional>
 #include <optional>
 
 // A clickable picture: an icon or a mark of a card.
@@ -70,6 +71,14 @@ public:
     // Whether the border shows the card selected: by default while its
     // record is in the cart; cards of a side column while they are current.
     virtual bool isHighlighted() const { return isSelected(); }
+
+    // The card takes dropped cards only from sources this accepts (unset:
+    // every card).
+    void AcceptDropsFrom(std::function<bool(const QWidget* source)> accepts) {
+        setAcceptDrops(true);
+        m_acceptsFrom = std::move(accepts);
+    }
+    bool AcceptsDropFrom(const QWidget* source) const { return !m_acceptsFrom || m_acceptsFrom(source); }
 
     // The record's list is being cleared: the card forgets it and hides.
     virtual void Unload();
@@ -137,4 +146,5 @@ private:
     // Where the left button went down on the card, while it is held.
     std::optional<QPoint> m_pressedAt;
     Qt::KeyboardModifiers m_pressModifiers;
+    std::function<bool(const QWidget* source)> m_acceptsFrom;
 };

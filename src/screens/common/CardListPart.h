@@ -185,7 +185,7 @@ public:
     // Shows the page bar and builds the current page.
     void BuildPage() {
         m_list.ForgetLastClick();
-        m_pager.ShowPage(m_list.shownCount(), m_list.page());
+        m_pager.ShowPage(m_list.shownCount(), m_list.page(), m_list.count());
     }
     void ReloadSlot(int slot) { m_pager.ReloadSlot(slot); }
 

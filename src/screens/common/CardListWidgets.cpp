@@ -21,20 +21,39 @@ const QColor kPanel(160, 160, 160);
 
 // ---- filter panels --------------------------------------------------------------
 
-TFilterPanel::TFilterPanel(const QString& name, QWidget* parent) : QFrame(parent) {
+QToolButton* NewCloseButton(const QString& name, const QString& toolTip, QWidget* parent) {
+    auto* close = new QToolButton(parent);
+    close->setObjectName(name);
+    close->setText(u"✕"_s);
+    close->setToolTip(toolTip);
+    close->setAutoRaise(true);
+    return close;
+}
+
+TFilterPanel::TFilterPanel(const QString& name, QWidget* parent, Qt::Orientation orientation) : QFrame(parent) {
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground, true);
     // A panel keeps the room its icon and count need; a narrow window gives
     // up room elsewhere rather than squeeze them.
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 3, 8, 3);
-    layout->setSpacing(4);
     icon = new QLabel(this);
     icon->setObjectName(name + u"Icon"_s);
     count = new QLabel(u"0"_s, this);
     count->setObjectName(name + u"Count"_s);
+    if (orientation == Qt::Vertical) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(3, 4, 3, 3);
+        layout->setSpacing(2);
+        icon->setAlignment(Qt::AlignCenter);
+        count->setAlignment(Qt::AlignCenter);
+        layout->addWidget(icon);
+        layout->addWidget(count);
+        return;
+    }
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 8, 3);
+    layout->setSpacing(4);
     count->setMinimumWidth(20);
     layout->addWidget(icon);
     layout->addWidget(count);
@@ -254,6 +273,24 @@ void TCardArea::SetContentHeight(int height) { widget()->resize(viewport()->widt
 
 void TCardArea::ScrollToTop() { verticalScrollBar()->setValue(0); }
 
+void TCardArea::ShowEmptyText(const QString& text) {
+    if (!m_empty) {
+        if (text.isEmpty()) {
+            return;
+        }
+        m_empty = new QLabel(viewport());
+        m_empty->setObjectName(u"labelEmptyList"_s);
+        m_empty->setAlignment(Qt::AlignCenter);
+        m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_empty->setText(text);
+    m_empty->setGeometry(0, 28, viewport()->width(), m_empty->sizeHint().height() + 8);
+    m_empty->setVisible(!text.isEmpty());
+    m_empty->raise();
+}
+
+QString TCardArea::emptyText() const { return m_empty && !m_empty->isHidden() ? m_empty->text() : QString(); }
+
 void TCardArea::wheelEvent(QWheelEvent* event) {
     const int notches = m_notches.Add(event->angleDelta().y());
     if (notches != 0) {
@@ -266,6 +303,9 @@ void TCardArea::wheelEvent(QWheelEvent* event) {
 void TCardArea::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     widget()->resize(viewport()->width(), widget()->height());
+    if (m_empty) {
+        m_empty->resize(viewport()->width(), m_empty->height());
+    }
 }
 
 // ---- paced loader -----------------------------------------------------------------------------

@@ -20,12 +20,15 @@ class QToolButton;
 // the page bar, the progress panel of a page build, the scrolling card area
 // and the paced loader that builds a page one card per event-loop turn.
 
-// One filter panel: an icon (or a caption) and a count; its border shows
-// whether it is selected.
+// The "✕" button that closes a panel of a screen or a dialog.
+QToolButton* NewCloseButton(const QString& name, const QString& toolTip, QWidget* parent);
+
+// One filter panel: an icon (or a caption) and a count, side by side or the
+// count under the icon; its border shows whether it is selected.
 class TFilterPanel : public QFrame {
     Q_OBJECT
 public:
-    TFilterPanel(const QString& name, QWidget* parent);
+    TFilterPanel(const QString& name, QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
 
     QLabel* icon = nullptr;
     QLabel* count = nullptr;
@@ -138,6 +141,10 @@ public:
     QWidget* content() const { return widget(); }
     void SetContentHeight(int height);
     void ScrollToTop();
+    // A quiet line at the top of an empty area saying why it is empty; an
+    // empty text takes it away.
+    void ShowEmptyText(const QString& text);
+    QString emptyText() const;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -146,6 +153,7 @@ protected:
 private:
     int m_wheelStep;
     TWheelNotches m_notches;
+    QLabel* m_empty = nullptr;
 };
 
 // Builds a page of cards one per event-loop turn, so that the window keeps

@@ -101,6 +101,7 @@ void TCardPager::Clear() {
     // A build in progress ends here; the list it built from is going.
     m_loader->Stop();
     Finish();
+    m_area->ShowEmptyText({});
     for (TCardBase* card : m_cards) {
         if (card) {
             card->Unload();
@@ -108,7 +109,7 @@ void TCardPager::Clear() {
     }
 }
 
-void TCardPager::ShowPage(int shownCount, int page) {
+void TCardPager::ShowPage(int shownCount, int page, int listedCount) {
     m_shownCount = shownCount;
     m_page = page;
     m_pageBar->SetPageButton(shownCount, page);
@@ -129,8 +130,13 @@ void TCardPager::ShowPage(int shownCount, int page) {
     if (count == 0) {
         m_loader->Stop();
         Finish();
+        // The area is one colour, with a line saying why it is empty.
+        m_area->SetContentHeight(0);
+        m_area->ShowEmptyText(listedCount > 0 ? u"선택한 조건에 맞는 항목이 없습니다."_s
+                                              : u"이 폴더에는 항목이 없습니다."_s);
         return;
     }
+    m_area->ShowEmptyText({});
     // The page's pictures start coming while the cards are built.
     if (pagePictures) {
         m_pictures.Prefetch(pagePictures(page));

@@ -54,8 +54,10 @@ public:
     std::function<void()> pageStarting;
     std::function<TSlotPosition(TCardBase* card, int slot)> placeCard;
 
-    // Shows the page bar for n cards and builds the page (no cards for 0).
-    void ShowPage(int shownCount, int page);
+    // Shows the page bar for n cards and builds the page. With no cards the
+    // area says why: the list holds nothing, or (listedCount above 0) its
+    // filters leave nothing.
+    void ShowPage(int shownCount, int page, int listedCount = 0);
     // Stops a build, hides every card and makes it forget its record.
     void Clear();
     // Loads the slot's card again from its record.

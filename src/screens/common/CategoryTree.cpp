@@ -299,6 +299,10 @@ void TCategoryTree::treeCategoryClick(QTreeWidgetItem* item) {
     if (!node || node == m_treeNodeSelected) {
         return;
     }
+    if (!m_config.rootSelectable && !node->parent() && node->info() && !node->info()->local_category) {
+        ReselectSelected();
+        return;
+    }
     m_treeNodeSelected = node;
     SetCategoryTitle(node);
     Q_EMIT selectionChanged(node);

@@ -75,6 +75,9 @@ struct TCategoryTreeConfig {
     bool renameReloadsLevel = false;
     // Whether a right click opens the folder menu at all.
     bool folderMenu = true;
+    // A click on a root ("파일목록") makes it the current folder; otherwise
+    // the click does nothing (trees whose roots hold no content of their own).
+    bool rootSelectable = true;
     // The selected folder's label may be edited although the menu renames
     // through the dialog; the family's rename request takes the new name
     // (the unit tree's pClKey, pText).
@@ -129,6 +132,7 @@ public:
     TCategoryNode* selectedNode() const { return m_treeNodeSelected; }
     TCategoryNode* contextNode() const { return m_treeNodeContext; }
     TCategoryNode* rootNode(int index) const;
+    const TCategoryTreeConfig& config() const { return m_config; }
     TCategoryNode* localRootNode() const;
     static TCategoryNode* NodeOf(QTreeWidgetItem* item);
     // The child of the node (or the top-level node, for no parent) with the key.

@@ -1,5 +1,7 @@
 #include "screens/common/ListScreen.h"
 
+#include "screens/common/ChoiceButtons.h"
+
 #include "model/TextUtils.h"
 #include "net/Params.h"
 #include "screens/common/SideColumn.h"
@@ -105,10 +107,8 @@ void TCardListScreen::BuildLayout(const TListScreenLayout& layout) {
         editSearchKeyword->installEventFilter(this);
         auto* button = new QPushButton(m_search->button, panelSearch);
         button->setObjectName(u"btnSearchKeyword"_s);
-        auto* close = new QToolButton(panelSearch);
-        close->setObjectName(u"btnSearchClose"_s);
-        close->setText(u"✕"_s);
-        close->setToolTip(u"닫기"_s);
+        QToolButton* close = NewCloseButton(u"btnSearchClose"_s, u"닫기"_s, panelSearch);
+        close->setAutoRaise(false);
         searchLayout->addWidget(title);
         searchLayout->addWidget(editSearchKeyword, 1);
         searchLayout->addWidget(button);
@@ -181,6 +181,34 @@ void TCardListScreen::AddAboveTree(QWidget* widget) {
         widget->setParent(this);
         m_treeColumn->insertWidget(m_treeColumn->count() - 1, widget);
     }
+}
+
+TChoiceButtonRow* TCardListScreen::AddStageRow(std::function<TCategoryFamily(const QString&)> familyOf,
+                                               std::function<void(const QString&)> chosen) {
+    auto* row = new TChoiceButtonRow(u"panelStage"_s, StageChoices(), nullptr, true);
+    AddAboveTree(row);
+    auto previous = std::make_shared<int>(-1);
+    connect(row, &TChoiceButtonRow::chosenChanged, this,
+            [this, row, previous, familyOf = std::move(familyOf), chosen = std::move(chosen)](int index,
+                                                                                             const QString& stage) {
+                if (IsBuildingPage() || !m_tree) {
+                    if (*previous >= 0) {
+                        row->Choose(*previous);
+                    } else {
+                        row->Release();
+                    }
+                    return;
+                }
+                *previous = index;
+                if (chosen) {
+                    chosen(stage);
+                }
+                m_tree->SetFamily(familyOf(stage));
+                if (!m_tree->config().fetchFirstLevel) {
+                    m_tree->GetCategoryList(m_tree->rootNode(0));
+                }
+            });
+    return row;
 }
 
 void TCardListScreen::AddSideColumn(QWidget* column, bool afterLists) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class TChoiceButtonRow;
 class TFilterPanelRow;
 class TSideColumnView;
 class QFrame;
@@ -135,6 +136,12 @@ protected:
     std::pair<TFilterPanelRow*, TFilterPanelRow*> AddExamFilterRows();
     // A widget above the tree, in the tree's column (stage buttons).
     void AddAboveTree(QWidget* widget);
+    // The school stage buttons ("panelStage") above the tree. A pressed
+    // stage is told to chosen (the screen forgets what it showed), then the
+    // tree starts anew with the stage's folders (familyOf) and fetches its
+    // first level. A press while a page is built is undone.
+    TChoiceButtonRow* AddStageRow(std::function<TCategoryFamily(const QString& stageId)> familyOf,
+                                  std::function<void(const QString& stageId)> chosen);
     // A column of the screen's own between the tree and the cards, or (after)
     // to the right of the cards.
     void AddSideColumn(QWidget* column, bool afterLists = false);

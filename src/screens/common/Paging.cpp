@@ -19,6 +19,14 @@ int CardsOnPage(int cardCount, int page, const TPaging& paging) {
 }
 
 int PageAfterRefilter(int page, int keptCount, const TPaging& paging) {
+    switch (paging.afterFilter) {
+    case TPageAfterFilter::First:
+        return 1;
+    case TPageAfterFilter::KeepWhileExists:
+        return page > PageCount(keptCount, paging) ? 1 : page;
+    case TPageAfterFilter::KeepWhileFull:
+        break;
+    }
     if (page > 1 && static_cast<double>(keptCount) / paging.pageSize < page) {
         return 1;
     }
@@ -32,8 +40,9 @@ TPageBarState PageBar(int cardCount, int currentPage, const TPaging& paging) {
     }
     bar.visible = true;
     bar.pageCount = PageCount(cardCount, paging);
-    const int before = bar.pageCount < paging.buttons ? 0 : std::max(0, currentPage - paging.buttons / 2);
-    bar.firstButtonPage = before + 1;
+    const int back = paging.pagesBeforeCurrent >= 0 ? paging.pagesBeforeCurrent : paging.buttons / 2 - 1;
+    bar.firstButtonPage = bar.pageCount < paging.buttons ? 1 : std::max(1, currentPage - back);
+    const int before = bar.firstButtonPage - 1;
     bar.buttonCount = std::clamp(bar.pageCount - before, 0, paging.buttons);
     bar.prevEnabled = currentPage > 1;
     bar.nextEnabled = currentPage < bar.pageCount;

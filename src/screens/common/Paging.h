@@ -6,6 +6,13 @@
 inline constexpr int kCardsPerPage = 50;
 inline constexpr int kPageButtons = 10;
 
+// Which page a list shows after its filters changed.
+enum class TPageAfterFilter {
+    KeepWhileFull,   // the page stays while all its places are filled
+    KeepWhileExists, // the page stays while the list still reaches it
+    First,           // page 1
+};
+
 // How a list is paged.
 struct TPaging {
     int pageSize = kCardsPerPage;
@@ -13,6 +20,10 @@ struct TPaging {
     int buttons = kPageButtons;
     // The buttons only show the page numbers; the arrows alone turn pages.
     bool arrowsOnly = false;
+    TPageAfterFilter afterFilter = TPageAfterFilter::KeepWhileFull;
+    // Once there are as many pages as buttons, the first button shows the
+    // current page less this many (at least page 1); -1: buttons / 2 - 1.
+    int pagesBeforeCurrent = -1;
 };
 
 // n / page size, plus one for a partly filled last page.
@@ -22,9 +33,10 @@ int PageCount(int cardCount, const TPaging& paging = {});
 int CardsOnPage(int cardCount, int page, const TPaging& paging = {});
 // Index in the filtered list of the page's first card.
 inline int FirstIndexOfPage(int page, const TPaging& paging = {}) { return (page - 1) * paging.pageSize; }
-// After a refiltering, a page above 1 stays only while all its places are
-// filled (kept / page size as a real number is not below the page); else
-// page 1.
+// The page after a refiltering, by the list's rule: KeepWhileFull keeps a
+// page above 1 only while all its places are filled (kept / page size as a
+// real number is not below the page); KeepWhileExists while the kept
+// records still reach it; First always goes back to page 1.
 int PageAfterRefilter(int page, int keptCount, const TPaging& paging = {});
 
 struct TPageBarState {
@@ -37,7 +49,7 @@ struct TPageBarState {
 };
 // The bar for n filtered cards with the given current page: nothing up to one
 // page of cards; above that the page count, the first button (page 1 while
-// there are fewer pages than buttons, otherwise current − (buttons / 2 − 1),
+// there are fewer pages than buttons, otherwise current − pagesBeforeCurrent,
 // at least 1) and the arrows.
 TPageBarState PageBar(int cardCount, int currentPage, const TPaging& paging = {});
 

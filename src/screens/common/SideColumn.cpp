@@ -6,6 +6,14 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+TCardLook SideCardLook(const QString& objectName, QSize size) {
+    TCardLook look;
+    look.objectName = objectName;
+    look.size = size;
+    look.unselectedBorder = 1;
+    return look;
+}
+
 void TSideCard::ReportChildClicks() {
     // Presses on labels, panels and pictures reach the card on their own;
     // a picture's menu is the card's.
@@ -64,6 +72,11 @@ TSideColumnView::TSideColumnView(const QString& title, const QString& areaName, 
 }
 
 TSideColumnView::~TSideColumnView() { m_loader->Stop(); }
+
+void TSideColumnView::AddAboveArea(QLayout* row) {
+    auto* layout = static_cast<QVBoxLayout*>(m_box->layout());
+    layout->insertLayout(layout->indexOf(m_area), row);
+}
 
 void TSideColumnView::Build(int count, std::function<void(int)> place) {
     m_area->ScrollToTop();

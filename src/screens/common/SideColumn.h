@@ -1,18 +1,24 @@
 #pragma once
 
 #include "screens/common/CardBase.h"
+#include "screens/common/Cart.h"
 #include "screens/common/CardList.h"
 #include "screens/common/CardListWidgets.h"
 
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QGroupBox;
+
+// The look of a side column's card: no picture, a thin grey border.
+TCardLook SideCardLook(const QString& objectName, QSize size);
 
 // A card of a side column: a card whose border shows whether it is the
 // column's current card. Clicks anywhere on it (its panels, labels and
@@ -26,7 +32,7 @@ public:
     // The column's current card.
     bool current = false;
     bool isHighlighted() const override { return current; }
-    void SetCurrent(bool value) {
+    virtual void SetCurrent(bool value) {
         current = value;
         update();
     }
@@ -73,6 +79,8 @@ public:
 
     TCardArea* area() const { return m_area; }
     QGroupBox* box() const { return m_box; }
+    // A row of the screen's own (a hint, buttons) in the box, above the cards.
+    void AddAboveArea(QLayout* row);
     // Builds count cards, place(i) for each, with the progress panel over
     // the area; built() afterwards. A build replaces the one running.
     void Build(int count, std::function<void(int)> place);
@@ -119,13 +127,29 @@ public:
         bool keepOnUnselect = false;
         // A right click makes the card current before its menu opens.
         bool rightClickSelects = true;
+        // A left click on a card makes it current (or lets it go); otherwise
+        // the screen decides when a card becomes current (MakeCurrent).
+        bool clickSelects = true;
+        // Records that can be current (unset: all); clicks on the others
+        // change nothing.
+        std::function<bool(const Record&)> selectable;
         std::function<void(Record* current)> currentChanged;
         // The popup menu's items for the record of a card, or none.
         std::function<void(QMenu& menu, Record& record)> menu;
         QString menuName;
+        // The column's own cart, with cartKey set: the cards show their
+        // select mark, whose press puts the record into the cart or takes it
+        // out; cartChanged is told.
+        std::function<qint32(const Record&)> cartKey;
+        std::function<std::unique_ptr<Record>(const Record&)> cartCopy;
+        std::function<void()> cartChanged;
     };
 
-    TSideColumn(TSideColumnView& view, TSetup setup) : m_view(view), m_setup(std::move(setup)) {}
+    TSideColumn(TSideColumnView& view, TSetup setup) : m_view(view), m_setup(std::move(setup)) {
+        if (m_setup.cartKey) {
+            m_cart.emplace(m_setup.cartKey, m_setup.cartCopy);
+        }
+    }
 
     // Replaces the records: fill adds them (Append), then the cards are built
     // (the current card is forgotten). What fill returns is returned.
@@ -176,6 +200,57 @@ public:
         }
         MakeCurrent(found);
     }
+    // Makes the card slots up to count, one per event-loop turn, while the
+    // screen waits for the user: making them on the first listing would
+    // hold the screen up.
+    void PrepareSlots(int count) {
+        if (static_cast<int>(m_cards.size()) >= count) {
+            return;
+        }
+        QTimer::singleShot(0, &m_view, [this, count] {
+            Card* card = Slot(static_cast<int>(m_cards.size()));
+            card->ensurePolished();
+            PrepareSlots(count);
+        });
+    }
+    // The record a shown card stands for, or nullptr.
+    Record* RecordOf(const Card* card) const {
+        for (size_t i = 0; i < m_cards.size() && i < m_records.size(); ++i) {
+            if (m_cards[i] == card && !card->isHidden()) {
+                return m_records[i].get();
+            }
+        }
+        return nullptr;
+    }
+    // Makes a record current (nullptr: none) and tells currentChanged.
+    void MakeCurrent(Record* record) {
+        if (record && m_setup.selectable && !m_setup.selectable(*record)) {
+            return;
+        }
+        m_current = record;
+        for (size_t i = 0; i < m_cards.size(); ++i) {
+            m_cards[i]->SetCurrent(record && i < m_records.size() && m_records[i].get() == record);
+        }
+        if (m_setup.currentChanged) {
+            m_setup.currentChanged(record);
+        }
+    }
+    // The column's cart (only with cartKey set).
+    const TCart<Record>& cart() const { return *m_cart; }
+    bool InCart(const Record& record) const { return m_cart && m_cart->contains(m_setup.cartKey(record)); }
+    // Every card unselected and the cart empty.
+    void EmptyCart() {
+        if (!m_cart) {
+            return;
+        }
+        for (Card* card : m_cards) {
+            card->SelectedImage(false);
+        }
+        m_cart->Clear();
+        if (m_setup.cartChanged) {
+            m_setup.cartChanged();
+        }
+    }
     // Shows a record again after it changed.
     void Reload(const Record* record) {
         for (size_t i = 0; i < m_records.size() && i < m_cards.size(); ++i) {
@@ -194,6 +269,13 @@ private:
                              [this](TSideCard* from, Qt::MouseButton button) { Click(static_cast<Card*>(from), button); });
             QObject::connect(card, &TSideCard::cardMenuRequested, &m_view,
                              [this](TSideCard* from, const QPoint& pos) { Menu(static_cast<Card*>(from), pos); });
+            if (m_cart) {
+                card->ShowSelectMark(true);
+                QObject::connect(card, &TCardBase::selectPressed, &m_view,
+                                 [this](TCardBase* from, Qt::MouseButton button, Qt::KeyboardModifiers) {
+                                     ToggleCart(static_cast<Card*>(from), button);
+                                 });
+            }
             if (m_setup.wire) {
                 m_setup.wire(*card);
             }
@@ -217,6 +299,7 @@ private:
             card->setObjectName(m_setup.nameOf(record, index));
         }
         m_setup.load(*card, record, index);
+        card->orderNo = index;
         card->SetCurrent(&record == m_current);
         const int columns = std::max(1, m_setup.gridColumns);
         const QSize size = m_setup.cardSize;
@@ -227,28 +310,29 @@ private:
         m_view.area()->SetContentHeight(std::max(m_view.area()->content()->height(), top + size.height() + 5));
     }
 
-    Record* RecordOf(const Card* card) const {
-        for (size_t i = 0; i < m_cards.size() && i < m_records.size(); ++i) {
-            if (m_cards[i] == card && !card->isHidden()) {
-                return m_records[i].get();
-            }
+    void ToggleCart(Card* card, Qt::MouseButton button) {
+        Record* record = RecordOf(card);
+        if (!record || button != Qt::LeftButton || isBuilding()) {
+            return;
         }
-        return nullptr;
+        const qint32 key = m_setup.cartKey(*record);
+        if (m_cart->contains(key)) {
+            m_cart->Remove(key);
+        } else {
+            m_cart->Add(*record);
+        }
+        card->bClicked = m_cart->contains(key);
+        card->SelectedImage(true);
+        if (m_setup.cartChanged) {
+            m_setup.cartChanged();
+        }
     }
 
-    void MakeCurrent(Record* record) {
-        m_current = record;
-        for (size_t i = 0; i < m_cards.size(); ++i) {
-            m_cards[i]->SetCurrent(record && i < m_records.size() && m_records[i].get() == record);
-        }
-        if (m_setup.currentChanged) {
-            m_setup.currentChanged(record);
-        }
-    }
+    bool Selectable(const Record& record) const { return !m_setup.selectable || m_setup.selectable(record); }
 
     void Click(Card* card, Qt::MouseButton button) {
         Record* record = RecordOf(card);
-        if (!record || button != Qt::LeftButton) {
+        if (!record || button != Qt::LeftButton || !m_setup.clickSelects || !Selectable(*record)) {
             return;
         }
         if (card->current) {
@@ -267,7 +351,7 @@ private:
         if (!record || !m_setup.menu) {
             return;
         }
-        if (m_setup.rightClickSelects && record != m_current) {
+        if (m_setup.rightClickSelects && record != m_current && Selectable(*record)) {
             MakeCurrent(record);
         }
         QMenu menu(&m_view);
@@ -283,4 +367,5 @@ private:
     TOwnedList<Record> m_records;
     std::vector<Card*> m_cards;
     Record* m_current = nullptr;
+    std::optional<TCart<Record>> m_cart;
 };

@@ -7,14 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TCardLook MakerLook() {
-    TCardLook look;
-    look.objectName = u"frameLectureMakeUser"_s;
-    look.size = QSize(TFrameLectureMakeUser::kWidth, TFrameLectureMakeUser::kHeight);
-    look.unselectedBorder = 1;
-    return look;
-}
-
 // The status of each count: active, created, request (concept, then exam).
 const std::array<QString, 3> kStatuses = {QStringLiteral("active"), QStringLiteral("created"),
                                           QStringLiteral("request")};
@@ -22,7 +14,7 @@ const std::array<QString, 3> kStatuses = {QStringLiteral("active"), QStringLiter
 } // namespace
 
 TFrameLectureMakeUser::TFrameLectureMakeUser(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
-    : TSideCard(context, pictures, MakerLook(), parent) {
+    : TSideCard(context, pictures, SideCardLook(u"frameLectureMakeUser"_s, QSize(kWidth, kHeight)), parent) {
     imagePicture()->hide();
     labelUserName = new QLabel(this);
     labelUserName->setObjectName(u"labelUserName"_s);

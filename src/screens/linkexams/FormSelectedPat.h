@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/common/CategoryTree.h"
-#include "screens/linkexams/CurriculumBar.h"
+#include "screens/common/CurriculumBar.h"
 
 #include <QDialog>
 

@@ -35,21 +35,6 @@ QString ExamApi(const char* name) { return QString::fromLatin1(kExamApi) + QStri
 
 constexpr int kPatColumnWidth = 5 + 2 * (TFrameLinkExamPat::kWidth + 5) + 20;
 
-// The link-exam family of the stage chosen last: the tree asks for the
-// stage with every request.
-TCategoryFamily StageFamily(const std::shared_ptr<QString>& stage) {
-    TCategoryFamily family = LinkExamCategoryFamily(u"kovix"_s, QString());
-    family.listExtras = [stage](const QString& params) {
-        return AddStrParam(u"pStageId"_s, *stage, AddStrParam(u"pSolutionId"_s, u"kovix"_s, params));
-    };
-    family.createRequest = [stage](const TCategoryInfo& parent, const QString& name) {
-        TCategoryRequest request = CommonCreateRequest(parent, name);
-        request.params = AddStrParam(u"pStageId"_s, *stage, AddStrParam(u"pSolutionId"_s, u"kovix"_s, request.params));
-        return request;
-    };
-    return family;
-}
-
 } // namespace
 
 // The pop-up exam tree's host: a chosen folder lists its exams.
@@ -69,14 +54,15 @@ private:
 };
 
 TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
-    : TCardListScreen(context, parent), m_stage(std::make_shared<QString>()),
-      m_examFolderHost(std::make_unique<TExamFolderHost>(*this)) {
+    : TCardListScreen(context, parent), m_examFolderHost(std::make_unique<TExamFolderHost>(*this)) {
     setObjectName(u"TFrameExamBatch"_s);
 
     TListScreenLayout layout;
     TCategoryTreeConfig tree;
-    tree.family = StageFamily(m_stage);
+    tree.family = LinkExamCategoryFamily(u"kovix"_s, QString());
     tree.title = TFolderTitle::Key;
+    // The root is no category: a click on it changes nothing.
+    tree.rootSelectable = false;
     layout.tree = tree;
     layout.treeFetchedOnLoad = false;
     layout.firstFilterOnOwnRow = true;
@@ -87,7 +73,14 @@ TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
     this->tree()->treeCategory()->setContextMenuPolicy(Qt::NoContextMenu);
     this->tree()->setTitle(u"링크문항 카테고리"_s);
 
-    AddAboveTree(BuildStageButtons());
+    // The school stages: the link-exam tree shows the chosen stage's folders.
+    AddStageRow([](const QString& stage) { return LinkExamCategoryFamily(u"kovix"_s, stage); },
+                [this](const QString& stage) {
+                    m_strStageId = stage;
+                    m_linkExamClKey = 0;
+                    ClearPatterns();
+                    this->tree()->setTitle(u"링크문항 카테고리"_s);
+                });
     AddSideColumn(BuildPatternColumn());
 
     const auto [difficulty, answerType] = AddExamFilterRows();
@@ -98,8 +91,11 @@ TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
     connect(btnExamCategory, &QPushButton::clicked, this, &TFrameExamBatch::btnExamCategoryClick);
     AddBarWidget(btnExamCategory);
 
-    m_examPager = AddPager({u"scrollBoxExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameBatchExam"_s,
-                            QSize(TFrameExam::kWidth, TFrameExam::kHeight), 20});
+    TCardPagerOptions options{u"scrollBoxExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameBatchExam"_s,
+                              QSize(TFrameExam::kWidth, TFrameExam::kHeight), 20};
+    // After a filter change the page stays while the list still reaches it.
+    options.paging.afterFilter = TPageAfterFilter::KeepWhileExists;
+    m_examPager = AddPager(options);
     TCardListPart<TExamInfo, TFrameExam>::TSetup setup;
     setup.keyOf = [](const TExamInfo& exam) { return exam.exam_key; };
     setup.copyOf = CopyExamInfo;
@@ -129,57 +125,26 @@ TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
 }
 
 TFrameExamBatch::~TFrameExamBatch() {
-    if (m_patLoader) {
-        m_patLoader->Stop();
-    }
+    m_patView->Stop();
     // The exam tree goes while its host is still there.
     delete panelCategory;
     panelCategory = nullptr;
     treeExamCategory = nullptr;
 }
 
-QWidget* TFrameExamBatch::BuildStageButtons() {
-    auto* row = new QFrame();
-    row->setObjectName(u"panelStage"_s);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* group = new QButtonGroup(row);
-    const std::pair<const char*, const char*> stages[] = {
-        {"btnGradeElem", "elem"}, {"btnGradeMid", "mid"}, {"btnGradeHigh", "high"}};
-    const QString captions[] = {u"초등부"_s, u"중등부"_s, u"고등부"_s};
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QToolButton(row);
-        button->setObjectName(QString::fromLatin1(stages[i].first));
-        button->setText(captions[i]);
-        button->setCheckable(true);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        const QString stage = QString::fromLatin1(stages[i].second);
-        button->setWhatsThis(stage);
-        group->addButton(button);
-        connect(button, &QToolButton::clicked, this, [this, stage] { btnStageClick(stage); });
-        layout->addWidget(button);
-        m_stageButtons.push_back(button);
-    }
-    return row;
-}
-
 QWidget* TFrameExamBatch::BuildPatternColumn() {
-    groupBoxPat = new QGroupBox(u"유형"_s);
-    groupBoxPat->setObjectName(u"groupBoxPat"_s);
-    groupBoxPat->setFixedWidth(kPatColumnWidth + 40);
-    auto* layout = new QVBoxLayout(groupBoxPat);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(6);
+    m_patView = new TSideColumnView(u"유형"_s, u"scrollBoxLinkExamPat"_s, u"유형 목록을 가져오는 중입니다..."_s, 20, this);
+    m_patView->box()->setObjectName(u"groupBoxPat"_s);
+    m_patView->setFixedWidth(kPatColumnWidth + 40);
     auto* header = new QHBoxLayout();
-    auto* hint = new QLabel(u"문항 카드를 유형 위에 끌어다 놓으세요"_s, groupBoxPat);
+    auto* hint = new QLabel(u"문항 카드를 유형 위에 끌어다 놓으세요"_s);
     hint->setObjectName(u"labelPatHint"_s);
     // Files place exams under any pattern of any category.
-    btnFileDistribute = new QPushButton(u"배치 파일"_s, groupBoxPat);
+    btnFileDistribute = new QPushButton(u"배치 파일"_s);
     btnFileDistribute->setObjectName(u"btnFileDistribute"_s);
     btnFileDistribute->setProperty("accent", true);
     connect(btnFileDistribute, &QPushButton::clicked, this, &TFrameExamBatch::btnFileDistributeClick);
-    auto* imagePatRefresh = new QToolButton(groupBoxPat);
+    auto* imagePatRefresh = new QToolButton();
     imagePatRefresh->setObjectName(u"imagePatRefresh"_s);
     imagePatRefresh->setIcon(QIcon(m_context.icons.picture(u"common"_s, u"refresh"_s)));
     imagePatRefresh->setToolTip(u"유형 새로고침"_s);
@@ -192,50 +157,42 @@ QWidget* TFrameExamBatch::BuildPatternColumn() {
     header->addWidget(hint, 1);
     header->addWidget(imagePatRefresh);
     header->addWidget(btnFileDistribute);
-    layout->addLayout(header);
+    m_patView->AddAboveArea(header);
 
-    scrollBoxLinkExamPat = new TCardArea(groupBoxPat, 20);
-    scrollBoxLinkExamPat->setObjectName(u"scrollBoxLinkExamPat"_s);
-    layout->addWidget(scrollBoxLinkExamPat, 1);
-
-    m_patProgress = new TProgressPanel(u"유형 목록을 가져오는 중입니다..."_s, groupBoxPat);
-    m_patProgress->setObjectName(u"progressPanelPat"_s);
-    m_patProgress->hide();
-    m_patLoader = new TPacedLoader(this);
-    return groupBoxPat;
+    TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>::TSetup setup;
+    setup.create = [this](QWidget* parent) {
+        auto* card = new TFrameLinkExamPat(m_context, pictures(), parent);
+        // Only exam cards are placed on patterns.
+        card->AcceptDropsFrom([](const QWidget* source) { return qobject_cast<const TFrameExam*>(source) != nullptr; });
+        return card;
+    };
+    setup.load = [](TFrameLinkExamPat& card, TLinkExamPatInfo& pattern, int) { card.LoadFrame(&pattern); };
+    setup.wire = [this](TFrameLinkExamPat& card) {
+        connect(&card, &TCardBase::dropped, this, [this](TCardBase* target, QWidget* source, Qt::KeyboardModifiers) {
+            onDragDropLinkExamPatFrame(static_cast<TFrameLinkExamPat*>(target), source);
+        });
+    };
+    setup.nameOf = [](const TLinkExamPatInfo&, int index) { return u"frameLinkExamPat%1"_s.arg(index); };
+    setup.cardSize = QSize(TFrameLinkExamPat::kWidth, TFrameLinkExamPat::kHeight);
+    setup.menuName = u"menuAddLinkExam"_s;
+    setup.menu = [this](QMenu& menu, TLinkExamPatInfo&) {
+        menu.addAction(u"문항 배치"_s, this, &TFrameExamBatch::menuItemAddLinkExamClick)
+            ->setObjectName(u"menuItemAddLinkExam"_s);
+    };
+    m_pats = std::make_unique<TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>>(*m_patView, std::move(setup));
+    return m_patView;
 }
 
 void TFrameExamBatch::BuildCategoryPanel() {
-    panelCategory = new QFrame(this);
-    panelCategory->setObjectName(u"panelCategory"_s);
-    panelCategory->setFrameShape(QFrame::StyledPanel);
-    panelCategory->setAttribute(Qt::WA_StyledBackground, true);
-    panelCategory->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(panelCategory);
-    layout->setContentsMargins(8, 6, 8, 8);
-    layout->setSpacing(6);
-    auto* header = new QHBoxLayout();
-    auto* title = new QLabel(u"문항 카테고리"_s, panelCategory);
-    title->setObjectName(u"labelCategoryTitle"_s);
-    auto* close = new QToolButton(panelCategory);
-    close->setObjectName(u"btnCategoryClose"_s);
-    close->setText(u"✕"_s);
-    close->setToolTip(u"닫기"_s);
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, &TFrameExamBatch::panelCategoryClose);
-    header->addWidget(title, 1);
-    header->addWidget(close);
-    layout->addLayout(header);
-
     TCategoryTreeConfig config;
     config.family = ExamCategoryFamily();
-    treeExamCategory = new TCategoryTree(m_context.session, m_context.shell, m_context.icons, config,
-                                         *m_examFolderHost, panelCategory);
+    // The root holds no exams: a click on it changes nothing.
+    config.rootSelectable = false;
+    panelCategory = new TFolderPanel(u"문항 카테고리"_s, m_context, config, *m_examFolderHost, this);
+    treeExamCategory = panelCategory->tree();
     treeExamCategory->setObjectName(u"groupBoxExamCategory"_s);
     treeExamCategory->treeCategory()->setObjectName(u"treeExamCategory"_s);
     treeExamCategory->treeCategory()->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(treeExamCategory, 1);
-    panelCategory->hide();
 }
 
 void TFrameExamBatch::LoadFrame() {
@@ -244,26 +201,9 @@ void TFrameExamBatch::LoadFrame() {
     treeExamCategory->InitCategory();
 }
 
-bool TFrameExamBatch::IsBuildingPage() const {
-    return TCardListScreen::IsBuildingPage() || (m_patLoader && m_patLoader->isRunning());
-}
-
 QString TFrameExamBatch::ExportFolder() const { return m_context.session.layout.GetDataRoot() + u"/export"_s; }
 
 // ---- the link-exam tree ---------------------------------------------------------------
-
-void TFrameExamBatch::btnStageClick(const QString& stageId) {
-    if (IsBuildingPage()) {
-        return;
-    }
-    *m_stage = stageId;
-    m_strStageId = stageId;
-    m_linkExamClKey = 0;
-    ClearPatterns();
-    tree()->ClearCategory();
-    tree()->setTitle(u"링크문항 카테고리"_s);
-    tree()->InitCategory();
-}
 
 void TFrameExamBatch::ListFolderContent(TCategoryInfo& folder) {
     m_linkExamClKey = folder.cl_key;
@@ -278,134 +218,43 @@ void TFrameExamBatch::ClearContentList() { ClearPatterns(); }
 
 // ---- pattern cards ---------------------------------------------------------------------
 
-void TFrameExamBatch::ClearPatterns() {
-    if (m_patLoader) {
-        m_patLoader->Stop();
-    }
-    if (m_patProgress) {
-        m_patProgress->hide();
-    }
-    for (TFrameLinkExamPat* card : m_patFrames) {
-        card->hide();
-        card->onClickFrame(false);
-        card->patInfo = nullptr;
-    }
-    m_fraemSelected = nullptr;
-    m_listLinkExamPatInfo.clear();
-}
+void TFrameExamBatch::ClearPatterns() { m_pats->Clear(); }
+
+TFrameLinkExamPat* TFrameExamBatch::selectedPat() const { return m_pats->CardOf(m_pats->current()); }
 
 void TFrameExamBatch::GetLinkExamPatList(qint32 clKey) {
-    ClearPatterns();
-    TPostResult result;
-    m_context.session.api.PostRequest(m_context.session.api.Url(LinkExamApi("getHOLinkExamPatList.json")),
-                                      AddIntParam(u"pClKey"_s, clKey, QString()), u"form"_s, result, true);
-    if (!result.ret || !result.value().isArray()) {
-        return;
-    }
-    auto adding = std::make_unique<TLinkExamPatInfo>();
-    adding->cl_key = clKey;
-    adding->pat_name = u"유형 추가 하여 문항배치"_s;
-    m_listLinkExamPatInfo.push_back(std::move(adding));
-    for (const TJsonRef element : result.value()) {
-        if (element.isObject()) {
-            std::unique_ptr<TLinkExamPatInfo> pat = ReadLinkExamPatInfo(element);
-            pat->cl_key = clKey;
-            m_listLinkExamPatInfo.push_back(std::move(pat));
+    m_pats->Relist([&] {
+        TPostResult result;
+        m_context.session.api.PostRequest(m_context.session.api.Url(LinkExamApi("getHOLinkExamPatList.json")),
+                                          AddIntParam(u"pClKey"_s, clKey, QString()), u"form"_s, result, true);
+        if (!result.ret || !result.value().isArray()) {
+            return false;
         }
-    }
-    const int count = static_cast<int>(m_listLinkExamPatInfo.size());
-    scrollBoxLinkExamPat->ScrollToTop();
-    m_patProgress->ShowProgressTitle(count);
-    const QRect area = scrollBoxLinkExamPat->geometry();
-    m_patProgress->move(area.center() - QPoint(m_patProgress->width() / 2, m_patProgress->height() / 2));
-    m_patLoader->Start(
-        count,
-        [this](int index) {
-            m_patProgress->Step(index);
-            PlacePatternCard(index);
-        },
-        [this] {
-            m_patProgress->hide();
-            Q_EMIT pageBuilt();
-        });
-}
-
-TFrameLinkExamPat* TFrameExamBatch::PatternSlot(int slot) {
-    // A category may have any number of patterns: the column scrolls on.
-    while (static_cast<int>(m_patFrames.size()) <= slot) {
-        auto* card = new TFrameLinkExamPat(m_context.icons, scrollBoxLinkExamPat->content());
-        card->setObjectName(u"frameLinkExamPat%1"_s.arg(m_patFrames.size()));
-        card->orderNo = static_cast<int>(m_patFrames.size());
-        card->hide();
-        card->acceptsDrop = [this](const QMimeData* data) { return AcceptsExamDrag(data); };
-        connect(card, &TFrameLinkExamPat::clicked, this, &TFrameExamBatch::OnClickLinkExamPatFrame);
-        connect(card, &TFrameLinkExamPat::menuRequested, this, &TFrameExamBatch::PatternMenu);
-        connect(card, &TFrameLinkExamPat::dropped, this, &TFrameExamBatch::onDragDropLinkExamPatFrame);
-        m_patFrames.push_back(card);
-    }
-    return m_patFrames[static_cast<size_t>(slot)];
-}
-
-void TFrameExamBatch::PlacePatternCard(int slot) {
-    if (slot >= static_cast<int>(m_listLinkExamPatInfo.size())) {
-        return;
-    }
-    TFrameLinkExamPat* card = PatternSlot(slot);
-    card->LoadFrame(m_listLinkExamPatInfo[static_cast<size_t>(slot)].get());
-    const int left = 5 + (slot % 2) * (TFrameLinkExamPat::kWidth + 5);
-    const int top = 5 + (slot / 2) * (TFrameLinkExamPat::kHeight + 5);
-    card->move(left, top);
-    card->show();
-    scrollBoxLinkExamPat->SetContentHeight(top + TFrameLinkExamPat::kHeight + 5);
-}
-
-void TFrameExamBatch::OnClickLinkExamPatFrame(TFrameLinkExamPat* card) {
-    if (!card->patInfo) {
-        return;
-    }
-    if (card->bClicked) {
-        card->onClickFrame(false);
-        m_fraemSelected = nullptr;
-        return;
-    }
-    for (TFrameLinkExamPat* other : m_patFrames) {
-        if (other != card && other->bClicked) {
-            other->onClickFrame(false);
+        auto adding = std::make_unique<TLinkExamPatInfo>();
+        adding->cl_key = clKey;
+        adding->pat_name = u"유형 추가 하여 문항배치"_s;
+        m_pats->Append(std::move(adding));
+        for (const TJsonRef element : result.value()) {
+            if (element.isObject()) {
+                std::unique_ptr<TLinkExamPatInfo> pat = ReadLinkExamPatInfo(element);
+                pat->cl_key = clKey;
+                m_pats->Append(std::move(pat));
+            }
         }
-    }
-    card->onClickFrame(true);
-    m_fraemSelected = card;
-}
-
-void TFrameExamBatch::PatternMenu(TFrameLinkExamPat* card, const QPoint& globalPos) {
-    if (!card->patInfo) {
-        return;
-    }
-    if (!card->bClicked) {
-        OnClickLinkExamPatFrame(card);
-    }
-    QMenu menu(this);
-    menu.setObjectName(u"menuAddLinkExam"_s);
-    menu.addAction(u"문항 배치"_s, this, &TFrameExamBatch::menuItemAddLinkExamClick)
-        ->setObjectName(u"menuItemAddLinkExam"_s);
-    menu.exec(globalPos);
+        return true;
+    });
 }
 
 // ---- placing ---------------------------------------------------------------------------------
 
-bool TFrameExamBatch::AcceptsExamDrag(const QMimeData* data) const {
-    const TMyDragObject* drag = TMyDragObject::From(data);
-    return drag && qobject_cast<TFrameExam*>(drag->card()) != nullptr;
-}
-
 QJsonArray TFrameExamBatch::CartExams() const { return m_exams->CartKeys(u"exam_key"_s); }
 
-bool TFrameExamBatch::AddLinkExam(TFrameLinkExamPat* card, const QJsonArray& exams) {
-    if (!card || !card->patInfo || exams.isEmpty()) {
+bool TFrameExamBatch::AddLinkExam(const TLinkExamPatInfo& pattern, const QJsonArray& exams) {
+    if (exams.isEmpty()) {
         return false;
     }
-    const qint32 clKey = card->patInfo->cl_key;
-    qint32 patKey = card->patInfo->pat_key;
+    const qint32 clKey = pattern.cl_key;
+    qint32 patKey = pattern.pat_key;
     if (patKey == 0) {
         patKey = m_context.shell.ShowFormSelectedPat();
         if (patKey == 0) {
@@ -439,17 +288,16 @@ void TFrameExamBatch::menuItemAddLinkExamClick() {
         prompter().Inform(u"카트에 담긴 문항이 없습니다."_s);
         return;
     }
-    if (!m_fraemSelected) {
+    if (!m_pats->current()) {
         prompter().Inform(u"배치할 유형을 선택하세요."_s);
         return;
     }
-    AddLinkExam(m_fraemSelected, CartExams());
+    AddLinkExam(*m_pats->current(), CartExams());
 }
 
-void TFrameExamBatch::onDragDropLinkExamPatFrame(TFrameLinkExamPat* card, const QMimeData* data) {
-    const TMyDragObject* drag = TMyDragObject::From(data);
-    auto* dragged = drag ? qobject_cast<TFrameExam*>(drag->card()) : nullptr;
-    if (!dragged) {
+void TFrameExamBatch::onDragDropLinkExamPatFrame(TFrameLinkExamPat* card, QWidget* source) {
+    auto* dragged = qobject_cast<TFrameExam*>(source);
+    if (!dragged || !card->patInfo) {
         return;
     }
     QJsonArray exams = CartExams();
@@ -459,7 +307,7 @@ void TFrameExamBatch::onDragDropLinkExamPatFrame(TFrameLinkExamPat* card, const 
         }
         exams.append(QJsonObject{{u"exam_key"_s, dragged->examInfo->exam_key}});
     }
-    AddLinkExam(card, exams);
+    AddLinkExam(*card->patInfo, exams);
 }
 
 // ---- the exam side ---------------------------------------------------------------------------
@@ -472,20 +320,7 @@ void TFrameExamBatch::btnExamCategoryClick() {
         prompter().Inform(u"문항을 배치할 카테고리를 선택하세요."_s);
         return;
     }
-    if (panelCategory->isVisible()) {
-        panelCategoryClose();
-        return;
-    }
-    const QPoint below = btnExamCategory->mapTo(this, QPoint(0, btnExamCategory->height() + 20));
-    const int left = std::max(0, m_examPager->mapTo(this, QPoint(0, 0)).x() - 50);
-    panelCategory->setGeometry(left, below.y(), 340, std::max(200, height() - 180));
-    panelCategory->show();
-    panelCategory->raise();
-}
-
-void TFrameExamBatch::panelCategoryClose() {
-    panelCategory->hide();
-    setFocus();
+    panelCategory->Toggle(btnExamCategory, m_examPager);
 }
 
 void TFrameExamBatch::ExamFolderChosen(TCategoryInfo& folder) {
@@ -528,13 +363,6 @@ void TFrameExamBatch::SearchFor(const QString& key) {
         m_exams->list().Append(std::move(exam));
         return true;
     });
-}
-
-void TFrameExamBatch::resizeEvent(QResizeEvent* event) {
-    TCardListScreen::resizeEvent(event);
-    if (panelCategory && panelCategory->isVisible()) {
-        panelCategory->resize(panelCategory->width(), std::max(200, height() - 180));
-    }
 }
 
 // ---- placement files -------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "screens/common/CardListPart.h"
+#include "screens/common/FolderPanel.h"
 #include "screens/common/ListScreen.h"
+#include "screens/common/SideColumn.h"
 #include "screens/exams/FrameExam.h"
 #include "screens/linkexams/FrameLinkExamPat.h"
 
@@ -36,28 +38,25 @@ public:
     ~TFrameExamBatch() override;
 
     void LoadFrame() override;
-    bool IsBuildingPage() const override;
 
     // The link-exam tree's host: a chosen category lists its patterns and,
     // with an exam folder chosen, that folder's exams again.
     void ListFolderContent(TCategoryInfo& folder) override;
     void ClearContentList() override;
 
-    // A stage button: the link-exam tree shows that stage's categories.
-    void btnStageClick(const QString& stageId);
     // Lists the patterns of a link-exam category.
     void GetLinkExamPatList(qint32 clKey);
     // Lists the exams of an exam folder not yet placed in the chosen
     // link-exam category.
     void GetExamList(qint32 clKey);
 
-    // Sends the exams to the pattern of the card (asking for the pattern on
-    // the pattern-adding card). True when the server placed them.
-    bool AddLinkExam(TFrameLinkExamPat* card, const QJsonArray& exams);
+    // Sends the exams to the pattern (asking for the pattern on the
+    // pattern-adding card). True when the server placed them.
+    bool AddLinkExam(const TLinkExamPatInfo& pattern, const QJsonArray& exams);
     // The menu's "문항 배치": the cart goes to the selected pattern card.
     void menuItemAddLinkExamClick();
     // An exam card dropped on a pattern card.
-    void onDragDropLinkExamPatFrame(TFrameLinkExamPat* card, const QMimeData* data);
+    void onDragDropLinkExamPatFrame(TFrameLinkExamPat* card, QWidget* source);
     // "배치 파일": places the exams of a tab-separated file.
     void btnFileDistributeClick();
     void btnExamCategoryClick();
@@ -67,7 +66,9 @@ public:
     std::function<QString()> chooseFile;
     std::function<bool(const QString& path)> openFile;
 
-    TFrameLinkExamPat* selectedPat() const { return m_fraemSelected; }
+    // The selected pattern card, or nullptr.
+    TFrameLinkExamPat* selectedPat() const;
+    TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>& patterns() { return *m_pats; }
     qint32 linkExamClKey() const { return m_linkExamClKey; }
     QString stageId() const { return m_strStageId; }
     // The folder the result spreadsheet is written to.
@@ -76,23 +77,15 @@ public:
 protected:
     void RefreshFolder(TCategoryInfo& folder) override;
     void SearchFor(const QString& key) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class TExamFolderHost;
 
-    QWidget* BuildStageButtons();
     QWidget* BuildPatternColumn();
     void BuildCategoryPanel();
     void ClearPatterns();
-    void PlacePatternCard(int slot);
-    TFrameLinkExamPat* PatternSlot(int slot);
-    void OnClickLinkExamPatFrame(TFrameLinkExamPat* card);
-    void PatternMenu(TFrameLinkExamPat* card, const QPoint& globalPos);
-    bool AcceptsExamDrag(const QMimeData* data) const;
     QJsonArray CartExams() const;
     void ExamFolderChosen(TCategoryInfo& folder);
-    void panelCategoryClose();
     void PlaceRows(const std::vector<TPlacementRow>& rows);
     void WriteResult(const QJsonArray& placed);
     void AfterPlacement();
@@ -102,21 +95,14 @@ private:
     qint32 m_linkExamClKey = 0;
     qint32 m_examFolderKey = 0;
     bool m_examFolderChosen = false;
-    TOwnedList<TLinkExamPatInfo> m_listLinkExamPatInfo;
-    std::vector<TFrameLinkExamPat*> m_patFrames;
-    TFrameLinkExamPat* m_fraemSelected = nullptr;
 
-    std::shared_ptr<QString> m_stage;
     std::unique_ptr<TExamFolderHost> m_examFolderHost;
     std::unique_ptr<TCardListPart<TExamInfo, TFrameExam>> m_exams;
-    std::vector<QToolButton*> m_stageButtons;
-    QGroupBox* groupBoxPat = nullptr;
-    TCardArea* scrollBoxLinkExamPat = nullptr;
-    TProgressPanel* m_patProgress = nullptr;
-    TPacedLoader* m_patLoader = nullptr;
+    TSideColumnView* m_patView = nullptr;
+    std::unique_ptr<TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>> m_pats;
     QPushButton* btnExamCategory = nullptr;
     QPushButton* btnFileDistribute = nullptr;
-    QFrame* panelCategory = nullptr;
+    TFolderPanel* panelCategory = nullptr;
     TCategoryTree* treeExamCategory = nullptr;
     TCardPager* m_examPager = nullptr;
 };

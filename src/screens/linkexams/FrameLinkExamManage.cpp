@@ -27,15 +27,6 @@ namespace {
 
 const QString kSolutionId = u"kovix"_s;
 
-// The stage buttons: caption and stage.
-struct TStage {
-    const char* name;
-    const char* caption;
-    const char* stageId;
-};
-constexpr TStage kStages[] = {
-    {"btnGradeElem", "초등부", "elem"}, {"btnGradeMid", "중등부", "mid"}, {"btnGradeHigh", "고등부", "high"}};
-
 QJsonArray KeyArray(std::initializer_list<qint32> keys) {
     QJsonArray array;
     for (const qint32 key : keys) {
@@ -57,6 +48,9 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     tree.renameEditing = TFolderEditing::Dialog;
     tree.title = TFolderTitle::Key;
     tree.fetchFirstLevel = false;
+    tree.editItemText = u"폴더 이름변경"_s;
+    // The root is no category: a click on it changes nothing.
+    tree.rootSelectable = false;
     layout.tree = tree;
     layout.search = TSearchTexts{u"문항찾기"_s, u"문항번호를 입력하세요..."_s, u"문항 검색"_s, u"문항번호를 입력하세요."_s};
     layout.f5AlwaysReloadsTree = true;
@@ -64,29 +58,13 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     layout.firstFilterOnOwnRow = true;
     BuildLayout(layout);
 
-    // The school stages, one chosen at a time.
-    auto* stages = new QFrame();
-    stages->setObjectName(u"panelStage"_s);
-    auto* stageLayout = new QHBoxLayout(stages);
-    stageLayout->setContentsMargins(0, 0, 0, 0);
-    stageLayout->setSpacing(6);
-    m_stageButtons = new QButtonGroup(this);
-    m_stageButtons->setExclusive(true);
-    for (const TStage& stage : kStages) {
-        auto* button = new QToolButton(stages);
-        button->setObjectName(QString::fromLatin1(stage.name));
-        button->setText(QString::fromUtf8(stage.caption));
-        button->setCheckable(true);
-        button->setProperty("stageId", QString::fromLatin1(stage.stageId));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_stageButtons->addButton(button);
-        stageLayout->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, button] {
-            btnStageClick(button->property("stageId").toString());
-        });
-    }
-    AddAboveTree(stages);
-
+    // The school stages, one chosen at a time: each has folders of its own.
+    AddStageRow([](const QString& stage) { return LinkExamCategoryFamily(kSolutionId, stage); },
+                [this](const QString& stage) {
+                    m_strStageId = stage;
+                    ClearPatterns();
+                    m_linkExams->ClearList();
+                });
 
     const auto [difficulty, answerType] = AddExamFilterRows();
 
@@ -95,21 +73,54 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     connect(btnExportExcel, &QPushButton::clicked, this, &TFrameLinkExamManage::btnExportExcelClick);
     AddBarWidget(btnExportExcel);
 
-    // The pattern column: two pattern cards to a row; a folder with more
-    // patterns than the first fifty slots gets more slots, the column scrolls on.
-    groupBoxPat = new QGroupBox(u"유형"_s);
-    groupBoxPat->setObjectName(u"groupBoxPat"_s);
-    groupBoxPat->setFixedWidth(2 * 227 + 5 + 28);
-    auto* patLayout = new QVBoxLayout(groupBoxPat);
-    patLayout->setContentsMargins(4, 8, 4, 4);
-    scrollBoxLinkExamPat = new TCardArea(groupBoxPat, 10);
-    scrollBoxLinkExamPat->setObjectName(u"scrollBoxLinkExamPat"_s);
-    scrollBoxLinkExamPat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    patLayout->addWidget(scrollBoxLinkExamPat);
-    AddSideColumn(groupBoxPat);
+    // The pattern column: two pattern cards to a row, every pattern of the
+    // folder (the column scrolls on); the chosen pattern filters the list.
+    m_patView = new TSideColumnView(u"유형"_s, u"scrollBoxLinkExamPat"_s, u"유형 목록을 가져오는 중입니다..."_s, 10, this);
+    m_patView->box()->setObjectName(u"groupBoxPat"_s);
+    m_patView->setFixedWidth(2 * 227 + 5 + 28);
+    m_patView->area()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>::TSetup pats;
+    pats.create = [this](QWidget* parent) {
+        auto* card = new TFrameLinkExamPat(m_context, pictures(), parent);
+        // Link exam cards take a pattern by a drop.
+        card->AcceptDropsFrom(
+            [](const QWidget* source) { return qobject_cast<const TFrameLinkExam*>(source) != nullptr; });
+        return card;
+    };
+    pats.load = [](TFrameLinkExamPat& card, TLinkExamPatInfo& pattern, int) { card.LoadFrame(&pattern); };
+    pats.wire = [this](TFrameLinkExamPat& card) {
+        connect(&card, &TCardBase::dragRequested, this, [this](TCardBase* from, Qt::KeyboardModifiers) {
+            PatternDrag(from);
+        });
+        connect(&card, &TCardBase::dropped, this, [this](TCardBase* target, QWidget* source, Qt::KeyboardModifiers) {
+            if (TLinkExamPatInfo* pattern = m_pats->RecordOf(static_cast<TFrameLinkExamPat*>(target))) {
+                DropOnPat(*pattern, source);
+            }
+        });
+    };
+    pats.nameOf = [](const TLinkExamPatInfo&, int index) { return u"frameLinkExamPat%1"_s.arg(index); };
+    pats.cardSize = QSize(TFrameLinkExamPat::kWidth, TFrameLinkExamPat::kHeight);
+    // The pseudo pattern is never a filter; a menu does not choose a filter.
+    pats.selectable = [](const TLinkExamPatInfo& pattern) { return pattern.pat_key > 0; };
+    pats.rightClickSelects = false;
+    pats.currentChanged = [this](TLinkExamPatInfo* pattern) {
+        if (pattern) {
+            m_selectedPatKey = pattern->pat_key;
+        } else {
+            m_selectedPatKey.reset();
+        }
+        m_linkExams->Refilter();
+    };
+    pats.menuName = u"menuPat"_s;
+    pats.menu = [this](QMenu& menu, TLinkExamPatInfo& pattern) { AddPatMenuItems(menu, pattern); };
+    m_pats = std::make_unique<TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>>(*m_patView, std::move(pats));
+    AddSideColumn(m_patView);
 
-    TCardPager* pager = AddPager({u"scrollBoxLinkExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameLinkExam"_s,
-                                  QSize(TFrameLinkExam::kWidth, TFrameLinkExam::kHeight), 20});
+    TCardPagerOptions options{u"scrollBoxLinkExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameLinkExam"_s,
+                              QSize(TFrameLinkExam::kWidth, TFrameLinkExam::kHeight), 20};
+    // Every filter change (the pattern chosen included) shows page 1.
+    options.paging.afterFilter = TPageAfterFilter::First;
+    TCardPager* pager = AddPager(options);
     pager->pageStarting = [this] { StartPage(); };
     pager->placeCard = [this](TCardBase* card, int slot) { return PlaceLinkExamCard(card, slot); };
 
@@ -131,25 +142,8 @@ TFrameLinkExamManage::~TFrameLinkExamManage() = default;
 
 void TFrameLinkExamManage::LoadFrame() {
     TCardListScreen::LoadFrame();
-    PreparePatSlots(0);
-}
-
-void TFrameLinkExamManage::PreparePatSlots(int slot) {
-    // The pattern cards are made while the user chooses a stage and a
-    // folder, one per event-loop turn: making them on the first folder's
-    // click would hold the screen up.
-    if (slot >= kCardsPerPage) {
-        return;
-    }
-    QTimer::singleShot(0, this, [this, slot] {
-        if (static_cast<int>(m_patFrames.size()) <= slot) {
-            TFrameLinkExamPat* card = PatternSlot(slot);
-            card->ensurePolished();
-            card->show();
-            card->hide();
-        }
-        PreparePatSlots(slot + 1);
-    });
+    // The pattern cards are made while the user chooses a stage and a folder.
+    m_pats->PrepareSlots(kCardsPerPage);
 }
 
 void TFrameLinkExamManage::WireCard(TFrameLinkExam& card) {
@@ -163,20 +157,6 @@ qint32 TFrameLinkExamManage::SelectedClKey() const {
 }
 
 // ---- stage and listing --------------------------------------------------------------
-
-void TFrameLinkExamManage::btnStageClick(const QString& stageId) {
-    if (IsBuildingPage()) {
-        return;
-    }
-    m_strStageId = stageId;
-    for (QAbstractButton* button : m_stageButtons->buttons()) {
-        button->setChecked(button->property("stageId").toString() == stageId);
-    }
-    ClearPatterns();
-    m_linkExams->ClearList();
-    tree()->SetFamily(LinkExamCategoryFamily(kSolutionId, m_strStageId));
-    tree()->GetCategoryList(tree()->rootNode(0));
-}
 
 TLinkExamInfo& TFrameLinkExamManage::AddLinkExamInfo(const TJsonRef& object, int position) {
     std::unique_ptr<TLinkExamInfo> linkExam = ReadLinkExamInfo(object);
@@ -195,27 +175,27 @@ void TFrameLinkExamManage::FillFromReply(const TJsonRef& value, std::optional<qi
     if (!patterns.isArray()) {
         return;
     }
-    m_listLinkExamPatInfo.push_back(SetEmptyPatJson());
-    m_listLinkExamPatInfo.back()->cl_key = *folderKey;
+    m_pats->Append(SetEmptyPatJson()).cl_key = *folderKey;
     AddEachObject(patterns, [this, folderKey](const TJsonRef& object, int) {
-        m_listLinkExamPatInfo.push_back(ReadLinkExamPatInfo(object));
-        m_listLinkExamPatInfo.back()->cl_key = *folderKey;
+        m_pats->Append(ReadLinkExamPatInfo(object)).cl_key = *folderKey;
     });
 }
 
 bool TFrameLinkExamManage::GetLinkExamList(qint32 clKey) {
-    ClearPatterns();
-    TPostResult result;
-    const bool ok = m_linkExams->Relist(1, [&] {
-        m_context.session.api.PostRequest(m_context.session.api.Url(LinkExamApi("getHOLinkExamList.json")),
-                                          AddIntParam(u"pClKey"_s, clKey, QString()), u"form"_s, result, true);
-        if (result.ret) {
-            FillFromReply(result.value(), clKey);
-        }
-        return result.ret;
+    m_selectedPatKey.reset();
+    // The patterns come with the link exams: both lists are filled from one
+    // reply, then both are built.
+    return m_pats->Relist([&] {
+        return m_linkExams->Relist(1, [&] {
+            TPostResult result;
+            m_context.session.api.PostRequest(m_context.session.api.Url(LinkExamApi("getHOLinkExamList.json")),
+                                              AddIntParam(u"pClKey"_s, clKey, QString()), u"form"_s, result, true);
+            if (result.ret) {
+                FillFromReply(result.value(), clKey);
+            }
+            return result.ret;
+        });
     });
-    ShowPatterns();
-    return ok;
 }
 
 void TFrameLinkExamManage::ReloadCategory() {
@@ -239,8 +219,9 @@ void TFrameLinkExamManage::SearchFor(const QString& text) {
         m_context.session.api.Url(LinkExamApi("searchLinkExam.json")),
         AddIntParam(u"pExamKey"_s, search.examKey, AddStrParam(u"pLinkExamCodes"_s, search.linkExamCodes, QString())),
         u"form"_s, result, true);
-    // Nothing found leaves the screen as it was, like a refused search.
-    if (!result.ret || !result.value()["linkExamArray"].isArray() || result.value()["linkExamArray"].size() == 0) {
+    // A refused search leaves the screen as it was; an accepted one shows
+    // what it found, which may be nothing.
+    if (!result.ret) {
         prompter().Fail(u"입력하신 문항번호는 없는 문항입니다."_s);
         return;
     }
@@ -280,86 +261,13 @@ TSlotPosition TFrameLinkExamManage::PlaceLinkExamCard(TCardBase* card, int slot)
 
 void TFrameLinkExamManage::ClearPatterns() {
     m_selectedPatKey.reset();
-    for (TFrameLinkExamPat* card : m_patFrames) {
-        card->hide();
-        card->onClickFrame(false);
-        card->patInfo = nullptr;
-    }
-    m_listLinkExamPatInfo.clear();
-    scrollBoxLinkExamPat->SetContentHeight(10);
+    m_pats->Clear();
 }
 
-TFrameLinkExamPat* TFrameLinkExamManage::PatternSlot(int slot) {
-    while (static_cast<int>(m_patFrames.size()) <= slot) {
-        const int n = static_cast<int>(m_patFrames.size());
-        auto* card = new TFrameLinkExamPat(m_context.icons, scrollBoxLinkExamPat->content());
-        card->setObjectName(u"frameLinkExamPat%1"_s.arg(n));
-        card->orderNo = n;
-        card->hide();
-        card->acceptsDrop = [](const QMimeData* data) {
-            const TMyDragObject* drag = TMyDragObject::From(data);
-            return drag && qobject_cast<TFrameLinkExam*>(drag->card()) != nullptr;
-        };
-        connect(card, &TFrameLinkExamPat::clicked, this, &TFrameLinkExamManage::PatClick);
-        connect(card, &TFrameLinkExamPat::menuRequested, this, &TFrameLinkExamManage::PatternMenu);
-        connect(card, &TFrameLinkExamPat::dragRequested, this, &TFrameLinkExamManage::PatternDrag);
-        connect(card, &TFrameLinkExamPat::dropped, this, [this](TFrameLinkExamPat* target, const QMimeData* data) {
-            if (target->patInfo) {
-                DropOnPat(*target->patInfo, data);
-            }
-        });
-        m_patFrames.push_back(card);
-    }
-    return m_patFrames[static_cast<size_t>(slot)];
-}
-
-void TFrameLinkExamManage::ShowPatterns() {
-    int bottom = 10;
-    for (size_t n = 0; n < m_listLinkExamPatInfo.size(); ++n) {
-        TFrameLinkExamPat* card = PatternSlot(static_cast<int>(n));
-        card->LoadFrame(m_listLinkExamPatInfo[n].get());
-        const TPatSlot place = PatCardSlot(static_cast<int>(n));
-        card->move(place.left, place.top);
-        card->show();
-        bottom = place.top + TFrameLinkExamPat::kHeight + 5;
-    }
-    scrollBoxLinkExamPat->SetContentHeight(bottom);
-    scrollBoxLinkExamPat->ScrollToTop();
-}
-
-void TFrameLinkExamManage::PatClick(TFrameLinkExamPat* card) {
-    if (IsBuildingPage() || !card->patInfo || card->patInfo->pat_key <= 0) {
-        return;
-    }
-    const bool select = !card->bClicked;
-    for (TFrameLinkExamPat* other : m_patFrames) {
-        if (other->bClicked) {
-            other->onClickFrame(false);
-        }
-    }
-    card->onClickFrame(select);
-    if (select) {
-        m_selectedPatKey = card->patInfo->pat_key;
-    } else {
-        m_selectedPatKey.reset();
-    }
-    m_linkExams->list().SetPage(1);
-    m_linkExams->Refilter();
-}
-
-void TFrameLinkExamManage::PatternMenu(TFrameLinkExamPat* card, const QPoint& globalPos) {
-    if (!card->patInfo) {
-        return;
-    }
-    QMenu menu(this);
-    menu.setObjectName(u"menuPat"_s);
-    AddPatMenuItems(menu, *card->patInfo);
-    menu.exec(globalPos);
-}
-
-void TFrameLinkExamManage::PatternDrag(TFrameLinkExamPat* card) {
+void TFrameLinkExamManage::PatternDrag(TCardBase* card) {
     // The pseudo pattern stays where it is.
-    if (!card->patInfo || card->patInfo->pat_key <= 0 || IsBuildingPage()) {
+    const TLinkExamPatInfo* pattern = m_pats->RecordOf(static_cast<TFrameLinkExamPat*>(card));
+    if (!pattern || pattern->pat_key <= 0 || IsBuildingPage()) {
         return;
     }
     StartCardDrag(card);
@@ -398,25 +306,20 @@ void TFrameLinkExamManage::menuItemUpdatePatClick(const TLinkExamPatInfo& patter
     UpdateLinkExamPat(patKey, m_linkExams->CartKeys(u"linkexam_key"_s));
 }
 
-const TLinkExamInfo* TFrameLinkExamManage::DraggedLinkExam(const QMimeData* drop) const {
-    const TMyDragObject* drag = TMyDragObject::From(drop);
-    const auto* card = drag ? qobject_cast<const TFrameLinkExam*>(drag->card()) : nullptr;
-    return card ? card->linkExamInfo : nullptr;
-}
-
-QJsonArray TFrameLinkExamManage::PatChangeKeys(const TLinkExamPatInfo& pattern, const QMimeData* drop) const {
+QJsonArray TFrameLinkExamManage::PatChangeKeys(const TLinkExamPatInfo& pattern, const QWidget* source) const {
     if (!m_linkExams->list().cart().empty()) {
         return m_linkExams->CartKeys(u"linkexam_key"_s);
     }
-    const TLinkExamInfo* dragged = DraggedLinkExam(drop);
+    const auto* card = qobject_cast<const TFrameLinkExam*>(source);
+    const TLinkExamInfo* dragged = card ? card->linkExamInfo : nullptr;
     if (!dragged || dragged->pat_key == pattern.pat_key) {
         return {};
     }
     return KeyArray({dragged->linkexam_key});
 }
 
-void TFrameLinkExamManage::DropOnPat(const TLinkExamPatInfo& pattern, const QMimeData* drop) {
-    const QJsonArray keys = PatChangeKeys(pattern, drop);
+void TFrameLinkExamManage::DropOnPat(const TLinkExamPatInfo& pattern, const QWidget* source) {
+    const QJsonArray keys = PatChangeKeys(pattern, source);
     if (keys.isEmpty()) {
         return;
     }
@@ -460,10 +363,10 @@ QJsonArray TFrameLinkExamManage::DropKeys(const QMimeData* drop, const TCategory
         return {};
     }
     const TMyDragObject* drag = TMyDragObject::From(drop);
-    if (const auto* pattern = drag ? qobject_cast<const TFrameLinkExamPat*>(drag->card()) : nullptr) {
+    if (const auto* card = drag ? qobject_cast<const TFrameLinkExamPat*>(drag->card()) : nullptr) {
         // A pattern card moves its pattern's link exams itself.
-        if (pattern->patInfo) {
-            MovePatToCategory(*pattern->patInfo, target);
+        if (const TLinkExamPatInfo* pattern = m_pats->RecordOf(card)) {
+            MovePatToCategory(*pattern, target);
         }
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "screens/common/CardListPart.h"
 #include "screens/common/ListScreen.h"
+#include "screens/common/SideColumn.h"
 #include "screens/linkexams/FrameLinkExam.h"
 #include "screens/linkexams/LinkExamList.h"
 #include "screens/linkexams/FrameLinkExamPat.h"
@@ -35,17 +36,13 @@ public:
     void AddContentMenuItems(QMenu& menu, TCategoryInfo& node) override;
     QJsonArray DropKeys(const QMimeData* drop, const TCategoryInfo& target) override;
 
-    // A stage button: the tree starts anew with the stage's top folders.
-    void btnStageClick(const QString& stageId);
     // Lists a folder's link exams and patterns from the server, page 1.
     bool GetLinkExamList(qint32 clKey);
 
     // ---- patterns
 
     // The pattern summaries of the folder shown, the pseudo pattern first.
-    const TOwnedList<TLinkExamPatInfo>& patterns() const { return m_listLinkExamPatInfo; }
-    // A click on a pattern card: selects it as filter, or unselects it.
-    void PatClick(TFrameLinkExamPat* card);
+    const TOwnedList<TLinkExamPatInfo>& patterns() const { return m_pats->records(); }
     qint32 selectedPatKey() const { return m_selectedPatKey.value_or(0); }
     // "해당 유형으로 변경" on a pattern card (the pseudo pattern asks which).
     void menuItemUpdatePatClick(const TLinkExamPatInfo& pattern);
@@ -53,7 +50,7 @@ public:
     void menuItemDeletePatClick(const TLinkExamPatInfo& pattern);
     // A card dragged onto a pattern card: the cart (or the dragged card's
     // link exam) takes the pattern.
-    void DropOnPat(const TLinkExamPatInfo& pattern, const QMimeData* drop);
+    void DropOnPat(const TLinkExamPatInfo& pattern, const QWidget* source);
     // The pattern card menu's items, enabled for the pattern.
     void AddPatMenuItems(QMenu& menu, const TLinkExamPatInfo& pattern);
     // A pattern card dropped on a folder: the pattern's link exams move there.
@@ -72,13 +69,8 @@ private:
     TLinkExamInfo& AddLinkExamInfo(const TJsonRef& object, int position);
     // Lists the link exams of a reply value and, for a folder, its patterns.
     void FillFromReply(const TJsonRef& value, std::optional<qint32> folderKey);
-    void ShowPatterns();
     void ClearPatterns();
-    TFrameLinkExamPat* PatternSlot(int slot);
-    // Makes the pattern card slots from this one on while the screen waits.
-    void PreparePatSlots(int slot);
-    void PatternMenu(TFrameLinkExamPat* card, const QPoint& globalPos);
-    void PatternDrag(TFrameLinkExamPat* card);
+    void PatternDrag(TCardBase* card);
     void WireCard(TFrameLinkExam& card);
     void onClickDeleteLinkExam(TFrameLinkExam* card);
     // Publishing: one card's link exam, or the cart's unpublished ones.
@@ -86,26 +78,22 @@ private:
     void menuItemPelcraSyncClick();
     // The keys a pattern change applies to: the cart's, or with an empty cart
     // the dragged card's unless it already has the pattern.
-    QJsonArray PatChangeKeys(const TLinkExamPatInfo& pattern, const QMimeData* drop) const;
+    QJsonArray PatChangeKeys(const TLinkExamPatInfo& pattern, const QWidget* source) const;
     bool UpdateLinkExamPat(qint32 patKey, const QJsonArray& keys);
     // The folder shown is listed again (page 1, no pattern chosen).
     void ReloadCategory();
     qint32 SelectedClKey() const;
-    const TLinkExamInfo* DraggedLinkExam(const QMimeData* drop) const;
 
     // The title bars of a page.
     void StartPage();
     TSlotPosition PlaceLinkExamCard(TCardBase* card, int slot);
 
     std::unique_ptr<TLinkExamListPart> m_linkExams;
-    TOwnedList<TLinkExamPatInfo> m_listLinkExamPatInfo;
     std::optional<qint32> m_selectedPatKey;
     QString m_strStageId;
     std::unique_ptr<TLinkExamPlacement> m_placement;
     std::vector<QFrame*> m_patTitles;
     // The pattern column.
-    QGroupBox* groupBoxPat = nullptr;
-    TCardArea* scrollBoxLinkExamPat = nullptr;
-    std::vector<TFrameLinkExamPat*> m_patFrames;
-    QButtonGroup* m_stageButtons = nullptr;
+    TSideColumnView* m_patView = nullptr;
+    std::unique_ptr<TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>> m_pats;
 };

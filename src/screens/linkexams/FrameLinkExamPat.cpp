@@ -1,21 +1,8 @@
 #include "screens/linkexams/FrameLinkExamPat.h"
 
-#include "screens/common/DragObject.h"
-
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDragEnterEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-const QColor kSelectedBorder(0, 153, 255);
-const QColor kBorder(160, 160, 160);
-} // namespace
 
 qint32 GetDifficultyExamCnt(const TLinkExamPatInfo& pat, const QString& hint) {
     if (hint == "all"_L1) {
@@ -82,44 +69,18 @@ QStringList TPatPanelRules::SelectedDifficulties() const {
     return chosen;
 }
 
-// ---- panels -------------------------------------------------------------------------
-
-TPatPanel::TPatPanel(const QString& name, QWidget* parent) : QFrame(parent) {
-    setObjectName(name);
-    setAttribute(Qt::WA_StyledBackground, true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(3, 4, 3, 3);
-    layout->setSpacing(2);
-    image = new QLabel(this);
-    image->setAlignment(Qt::AlignCenter);
-    count = new QLabel(u"0"_s, this);
-    count->setAlignment(Qt::AlignCenter);
-    layout->addWidget(image);
-    layout->addWidget(count);
-}
-
-void TPatPanel::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QPen(tag == 1 ? kSelectedBorder : kBorder, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-}
-
 // ---- the card --------------------------------------------------------------------------
 
-TFrameLinkExamPat::TFrameLinkExamPat(const TIconLists& icons, QWidget* parent) : QFrame(parent), m_icons(icons) {
-    setObjectName(u"frameLinkExamPat"_s);
-    setFixedSize(kWidth, kHeight);
-    setAttribute(Qt::WA_StyledBackground, true);
-    setAcceptDrops(true);
+TFrameLinkExamPat::TFrameLinkExamPat(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
+    : TSideCard(context, pictures, SideCardLook(u"frameLinkExamPat"_s, QSize(kWidth, kHeight)), parent) {
+    imagePicture()->hide();
     setCursor(Qt::PointingHandCursor);
 
-    imageMove = new QLabel(this);
-    imageMove->setObjectName(u"imageMove"_s);
-    imageMove->setGeometry(5, 5, 18, 18);
-    imageMove->setPixmap(icons.picture(u"exam"_s, u"move"_s).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    TCardImage* imageMove = AddCardImage("imageMove", QRect(5, 5, 18, 18));
+    imageMove->setPixmap(
+        context.icons.picture(u"exam"_s, u"move"_s).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     imageMove->setCursor(Qt::SizeAllCursor);
+    SetDragHandle(imageMove);
 
     labelPatName = new QLabel(this);
     labelPatName->setObjectName(u"labelPatName"_s);
@@ -132,29 +93,32 @@ TFrameLinkExamPat::TFrameLinkExamPat(const TIconLists& icons, QWidget* parent) :
     constexpr int panelWidth = 42;
     constexpr int gap = 2;
     for (int i = 0; i < 5; ++i) {
-        auto* panel = new TPatPanel(u"panelDiff%1"_s.arg(i), this);
-        panel->setGeometry(3 + i * (panelWidth + gap), 27, panelWidth, 50);
+        auto* panel = new TFilterPanel(u"panelDiff%1"_s.arg(i), this, Qt::Vertical);
+        panel->setFixedSize(panelWidth, 50);
+        panel->move(3 + i * (panelWidth + gap), 27);
         panel->setToolTip(TPatPanelRules::kHints[static_cast<size_t>(i)]);
-        panel->image->setObjectName(QString::fromLatin1(imageNames[i]));
+        panel->icon->setObjectName(QString::fromLatin1(imageNames[i]));
         panel->count->setObjectName(QString::fromLatin1(countNames[i]));
         if (i == 0) {
-            panel->image->setText(u"전체"_s);
+            panel->icon->setText(u"전체"_s);
         }
+        // A press on a panel is a press on the card, for its panel.
+        connect(panel, &TFilterPanel::clicked, this, [this, i] {
+            Q_EMIT cardClicked(this, Qt::LeftButton);
+            Q_EMIT difficultyClicked(this, i);
+        });
         m_panels[static_cast<size_t>(i)] = panel;
     }
+    ReportChildClicks();
     ShowPanels();
 }
 
 void TFrameLinkExamPat::LoadFrame(TLinkExamPatInfo* data) {
-    bClicked = false;
+    current = false;
     patInfo = data;
     labelPatName->setText(data ? data->pat_name : QString());
     labelPatName->setToolTip(labelPatName->text());
-    if (data) {
-        m_rules.Load(*data);
-    } else {
-        m_rules.Load(TLinkExamPatInfo{});
-    }
+    m_rules.Load(data ? *data : TLinkExamPatInfo{});
     for (int i = 0; i < 5; ++i) {
         SetDifficultyExamCnt(i, m_rules.count(i));
     }
@@ -162,103 +126,45 @@ void TFrameLinkExamPat::LoadFrame(TLinkExamPatInfo* data) {
     update();
 }
 
+void TFrameLinkExamPat::Unload() {
+    patInfo = nullptr;
+    m_rules.Clear();
+    ShowPanels();
+    TSideCard::Unload();
+}
+
 void TFrameLinkExamPat::SetDifficultyExamCnt(int panel, qint32 count) {
-    TPatPanel* widget = m_panels[static_cast<size_t>(panel)];
+    TFilterPanel* widget = m_panels[static_cast<size_t>(panel)];
     widget->count->setText(QString::number(std::max(count, 0)));
     if (panel > 0) {
         // Greyed while the pattern has no exam of the difficulty.
-        widget->image->setPixmap(m_icons.icon(TIconListId::ImgDifficulty, count > 0 ? panel - 1 : panel + 3));
+        widget->icon->setPixmap(m_context.icons.icon(TIconListId::ImgDifficulty, count > 0 ? panel - 1 : panel + 3));
     }
 }
 
 void TFrameLinkExamPat::ShowPanels() {
     for (int i = 0; i < 5; ++i) {
-        TPatPanel* widget = m_panels[static_cast<size_t>(i)];
-        widget->tag = m_rules.isSelected(i) ? 1 : 0;
-        widget->DrawPanelBorder();
+        TFilterPanel* widget = m_panels[static_cast<size_t>(i)];
+        const bool selected = m_rules.isSelected(i);
+        if (widget->selected != selected) {
+            widget->selected = selected;
+            widget->update();
+        }
     }
 }
 
-void TFrameLinkExamPat::onClickFrame(bool selected) {
-    bClicked = selected;
-    if (selected) {
+void TFrameLinkExamPat::SetCurrent(bool value) {
+    if (value) {
         m_rules.SelectAllIfNone();
     } else {
         m_rules.Clear();
     }
     ShowPanels();
-    update();
+    TSideCard::SetCurrent(value);
 }
 
 void TFrameLinkExamPat::onClickDifficulty(int panel) {
     if (m_rules.Click(panel)) {
         ShowPanels();
     }
-}
-
-void TFrameLinkExamPat::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
-    QPainter painter(this);
-    const int width = bClicked ? 2 : 1;
-    painter.setPen(QPen(bClicked ? kSelectedBorder : kBorder, width));
-    painter.setBrush(Qt::NoBrush);
-    const qreal inset = width / 2.0;
-    painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
-}
-
-void TFrameLinkExamPat::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        QFrame::mousePressEvent(event);
-        return;
-    }
-    m_pressed = true;
-    m_pressPos = event->position().toPoint();
-    Q_EMIT clicked(this);
-    for (int i = 0; i < 5; ++i) {
-        TPatPanel* widget = m_panels[static_cast<size_t>(i)];
-        if (widget->geometry().contains(m_pressPos)) {
-            Q_EMIT difficultyClicked(this, i);
-            break;
-        }
-    }
-}
-
-void TFrameLinkExamPat::mouseMoveEvent(QMouseEvent* event) {
-    if (m_pressed && event->buttons().testFlag(Qt::LeftButton) &&
-        (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-        m_pressed = false;
-        Q_EMIT dragRequested(this);
-        return;
-    }
-    QFrame::mouseMoveEvent(event);
-}
-
-void TFrameLinkExamPat::contextMenuEvent(QContextMenuEvent* event) {
-    Q_EMIT menuRequested(this, event->globalPos());
-    event->accept();
-}
-
-void TFrameLinkExamPat::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptsDrop && acceptsDrop(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void TFrameLinkExamPat::dragMoveEvent(QDragMoveEvent* event) {
-    if (acceptsDrop && acceptsDrop(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void TFrameLinkExamPat::dropEvent(QDropEvent* event) {
-    if (!acceptsDrop || !acceptsDrop(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    Q_EMIT dropped(this, event->mimeData());
 }

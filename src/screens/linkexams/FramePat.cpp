@@ -23,7 +23,7 @@ const QString kNamePrompt = u"유형명을 입력하세요..."_s;
 } // namespace
 
 TFramePat::TFramePat(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
-    : TCardBase(context, pictures,
+    : TSideCard(context, pictures,
                 {.objectName = u"TFramePat"_s,
                  .size = QSize(kWidth, kHeight),
                  .selectMark = QRect(8, 8, 22, 22),
@@ -99,7 +99,7 @@ void TFramePat::LoadFrame(TPatInfo* pat, int orderNo, bool inCart) {
     pat->pat_frame = this;
     bClicked = inCart;
     SelectedImage(true);
-    m_current = false;
+    current = false;
     labelPatKey->setText(QString::number(pat->pat_key));
     RestoreEdits();
     editPatName->setToolTip(pat->pat_name);
@@ -128,8 +128,8 @@ void TFramePat::Unload() {
         patInfo->pat_frame = nullptr;
     }
     patInfo = nullptr;
-    m_current = false;
-    TCardBase::Unload();
+    current = false;
+    TSideCard::Unload();
 }
 
 void TFramePat::ShowLeaders() {
@@ -200,10 +200,9 @@ void TFramePat::SetDifficulty(int difficulty) {
     ShowIcons();
 }
 
-void TFramePat::SetCurrent(bool current) {
-    m_current = current;
+void TFramePat::SetCurrent(bool value) {
+    TSideCard::SetCurrent(value);
     ShowIcons();
-    update();
 }
 
 void TFramePat::ShowPicture() {
@@ -224,7 +223,7 @@ void TFramePat::ShowIcons() {
         QString look;
         if (!hasLeader(d)) {
             look = u"_d"_s;
-        } else if (m_current && d == m_difficulty) {
+        } else if (current && d == m_difficulty) {
             look = u"_r"_s;
         }
         icon->setPixmap(m_context.icons.picture(u"exam"_s, u"dif%1%2"_s.arg(d).arg(look)));
@@ -261,7 +260,7 @@ void TFramePat::RestoreEdits() {
 }
 
 void TFramePat::paintEvent(QPaintEvent* event) {
-    if (!m_current || !hasLeader(m_difficulty)) {
+    if (!current || !hasLeader(m_difficulty)) {
         TCardBase::paintEvent(event);
         return;
     }
@@ -272,7 +271,3 @@ void TFramePat::paintEvent(QPaintEvent* event) {
     painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }
 
-void TFramePat::contextMenuEvent(QContextMenuEvent* event) {
-    Q_EMIT menuRequested(this, event->globalPos());
-    event->accept();
-}

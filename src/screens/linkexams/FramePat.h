@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Records.h"
-#include "screens/common/CardBase.h"
+#include "screens/common/SideColumn.h"
 #include "screens/linkexams/PatRules.h"
 
 #include <array>
@@ -13,8 +13,9 @@ class QPushButton;
 // (the type icon cycles through the types until "수정" saves them), the four
 // difficulty icons that show which leader link exams it has, the picture of
 // the leader shown, "수정" and "삭제", a preview icon and the select mark of
-// the pattern cart. The screen owns the record.
-class TFramePat : public TCardBase {
+// the pattern cart: a card of the pattern column. Its border shows whether
+// its pattern is in the cart. The screen owns the record.
+class TFramePat : public TSideCard {
     Q_OBJECT
 public:
     static constexpr int kWidth = 320;
@@ -29,8 +30,9 @@ public:
     bool hasRecord() const override { return patInfo != nullptr; }
 
     // The selected pattern card (whose link exams the screen shows).
-    bool isCurrent() const { return m_current; }
-    void SetCurrent(bool current);
+    bool isCurrent() const { return current; }
+    void SetCurrent(bool value) override;
+    bool isHighlighted() const override { return isSelected(); }
     // The card shows the leader of the difficulty (1 ... 4) when it has one;
     // its exam is looked up unless it was before.
     void SetDifficulty(int difficulty);
@@ -62,11 +64,9 @@ Q_SIGNALS:
     void updateClicked(TFramePat* card);
     void deleteClicked(TFramePat* card);
     void previewClicked(TFramePat* card);
-    void menuRequested(TFramePat* card, const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // The leader of a difficulty as the card knows it.
@@ -96,5 +96,4 @@ private:
     QString m_type;
     int m_difficulty = 0;
     int m_shown = 0;
-    bool m_current = false;
 };

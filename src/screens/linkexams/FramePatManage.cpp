@@ -28,9 +28,7 @@ const QString kPatTypeNames[] = {u"전체"_s, u"기본"_s, u"응용"_s, u"심화
 
 } // namespace
 
-TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent)
-    : TCardListScreen(context, parent),
-      m_listSelectedPatInfo([](const TPatInfo& pat) { return pat.pat_key; }, CopyPatInfo) {
+TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent) : TCardListScreen(context, parent) {
     setObjectName(u"TFramePatManage"_s);
 
     TListScreenLayout layout;
@@ -67,17 +65,20 @@ TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent)
     tree()->setTitle(u"단원목록"_s);
 
     // Middle: the pattern cards.
-    groupBoxPat = new QGroupBox(u"유형"_s);
-    groupBoxPat->setObjectName(u"groupBoxPat"_s);
-    groupBoxPat->setFixedWidth(kPatColumnWidth);
-    BuildPatColumn(groupBoxPat);
-    AddSideColumn(groupBoxPat);
+    BuildPatColumn();
+    AddSideColumn(m_patView);
 
     // Right: the link exams of the selected pattern, with their filters and
     // the cart of the new leaders.
     const auto [difficulty, answerType] = AddExamFilterRows();
-    TCardPager* pager = AddPager({u"scrollBoxLinkExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameLinkExam"_s,
-                                  QSize(TFrameLinkExam::kWidth, TFrameLinkExam::kHeight), 15});
+    TCardPagerOptions options{u"scrollBoxLinkExam"_s, u"문제를 가져오는 중입니다..."_s, u"frameLinkExam"_s,
+                              QSize(TFrameLinkExam::kWidth, TFrameLinkExam::kHeight), 15};
+    // Five page buttons, the current page third once it is past page 2; a
+    // filter change shows page 1.
+    options.paging.buttons = 5;
+    options.paging.pagesBeforeCurrent = 2;
+    options.paging.afterFilter = TPageAfterFilter::First;
+    TCardPager* pager = AddPager(options);
     pager->pageStarting = [this] { StartLinkExamPage(); };
     pager->placeCard = [this](TCardBase*, int slot) { return PlaceLinkExamCard(slot); };
 
@@ -95,15 +96,17 @@ TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent)
 }
 
 TFramePatManage::~TFramePatManage() {
-    m_patLoader->Stop();
-    for (TFramePat* card : m_patFrames) {
-        card->Unload();
-    }
+    m_patView->Stop();
+    m_pats->Clear();
 }
 
-void TFramePatManage::BuildPatColumn(QWidget* column) {
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(6, 12, 6, 6);
+void TFramePatManage::BuildPatColumn() {
+    m_patView = new TSideColumnView(u"유형"_s, u"scrollBoxPat"_s, u"문제를 가져오는 중입니다..."_s, 15, this);
+    m_patView->box()->setObjectName(u"groupBoxPat"_s);
+    m_patView->setFixedWidth(kPatColumnWidth);
+    QWidget* column = m_patView->box();
+    auto* layout = new QVBoxLayout();
+    layout->setContentsMargins(0, 6, 0, 0);
     layout->setSpacing(6);
 
     auto* counts = new QFrame(column);
@@ -154,23 +157,44 @@ void TFramePatManage::BuildPatColumn(QWidget* column) {
     refresh->setToolTip(u"새로고침"_s);
     refresh->setCursor(Qt::PointingHandCursor);
     connect(refresh, &TCardImage::clicked, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers) {
-        if (button == Qt::LeftButton && !m_buildingPats) {
+        if (button == Qt::LeftButton && !m_pats->isBuilding()) {
             ReloadPatterns();
         }
     });
     actions->addWidget(refresh);
     layout->addLayout(actions);
 
-    scrollBoxPat = new TCardArea(column, 15);
-    scrollBoxPat->setObjectName(u"scrollBoxPat"_s);
-    QSizePolicy policy = scrollBoxPat->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    scrollBoxPat->setSizePolicy(policy);
-    layout->addWidget(scrollBoxPat, 1);
-    m_patProgress = new TProgressPanel(u"문제를 가져오는 중입니다..."_s, column);
-    m_patProgress->setObjectName(u"progressPanelPat"_s);
-    m_patProgress->hide();
-    m_patLoader = new TPacedLoader(this);
+    m_patView->AddAboveArea(layout);
+
+    // One card per pattern of the unit, every one of them (the column
+    // scrolls on); a difficulty icon makes a card current, and the current
+    // card's link exams are listed.
+    TSideColumn<TPatInfo, TFramePat>::TSetup setup;
+    setup.create = [this](QWidget* parent) { return new TFramePat(m_context, pictures(), parent); };
+    setup.load = [this](TFramePat& card, TPatInfo& pat, int index) { card.LoadFrame(&pat, index, m_pats->InCart(pat)); };
+    setup.wire = [this](TFramePat& card) { WirePatCard(card); };
+    setup.nameOf = [](const TPatInfo&, int index) { return u"framePat%1"_s.arg(index); };
+    setup.cardSize = QSize(TFramePat::kWidth, TFramePat::kHeight);
+    setup.gridColumns = 1;
+    setup.clickSelects = false;
+    setup.rightClickSelects = false;
+    setup.currentChanged = [this](TPatInfo* pat) {
+        if (pat) {
+            GetPatLinkExamList(*pat);
+        } else {
+            ClearLinkExams();
+        }
+    };
+    setup.menuName = u"menuPat"_s;
+    setup.menu = [this](QMenu& menu, TPatInfo& pat) {
+        menu.addAction(u"유형 대표문항으로 설정"_s, this, [this, &pat] {
+            menuPatDiffExamClick(m_pats->CardOf(&pat));
+        })->setObjectName(u"menuItemPatDiffExam"_s);
+    };
+    setup.cartKey = [](const TPatInfo& pat) { return pat.pat_key; };
+    setup.cartCopy = CopyPatInfo;
+    setup.cartChanged = [this] { ShowPatCart(); };
+    m_pats = std::make_unique<TSideColumn<TPatInfo, TFramePat>>(*m_patView, std::move(setup));
     ShowPatTypeCounts();
 }
 
@@ -193,8 +217,6 @@ bool TFramePatManage::FrameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     return key == Qt::Key_F5 && TCardListScreen::FrameKeyDown(key, modifiers);
 }
 
-bool TFramePatManage::IsBuildingPage() const { return m_buildingPats || TCardListScreen::IsBuildingPage(); }
-
 // ---- curriculum and tree ----------------------------------------------------------------
 
 void TFramePatManage::CurriculumChanged(TChoiceChange change) {
@@ -214,8 +236,7 @@ void TFramePatManage::ResetTree() {
 }
 
 void TFramePatManage::ClearContentList() {
-    ClearPatFrames();
-    m_listPatInfo.clear();
+    m_pats->Clear();
     m_intCurrentPatCnt = 0;
     m_intPatTypeCnt = {};
     ShowPatTypeCounts();
@@ -226,7 +247,7 @@ void TFramePatManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
     QAction* move = menu.addAction(u"해당 폴더로 유형 이동"_s, this,
                                    [this] { menuItemMovePatClick(tree()->contextNode()); });
     move->setObjectName(u"menuItemMovePat"_s);
-    move->setEnabled(node.cl_key != 0 && !m_listSelectedPatInfo.empty());
+    move->setEnabled(node.cl_key != 0 && !m_pats->cart().empty());
     // Matching lectures to a unit has no dialog of its own yet: the item
     // moves the pattern cart into the unit, as the server expects.
     QAction* match = menu.addAction(u"개념강의 매칭"_s, this,
@@ -236,11 +257,11 @@ void TFramePatManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
 }
 
 void TFramePatManage::menuItemMovePatClick(TCategoryNode* target) {
-    if (!target || !target->info() || m_listSelectedPatInfo.empty()) {
+    if (!target || !target->info() || m_pats->cart().empty()) {
         return;
     }
     std::vector<qint32> keys;
-    for (const auto& pat : m_listSelectedPatInfo.items()) {
+    for (const auto& pat : m_pats->cart().items()) {
         keys.push_back(pat->pat_key);
     }
     if (!PostChange(PatApi("movePatCateg.json"), MovePatBody(*target->info(), keys), u"json"_s,
@@ -252,17 +273,6 @@ void TFramePatManage::menuItemMovePatClick(TCategoryNode* target) {
 }
 
 // ---- patterns ----------------------------------------------------------------------------
-
-void TFramePatManage::ClearPatFrames() {
-    m_patLoader->Stop();
-    PatsBuilt();
-    for (TFramePat* card : m_patFrames) {
-        card->Unload();
-    }
-    m_fraemSelected = nullptr;
-    scrollBoxPat->ScrollToTop();
-    scrollBoxPat->SetContentHeight(0);
-}
 
 void TFramePatManage::ShowPatTypeCounts() {
     const int counts[] = {m_intCurrentPatCnt, m_intPatTypeCnt[0], m_intPatTypeCnt[1], m_intPatTypeCnt[2],
@@ -278,55 +288,23 @@ void TFramePatManage::ShowPatTypeCounts() {
 }
 
 void TFramePatManage::GetPatList(const TCategoryInfo& unit) {
-    ClearPatFrames();
-    m_listPatInfo.clear();
     m_intCurrentPatCnt = 0;
     m_intPatTypeCnt = {};
-    ShowPatTypeCounts();
-    if (unit.munit_key == 0) {
-        return;
-    }
-    const bool ok = RequestList(PatApi("getPatList.json"), PatListParams(unit), [this](const TJsonRef& object,
-                                                                                        int position) {
-        std::unique_ptr<TPatInfo> pat = ReadPatInfo(object);
-        pat->order_no = position;
-        if (const int type = PatTypeOrder(pat->pat_type); type >= 0) {
-            ++m_intPatTypeCnt[static_cast<size_t>(type)];
+    m_pats->Relist([&] {
+        if (unit.munit_key == 0) {
+            return false;
         }
-        m_listPatInfo.push_back(std::move(pat));
-    });
-    if (!ok) {
-        return;
-    }
-    m_intCurrentPatCnt = static_cast<int>(m_listPatInfo.size());
-    ShowPatTypeCounts();
-    if (m_listPatInfo.empty()) {
-        return;
-    }
-    // Every pattern of the unit is shown, one card per event-loop turn
-    // behind the gauge; past the fiftieth the box scrolls on.
-    m_buildingPats = true;
-    m_patProgress->ShowProgressTitle(m_intCurrentPatCnt);
-    m_patProgress->move(scrollBoxPat->geometry().center() -
-                        QPoint(m_patProgress->width() / 2, m_patProgress->height() / 2));
-    m_patProgress->raise();
-    scrollBoxPat->hide();
-    m_patLoader->Start(
-        m_intCurrentPatCnt,
-        [this](int index) {
-            m_patProgress->Step(index);
-            AddPatFrame(index);
-        },
-        [this] {
-            PatsBuilt();
-            Q_EMIT pageBuilt();
+        return RequestList(PatApi("getPatList.json"), PatListParams(unit), [this](const TJsonRef& object, int position) {
+            std::unique_ptr<TPatInfo> pat = ReadPatInfo(object);
+            pat->order_no = position;
+            if (const int type = PatTypeOrder(pat->pat_type); type >= 0) {
+                ++m_intPatTypeCnt[static_cast<size_t>(type)];
+            }
+            m_pats->Append(std::move(pat));
         });
-}
-
-void TFramePatManage::PatsBuilt() {
-    m_buildingPats = false;
-    m_patProgress->hide();
-    scrollBoxPat->show();
+    });
+    m_intCurrentPatCnt = static_cast<int>(m_pats->records().size());
+    ShowPatTypeCounts();
 }
 
 void TFramePatManage::ReloadPatterns() {
@@ -336,36 +314,9 @@ void TFramePatManage::ReloadPatterns() {
     }
 }
 
-TFramePat* TFramePatManage::PatSlot(int index) {
-    while (static_cast<int>(m_patFrames.size()) <= index) {
-        auto* card = new TFramePat(m_context, pictures(), scrollBoxPat->content());
-        card->hide();
-        card->ShowSelectMark(true);
-        WirePatCard(*card);
-        m_patFrames.push_back(card);
-    }
-    return m_patFrames[static_cast<size_t>(index)];
-}
-
-void TFramePatManage::AddPatFrame(int index) {
-    if (index >= static_cast<int>(m_listPatInfo.size())) {
-        return;
-    }
-    TPatInfo& pat = *m_listPatInfo[static_cast<size_t>(index)];
-    TFramePat* card = PatSlot(index);
-    card->setObjectName(u"framePat%1"_s.arg(index));
-    card->LoadFrame(&pat, index, m_listSelectedPatInfo.contains(pat.pat_key));
-    const int perRow = std::max(1, scrollBoxPat->viewport()->width() / (TFramePat::kWidth + kPatGap));
-    const int left = (index % perRow) * (TFramePat::kWidth + kPatGap) + kPatGap;
-    const int top = (index / perRow) * (TFramePat::kHeight + kPatGap) + kPatGap;
-    card->move(left, top);
-    card->show();
-    scrollBoxPat->SetContentHeight(top + TFramePat::kHeight + 20);
-}
-
 std::vector<TFramePat*> TFramePatManage::patCards() const {
     std::vector<TFramePat*> cards;
-    for (TFramePat* card : m_patFrames) {
+    for (TFramePat* card : m_pats->cards()) {
         if (card->hasRecord() && !card->isHidden()) {
             cards.push_back(card);
         }
@@ -378,39 +329,14 @@ void TFramePatManage::WirePatCard(TFramePat& card) {
     connect(&card, &TFramePat::updateClicked, this, &TFramePatManage::btnUpdateClick);
     connect(&card, &TFramePat::deleteClicked, this, &TFramePatManage::btnDelClick);
     connect(&card, &TFramePat::previewClicked, this, &TFramePatManage::PreviewLeader);
-    connect(&card, &TFramePat::menuRequested, this, &TFramePatManage::PatMenu);
-    connect(&card, &TCardBase::selectPressed, this,
-            [this](TCardBase* from, Qt::MouseButton button, Qt::KeyboardModifiers) { PatSelectPressed(from, button); });
-}
-
-void TFramePatManage::PatSelectPressed(TCardBase* base, Qt::MouseButton button) {
-    auto* card = static_cast<TFramePat*>(base);
-    if (button != Qt::LeftButton || !card->patInfo || IsBuildingPage()) {
-        return;
-    }
-    const qint32 key = card->patInfo->pat_key;
-    if (m_listSelectedPatInfo.contains(key)) {
-        m_listSelectedPatInfo.Remove(key);
-    } else {
-        m_listSelectedPatInfo.Add(*card->patInfo);
-    }
-    card->bClicked = m_listSelectedPatInfo.contains(key);
-    card->SelectedImage(true);
-    ShowPatCart();
 }
 
 void TFramePatManage::ShowPatCart() {
-    labelPatCart->setText(QString::number(m_listSelectedPatInfo.size()));
-    panelPatCart->setVisible(!m_listSelectedPatInfo.empty());
+    labelPatCart->setText(QString::number(m_pats->cart().size()));
+    panelPatCart->setVisible(!m_pats->cart().empty());
 }
 
-void TFramePatManage::menuItemEmptyPatCartClick() {
-    for (TFramePat* card : m_patFrames) {
-        card->SelectedImage(false);
-    }
-    m_listSelectedPatInfo.Clear();
-    ShowPatCart();
-}
+void TFramePatManage::menuItemEmptyPatCartClick() { m_pats->EmptyCart(); }
 
 bool TFramePatManage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == imagePatCart && event->type() == QEvent::MouseButtonPress &&
@@ -485,34 +411,23 @@ void TFramePatManage::imageDifficultyPress(TFramePat* card, int difficulty, Qt::
     if (IsBuildingPage() || !card->patInfo) {
         return;
     }
-    if (card != m_fraemSelected || button != Qt::LeftButton) {
-        if (m_fraemSelected && m_fraemSelected != card) {
-            m_fraemSelected->SetCurrent(false);
-        }
-        m_fraemSelected = card;
-        card->SetCurrent(true);
-        GetPatLinkExamList(*card->patInfo);
+    TPatInfo* pat = m_pats->RecordOf(card);
+    if (!pat) {
+        return;
+    }
+    if (pat != m_pats->current() || button != Qt::LeftButton) {
+        m_pats->MakeCurrent(pat);
     } else if (difficulty == card->difficulty()) {
-        card->SetCurrent(false);
-        m_fraemSelected = nullptr;
-        ClearLinkExams();
+        m_pats->MakeCurrent(nullptr);
     }
     card->SetDifficulty(difficulty);
-}
-
-void TFramePatManage::PatMenu(TFramePat* card, const QPoint& pos) {
-    QMenu menu(this);
-    menu.setObjectName(u"menuPat"_s);
-    menu.addAction(u"유형 대표문항으로 설정"_s, this, [this, card] { menuPatDiffExamClick(card); })
-        ->setObjectName(u"menuItemPatDiffExam"_s);
-    menu.exec(pos);
 }
 
 // ---- link exams ---------------------------------------------------------------------------
 
 void TFramePatManage::RefreshFolder(TCategoryInfo&) {
-    if (m_fraemSelected && m_fraemSelected->patInfo) {
-        GetPatLinkExamList(*m_fraemSelected->patInfo);
+    if (TPatInfo* pat = m_pats->current()) {
+        GetPatLinkExamList(*pat);
     }
 }
 
@@ -564,7 +479,7 @@ void TFramePatManage::menuPatDiffExamClick(TFramePat* card) {
         prompter().Inform(u"카트에 담긴 문항이 없습니다."_s);
         return;
     }
-    if (!m_fraemSelected || card != m_fraemSelected || !card->patInfo) {
+    if (!card || !m_pats->current() || card != selectedCard() || !card->patInfo) {
         prompter().Inform(u"선택된 유형의 대표문항만 변경 가능합니다."_s);
         return;
     }

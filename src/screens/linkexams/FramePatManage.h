@@ -4,7 +4,7 @@
 #include "screens/common/CardListPart.h"
 #include "screens/common/CardListWidgets.h"
 #include "screens/common/ListScreen.h"
-#include "screens/linkexams/CurriculumBar.h"
+#include "screens/common/CurriculumBar.h"
 #include "screens/linkexams/FrameLinkExam.h"
 #include "screens/linkexams/LinkExamList.h"
 #include "screens/linkexams/FramePat.h"
@@ -32,7 +32,6 @@ public:
     bool FrameKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
 
     // The tree's host.
-    bool IsBuildingPage() const override;
     void ClearContentList() override;
     void ListFolderContent(TCategoryInfo& folder) override { GetPatList(folder); }
     void AddContentMenuItems(QMenu& menu, TCategoryInfo& node) override;
@@ -41,10 +40,10 @@ public:
     TCategoryTree* unitTree() const { return tree(); }
     // The cards shown, in order.
     std::vector<TFramePat*> patCards() const;
-    const TOwnedList<TPatInfo>& patterns() const { return m_listPatInfo; }
-    const TCart<TPatInfo>& patCart() const { return m_listSelectedPatInfo; }
+    const TOwnedList<TPatInfo>& patterns() const { return m_pats->records(); }
+    const TCart<TPatInfo>& patCart() const { return m_pats->cart(); }
     qint32 selectedPatKey() const { return m_intSelectedPatKey; }
-    TFramePat* selectedCard() const { return m_fraemSelected; }
+    TFramePat* selectedCard() const { return m_pats->CardOf(m_pats->current()); }
     TLinkExamListPart& linkExams() const { return *m_linkExams; }
 
     // Lists the unit's patterns and builds their cards.
@@ -67,46 +66,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildPatColumn(QWidget* column);
+    void BuildPatColumn();
     void CurriculumChanged(TChoiceChange change);
     void ResetTree();
-    void ClearPatFrames();
     void ShowPatTypeCounts();
-    void AddPatFrame(int index);
-    void PatsBuilt();
-    TFramePat* PatSlot(int index);
     void WirePatCard(TFramePat& card);
-    void PatSelectPressed(TCardBase* card, Qt::MouseButton button);
     void ShowPatCart();
     void ClearLinkExams();
     // The link exams of the pattern (nothing when they are the ones shown).
     void GetPatLinkExamList(const TPatInfo& pat);
-    void PatMenu(TFramePat* card, const QPoint& pos);
     void PreviewLeader(TFramePat* card);
     void StartLinkExamPage();
     TSlotPosition PlaceLinkExamCard(int slot);
 
     TCurriculumBar* m_bar = nullptr;
-    QGroupBox* groupBoxPat = nullptr;
-    TCardArea* scrollBoxPat = nullptr;
-    TProgressPanel* m_patProgress = nullptr;
-    TPacedLoader* m_patLoader = nullptr;
+    TSideColumnView* m_patView = nullptr;
+    std::unique_ptr<TSideColumn<TPatInfo, TFramePat>> m_pats;
     QWidget* panelPatCart = nullptr;
     QLabel* labelPatCart = nullptr;
     QLabel* imagePatCart = nullptr;
     QPushButton* btnCreatePat = nullptr;
     std::array<QLabel*, 5> m_patTypeIcons{};
     std::array<QLabel*, 5> m_patTypeCounts{};
-    std::vector<TFramePat*> m_patFrames;
 
-    TOwnedList<TPatInfo> m_listPatInfo;
     int m_intCurrentPatCnt = 0;
     std::array<int, 4> m_intPatTypeCnt{};
-    TCart<TPatInfo> m_listSelectedPatInfo;
-    TFramePat* m_fraemSelected = nullptr;
     qint32 m_intSelectedPatKey = 0;
     QString m_strPrevPatName;
-    bool m_buildingPats = false;
 
     std::unique_ptr<TLinkExamListPart> m_linkExams;
     std::unique_ptr<TLinkExamPlacement> m_placement;

@@ -4,6 +4,7 @@
 #include "model/JsonRead.h"
 #include "net/Params.h"
 #include "screens/common/CardBase.h"
+#include "screens/common/CardListWidgets.h"
 #include "screens/common/DialogTitleBar.h"
 #include "screens/reports/FrameCsManage.h"
 
@@ -184,11 +185,7 @@ TFormCsInfo::TFormCsInfo(TSession& session, const TIconLists& icons, QWidget* pa
     auto* commentHead = new QHBoxLayout();
     commentHead->addWidget(Caption(u"댓글"_s, panelComment));
     commentHead->addStretch(1);
-    auto* close = new QToolButton(panelComment);
-    close->setObjectName(u"imageCommentClose"_s);
-    close->setText(u"✕"_s);
-    close->setToolTip(u"댓글 닫기"_s);
-    close->setAutoRaise(true);
+    QToolButton* close = NewCloseButton(u"imageCommentClose"_s, u"댓글 닫기"_s, panelComment);
     connect(close, &QToolButton::clicked, this, &TFormCsInfo::imageCommentCloseClick);
     commentHead->addWidget(close);
     comments->addLayout(commentHead);

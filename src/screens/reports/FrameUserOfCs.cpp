@@ -4,21 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TCardLook StaffLook() {
-    TCardLook look;
-    look.objectName = u"frameUserOfCs"_s;
-    look.size = QSize(TFrameUserOfCs::kWidth, TFrameUserOfCs::kHeight);
-    look.unselectedBorder = 1;
-    look.border = QColor(160, 160, 160);
-    return look;
-}
-
-} // namespace
-
 TFrameUserOfCs::TFrameUserOfCs(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
-    : TSideCard(context, pictures, StaffLook(), parent) {
+    : TSideCard(context, pictures, SideCardLook(u"frameUserOfCs"_s, QSize(kWidth, kHeight)), parent) {
     imagePicture()->hide();
     labelUserName = new QLabel(this);
     labelUserName->setObjectName(u"labelUserName"_s);

@@ -1,4 +1,4 @@
-#include "screens/linkexams/CurriculumBar.h"
+#include "screens/common/CurriculumBar.h"
 
 #include "platform/Prompter.h"
 #include "screens/common/ChoiceButtons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/linkexams/Curriculum.h"
+#include "screens/common/Curriculum.h"
 
 #include <QFrame>
 

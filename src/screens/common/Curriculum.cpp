@@ -1,4 +1,4 @@
-#include "screens/linkexams/Curriculum.h"
+#include "screens/common/Curriculum.h"
 
 #include <QFile>
 #include <QJsonArray>
