@@ -1,5 +1,8 @@
 #include "model/OrderedJson.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -38,10 +41,30 @@ QByteArray TOrderedJson::ToJson() const {
 namespace {
 
 // Qt writes JSON only for a container: a single value is written inside an
-// array and taken out of its brackets.
-QByteArray Scalar(const QJsonValue& value) {
+// array and taken out of its brackets. The values requests are made of
+// (texts without characters to escape, whole numbers) are written directly,
+// as Qt writes them: a large placement request has a hundred thousand.
+void WriteScalar(const QJsonValue& value, QByteArray& out) {
+    if (value.isString()) {
+        const QString text = value.toString();
+        const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() >= 0x20 && c != u'"' && c != u'\\' && !c.isSurrogate();
+        });
+        if (plain) {
+            out += '"';
+            out += text.toUtf8();
+            out += '"';
+            return;
+        }
+    } else if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number == std::floor(number) && std::fabs(number) < 1e15 && !(number == 0 && std::signbit(number))) {
+            out += QByteArray::number(static_cast<qint64>(number));
+            return;
+        }
+    }
     const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return text.mid(1, text.size() - 2);
+    out += QByteArrayView(text).sliced(1, text.size() - 2);
 }
 
 } // namespace
@@ -49,7 +72,7 @@ QByteArray Scalar(const QJsonValue& value) {
 void TOrderedJson::Write(QByteArray& out) const {
     switch (m_kind) {
     case TKind::Value:
-        out += Scalar(m_value);
+        WriteScalar(m_value, out);
         return;
     case TKind::Object:
         out += '{';
@@ -57,7 +80,7 @@ void TOrderedJson::Write(QByteArray& out) const {
             if (i > 0) {
                 out += ',';
             }
-            out += Scalar(m_members[i].first);
+            WriteScalar(m_members[i].first, out);
             out += ':';
             m_members[i].second.Write(out);
         }

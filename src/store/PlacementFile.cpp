@@ -285,8 +285,9 @@ QString PlacementRequest(qint32 userKey, const std::vector<TPlacementRow>& rows,
 std::vector<TPlacementBatch> PlacementBatches(qint32 userKey, const std::vector<TPlacementRow>& rows,
                                               qint64 maxBytes) {
     std::vector<TPlacementBatch> batches;
-    // The request is sent in code page 949; keys are digits, so a byte a
-    // character. Each row adds its object and, after the first, a comma.
+    // The request is sent in code page 949, which takes no more bytes than
+    // the UTF-8 counted here (digits a byte each, Korean two instead of
+    // three). Each row adds its object and, after the first, a comma.
     const qint64 frame = Request(userKey, TOrderedJson::Array()).ToJson().size();
     qint64 size = frame;
     for (size_t i = 0; i < rows.size(); ++i) {

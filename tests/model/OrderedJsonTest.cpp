@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace Qt::StringLiterals;
 
 TEST(OrderedJson, MembersKeepTheirOrderAtEveryLevel) {
@@ -28,4 +32,25 @@ TEST(OrderedJson, TextsAreEscapedAndReadBackUnchanged) {
     const std::optional<TJsonDoc> doc = TJsonDoc::Parse(body.ToJson());
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->root()["이름 \"키\""].toString(), odd);
+}
+
+// Values and member names are written exactly as Qt's own writer writes
+// them, whether they take the direct way or Qt's.
+TEST(OrderedJson, ValuesAreWrittenAsQtWritesThem) {
+    const QJsonValue values[] = {
+        u"exam_key"_s, u""_s, u"첫 문항"_s, u"따옴표 \" 와 \\ 역슬래시"_s, u"줄\r\n바꿈\t탭"_s,
+        QJsonValue(QString(QChar(0x01))), u"이모지 😀"_s, QJsonValue(QString(QChar(0xD800))),
+        0, -5, 5001, 2147483647, qint64(999999999999999), 1e15, 1.5, -0.0, 9007199254740992.0, 1e20,
+        true, false, QJsonValue(),
+    };
+    for (const QJsonValue& value : values) {
+        const QByteArray qt = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(TOrderedJson(value).ToJson(), qt.mid(1, qt.size() - 2)) << qt.toStdString();
+        if (value.isString()) {
+            const QJsonObject object{{value.toString(), 1}};
+            EXPECT_EQ(TOrderedJson::Object({{value.toString(), 1}}).ToJson(),
+                      QJsonDocument(object).toJson(QJsonDocument::Compact))
+                << qt.toStdString();
+        }
+    }
 }
