@@ -33,11 +33,11 @@
 #include "screens/linkexams/FrameExamBatch.h"
 #include "screens/linkexams/FormAddPat.h"
 #include "screens/linkexams/FormSelectedPat.h"
+#include "screens/linkexams/FormVxMatchCl.h"
 #include "screens/linkexams/FramePatManage.h"
 #include "net/dialogs/FormHttpDownload.h"
 #include "net/dialogs/FormHttpUpload.h"
 #include "platform/PrintingPrompter.h"
-#include "tools/sync/FormVxMatchCl.h"
 #include "ScreenDriver.h"
 
 #include <QApplication>

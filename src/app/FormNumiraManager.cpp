@@ -15,8 +15,8 @@
 #include "screens/reports/FormCsInfo.h"
 #include "screens/linkexams/FormAddPat.h"
 #include "screens/linkexams/FormSelectedPat.h"
+#include "screens/linkexams/FormVxMatchCl.h"
 #include "net/dialogs/TransferDialogs.h"
-#include "tools/sync/FormVxMatchCl.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -86,7 +86,10 @@ bool HeadersComplete(TransferState& state) {
     }
     const qint64 limit = state.options->maxBodyBytes;
     const bool kept = !state.request->sink || status >= 400;
-    if (limit > 0 && kept && state.request->method != "HEAD") {
+    // A 304 may announce the length of the body it stands for; neither it
+    // nor a 204 carries one.
+    const bool bodyFollows = state.request->method != "HEAD" && status != 204 && status != 304;
+    if (limit > 0 && kept && bodyFollows) {
         bool known = false;
         const qint64 announced = state.response->header("content-length").toLongLong(&known);
         if (known && announced > limit) {
@@ -263,6 +266,24 @@ QByteArray THttpResponse::header(const QByteArray& lowerCaseName) const {
         }
     }
     return {};
+}
+
+THttpValidators THttpValidators::Of(const THttpResponse& response) {
+    if (!response.transported()) {
+        return {};
+    }
+    return {response.header("etag"), response.header("last-modified")};
+}
+
+QList<QPair<QByteArray, QByteArray>> THttpValidators::ConditionHeaders() const {
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!etag.isEmpty()) {
+        headers.append({"If-None-Match", etag});
+    }
+    if (!lastModified.isEmpty()) {
+        headers.append({"If-Modified-Since", lastModified});
+    }
+    return headers;
 }
 
 QByteArray StandardReasonPhrase(int status) {

@@ -102,7 +102,26 @@ struct THttpResponse {
 
     bool transported() const { return failure == THttpFailure::None; }
     bool isErrorStatus() const { return transported() && status >= 400; }
+    // The server answered a conditional request: what the client has is
+    // still current, and no body came.
+    bool notModified() const { return transported() && status == 304; }
     QByteArray header(const QByteArray& lowerCaseName) const;
+};
+
+// What a server said about the version of a body it sent (its ETag and
+// Last-Modified headers), kept with the body so that it can be asked later
+// whether the body changed: a conditional GET is answered 304 Not Modified,
+// without the body, when it did not.
+struct THttpValidators {
+    QByteArray etag;
+    QByteArray lastModified;
+
+    bool isEmpty() const { return etag.isEmpty() && lastModified.isEmpty(); }
+    // The validators of a response (none for a failed exchange).
+    static THttpValidators Of(const THttpResponse& response);
+    // If-None-Match and If-Modified-Since for what is known; none when
+    // nothing is.
+    QList<QPair<QByteArray, QByteArray>> ConditionHeaders() const;
 };
 
 // libcurl reads the process environment (proxy variables) while it works,

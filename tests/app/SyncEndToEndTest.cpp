@@ -14,8 +14,8 @@
 #include "platform/Clock.h"
 #include "screens/linkexams/FrameLinkExam.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
+#include "screens/linkexams/FormVxMatchCl.h"
 #include "tools/ToolChannels.h"
-#include "tools/sync/FormVxMatchCl.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

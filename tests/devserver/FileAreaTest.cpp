@@ -1,17 +1,21 @@
-#include "SessionKit.h"
 #include "DevServerHarness.h"
+#include "SessionKit.h"
 #include "net/Transfer.h"
 #include "routes/Uploads.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +87,79 @@ TEST(FileArea, ServesFilesWithTheirSizesAndAnswers404ForTheRest) {
             EXPECT_TRUE(QByteArray::fromStdString(get->body) == c.body);
         }
     }
+}
+
+TEST(FileArea, ConditionalRequestsAre304WhileTheFileIsUnchanged) {
+    TDevServerHarness harness;
+    const std::string file = harness.server().dataDir() + "/files/websvr/contents/common/exam/card.png";
+    const char* path = "/websvr/contents/common/exam/card.png";
+    WriteBytes(file, "first picture");
+    // The file's time is fixed, so that dates around it are known.
+    const QDateTime modified(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC);
+    const auto touch = [&](const QDateTime& time) {
+        const timespec times[2] = {{time.toSecsSinceEpoch(), 0}, {time.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    touch(modified);
+    const auto date = [](const QDateTime& time) {
+        return QLocale::c().toString(time.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'"_s).toStdString();
+    };
+    auto client = RawClient(harness);
+    const auto first = client->Get(path);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200);
+    const std::string etag = first->get_header_value("ETag");
+    ASSERT_FALSE(etag.empty());
+    EXPECT_EQ(first->get_header_value("Last-Modified"), "Tue, 05 Mar 2024 10:20:30 GMT");
+
+    struct Case {
+        const char* name;
+        httplib::Headers headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"its tag", {{"If-None-Match", etag}}, 304},
+        {"its tag, weak", {{"If-None-Match", "W/" + etag}}, 304},
+        {"its tag in a list", {{"If-None-Match", "\"other\", " + etag}}, 304},
+        {"any tag", {{"If-None-Match", "*"}}, 304},
+        {"a stale tag", {{"If-None-Match", "\"stale\""}}, 200},
+        // The tags decide; the date counts only without them.
+        {"a stale tag and a later date",
+         {{"If-None-Match", "\"stale\""}, {"If-Modified-Since", date(modified.addDays(1))}},
+         200},
+        {"its tag and an earlier date",
+         {{"If-None-Match", etag}, {"If-Modified-Since", date(modified.addDays(-1))}},
+         304},
+        {"its own date", {{"If-Modified-Since", first->get_header_value("Last-Modified")}}, 304},
+        {"a later date", {{"If-Modified-Since", date(modified.addSecs(3600))}}, 304},
+        {"an earlier date", {{"If-Modified-Since", date(modified.addSecs(-1))}}, 200},
+        {"no date", {{"If-Modified-Since", "yesterday"}}, 200},
+        {"no condition", {}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool head : {false, true}) {
+            const auto res = head ? client->Head(path, c.headers) : client->Get(path, c.headers);
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, c.status) << (head ? "HEAD" : "GET");
+            EXPECT_EQ(res->get_header_value("ETag"), etag);
+            EXPECT_EQ(res->get_header_value("Last-Modified"), "Tue, 05 Mar 2024 10:20:30 GMT");
+            EXPECT_EQ(res->body, c.status == 200 && !head ? "first picture" : "");
+        }
+    }
+
+    // Rewritten with as many bytes and the same time: another picture all
+    // the same.
+    WriteBytes(file, "other picture");
+    touch(modified);
+    const auto changed = client->Get(path, {{"If-None-Match", etag}});
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_EQ(changed->body, "other picture");
+    EXPECT_NE(changed->get_header_value("ETag"), etag);
+    const auto again = client->Get(path, {{"If-None-Match", changed->get_header_value("ETag")}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 304);
 }
 
 TEST(FileArea, NeverServesAFileOutsideTheArea) {

@@ -97,3 +97,29 @@ TEST(Transport, OnlyHttpAndHttpsAreSpoken) {
     EXPECT_FALSE(response.transported());
     EXPECT_TRUE(response.body.isEmpty());
 }
+
+TEST(Transport, ANotModifiedAnswerHasNoBodyWhateverLengthItNames) {
+    // A 304 may name the length of the body it stands for. That body never
+    // comes, and the limit on kept bodies does not apply to it.
+    TScriptedServer server(TScriptedServer::Always(
+        "HTTP/1.1 304 Not Modified\r\nETag: \"v7\"\r\nLast-Modified: Tue, 05 Mar 2024 10:20:30 GMT\r\n"
+        "Content-Length: 5000000\r\nConnection: close\r\n\r\n"));
+    const THttpValidators known{"\"v7\"", "Tue, 05 Mar 2024 10:20:30 GMT"};
+    THttpRequest request;
+    request.url = server.url() + u"/pic.png"_s;
+    request.headers = known.ConditionHeaders();
+    THttpOptions options;
+    options.maxBodyBytes = 1000;
+    const THttpResponse response = PerformHttp(request, options);
+    ASSERT_TRUE(response.transported()) << response.errorText.toStdString();
+    EXPECT_TRUE(response.notModified());
+    EXPECT_FALSE(response.isErrorStatus());
+    EXPECT_TRUE(response.body.isEmpty());
+    EXPECT_LE(response.body.capacity(), 1000);
+    const THttpValidators answered = THttpValidators::Of(response);
+    EXPECT_EQ(answered.etag, known.etag);
+    EXPECT_EQ(answered.lastModified, known.lastModified);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].headers.value("if-none-match"), "\"v7\"");
+    EXPECT_EQ(server.requests()[0].headers.value("if-modified-since"), "Tue, 05 Mar 2024 10:20:30 GMT");
+}

@@ -3,12 +3,15 @@
 #include "model/CodeTables.h"
 #include "platform/Clock.h"
 #include "screens/exams/FrameExam.h"
+#include "store/Addressing.h"
 #include "store/FileUtils.h"
 
-#include <gtest/gtest.h>
-
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QToolButton>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -164,6 +167,65 @@ TEST_F(ExamCard, PicturesFromTheServer) {
     const QSize shown = W<TCardImage>("imageCard")->pixmap().size();
     EXPECT_EQ(W<QLabel>("labelContentName")->text(), "지문");
     EXPECT_EQ(shown, QSize(qRound(380 * 0.8), qRound(250 * 0.8)));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(ExamCard, AReloadedCardShowsItsKeptPictureThenWhatTheServerHasNow) {
+    pictures.SetFreshFor(std::chrono::milliseconds(0));
+    const QImage placeholder =
+        icons.picture(u"exam"_s, u"exampreview-empty"_s)
+            .scaled(W<TCardImage>("imageCard")->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .toImage();
+    // What the card shows: a picture of one colour, or (invalid colour) the
+    // placeholder of a picture the server does not have.
+    const auto showing = [&](QColor colour) {
+        const QImage shown = W<TCardImage>("imageCard")->pixmap().toImage();
+        if (!colour.isValid()) {
+            return shown == placeholder;
+        }
+        return !shown.isNull() && shown != placeholder &&
+               shown.pixelColor(shown.width() / 2, shown.height() / 2) == colour;
+    };
+    struct Case {
+        const char* name;
+        QColor before;
+        QColor after;
+    } cases[] = {
+        {"changed", Qt::red, Qt::blue},
+        {"removed", Qt::red, QColor()},
+        {"added", QColor(), Qt::red},
+    };
+    qint32 key = 99999000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TExamInfo exam = DemoExam(5);
+        exam.exam_key = ++key;
+        exam.obj_option = u"D"_s;
+        exam.sbj_option = u"N"_s;
+        exam.des_option = u"N"_s;
+        const QString url = GetPreviewUrl(settings.serverUrl, key, u"exam"_s, u"card"_s, u"obj"_s);
+        const QString file = QString::fromStdString(harness.server().dataDir()) + u"/files"_s +
+                             url.mid(settings.serverUrl.size());
+        const auto put = [&](QColor colour) {
+            QFile::remove(file);
+            if (colour.isValid()) {
+                QDir().mkpath(QFileInfo(file).absolutePath());
+                QImage picture(310, 200, QImage::Format_RGB32);
+                picture.fill(colour);
+                ASSERT_TRUE(picture.save(file));
+            }
+        };
+        put(c.before);
+        card.LoadFrame(u"exam"_s, &exam, 0, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return showing(c.before); }, 5000));
+
+        put(c.after);
+        card.LoadFrame(u"exam"_s, &exam, 0, false);
+        // At once what was kept, then what the server has.
+        EXPECT_TRUE(card.hasPicture());
+        EXPECT_TRUE(showing(c.before));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showing(c.after); }, 5000));
+    }
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
 

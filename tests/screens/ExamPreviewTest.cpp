@@ -1,5 +1,3 @@
-#include "screens/exams/FormExamPreview.h"
-
 #include "ModalDriver.h"
 #include "ScreenFixture.h"
 #include "ScriptedServer.h"
@@ -7,8 +5,8 @@
 #include "SessionKit.h"
 #include "model/CodeTables.h"
 #include "net/Params.h"
-
-#include <gtest/gtest.h>
+#include "screens/exams/FormExamPreview.h"
+#include "store/Addressing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +17,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -279,6 +278,36 @@ TEST_F(ExamPreview, TheArrowsPageThroughThePassagesExamsAndWrapAround) {
     EXPECT_EQ(Counter(), u"1 / 3"_s);
     ASSERT_TRUE(WaitPictures(dialog));
     EXPECT_FALSE(Shown(dialog, "imageExamText").isNull());
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(ExamPreview, PagingBackShowsAPictureTheServerChangedMeanwhile) {
+    const std::vector<TExamInfo> exams = ThreeExamsOfAPassage();
+    ASSERT_EQ(exams.size(), 3u);
+    dialog.pictures().SetFreshFor(std::chrono::milliseconds(0));
+    const TExamInfo& exam = exams[0];
+    const QString url =
+        GetPreviewUrl(settings.serverUrl, exam.exam_key, u"exam"_s, u"zoom"_s,
+                      ExamAnswerKind(u"exam"_s, exam.obj_option, exam.sbj_option, exam.des_option));
+    const QString file =
+        QString::fromStdString(harness.server().dataDir()) + u"/files"_s + url.mid(settings.serverUrl.size());
+    const auto centre = [&] {
+        const QImage shown = Shown(dialog, "imageExam");
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    WritePicture(file, {300, 200}, Qt::red);
+    dialog.LoadForm(exam, QString());
+    dialog.show();
+    ASSERT_TRUE(WaitPictures(dialog));
+    EXPECT_EQ(centre(), Qt::red);
+
+    Next()->click();
+    ASSERT_TRUE(WaitPictures(dialog));
+    WritePicture(file, {300, 200}, Qt::blue);
+    Prev()->click();
+    // The picture from before shows at once, then the server's.
+    EXPECT_FALSE(dialog.isLoadingPictures());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == Qt::blue; }, 5000));
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
 

@@ -502,3 +502,41 @@ TEST_F(ExamScreen, ARefreshFetchesEveryPictureAgain) {
         }
     }
 }
+
+TEST_F(ExamScreen, APictureChangedOnTheServerShowsWhenTheFolderIsListedAgain) {
+    // No refresh: the cards show their kept pictures and the server is asked
+    // whether they changed.
+    const qint32 folder = FolderWith(2, u"다시 보기"_s);
+    const qint32 elsewhere = FolderWith(1, u"다른 폴더"_s);
+    const std::vector<qint32> keys = KeysOf(folder);
+    harness.server().db().Exec(
+        "UPDATE exams SET obj_option = 'D', sbj_option = 'N', des_option = 'N' WHERE cl_key = ?",
+        {std::int64_t{folder}});
+    screen->pictures().SetFreshFor(std::chrono::milliseconds(0));
+    const auto writePicture = [&](qint32 key, QColor color) {
+        const QString url = GetPreviewUrl(settings.serverUrl, key, u"exam"_s, u"card"_s, u"obj"_s);
+        const QString file = QString::fromStdString(harness.server().dataDir()) + u"/files"_s +
+                             url.mid(settings.serverUrl.size());
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QImage picture(310, 200, QImage::Format_RGB32);
+        picture.fill(color);
+        ASSERT_TRUE(picture.save(file));
+    };
+    const auto colourIn = [&](int slot) {
+        const QImage shown = driver->CardAt(slot)->findChild<QLabel*>(u"imageCard"_s)->pixmap().toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    for (const qint32 key : keys) {
+        writePicture(key, Qt::red);
+    }
+    Open(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colourIn(0) == Qt::red && colourIn(1) == Qt::red; }, 5000));
+
+    writePicture(keys[0], Qt::blue);
+    driver->ClickNode(driver->Node(elsewhere));
+    driver->ClickNode(driver->Node(folder));
+    ASSERT_EQ(KeyInSlot(0), keys[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colourIn(0) == Qt::blue; }, 5000));
+    EXPECT_EQ(colourIn(1), Qt::red);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}

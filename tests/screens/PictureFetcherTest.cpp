@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QUrl>
 #include <arpa/inet.h>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -281,6 +283,145 @@ TEST(PictureFetcher, ForgetDuringAFetchAnswersWithTheNewPicture) {
     EXPECT_EQ(server.requests().size(), 2);
 }
 
+// The validators the little versioned server sends with its pictures.
+constexpr char kLastModified[] = "Tue, 05 Mar 2024 10:20:30 GMT";
+
+QByteArray TaggedPngReply(QColor colour, const QByteArray& etag) {
+    const QByteArray body = Png({12, 12}, colour);
+    return "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nETag: " + etag +
+           "\r\nLast-Modified: " + kLastModified + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray NotModifiedReply(const QByteArray& etag) {
+    // With the length of the body it stands for, as a server may send it.
+    return "HTTP/1.1 304 Not Modified\r\nETag: " + etag +
+           "\r\nContent-Length: 123456789\r\nConnection: close\r\n\r\n";
+}
+
+TEST(PictureFetcher, AShownPictureIsCheckedAndReplacedOnlyWhenTheServerChangedIt) {
+    // What the server has when a card shows the picture again.
+    enum class Now { Same, Changed, Gone, Failing, SameTagResent };
+    std::atomic<Now> now{Now::Same};
+    std::atomic<bool> asked{false};
+    TScriptedServer server([&](const TScriptedServer::Request& request) {
+        if (request.path.startsWith("/barrier/")) {
+            return PngReply({4, 4}, Qt::black);
+        }
+        if (!asked) {
+            return TaggedPngReply(Qt::red, "\"v1\"");
+        }
+        switch (now.load()) {
+        case Now::Same:
+            return request.headers.value("if-none-match") == "\"v1\"" ? NotModifiedReply("\"v1\"")
+                                                                      : TaggedPngReply(Qt::red, "\"v1\"");
+        case Now::Changed:
+            return TaggedPngReply(Qt::green, "\"v2\"");
+        case Now::Gone:
+            return TScriptedServer::Response(404, "Not Found", "", "text/plain");
+        case Now::Failing:
+            return TScriptedServer::Response(500, "Internal Server Error", "oops", "text/plain");
+        case Now::SameTagResent:
+            return TaggedPngReply(Qt::red, "\"v1\"");
+        }
+        return QByteArray();
+    });
+    struct Case {
+        const char* name;
+        Now now;
+        // The answer the check brings: none, a new picture, a 404.
+        bool answered;
+        int status;
+        QColor shown; // what the cache holds afterwards (invalid: the 404)
+    } cases[] = {
+        {"unchanged", Now::Same, false, 0, Qt::red},
+        {"changed", Now::Changed, true, 200, Qt::green},
+        {"gone", Now::Gone, true, 404, QColor()},
+        {"server failing", Now::Failing, false, 0, Qt::red},
+        {"same tag sent again", Now::SameTagResent, false, 0, Qt::red},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One worker: the barrier picture is fetched after the check.
+        TPictureFetcher fetcher(Options(), 1);
+        fetcher.SetFreshFor(std::chrono::milliseconds(0));
+        TAnswers answers(fetcher);
+        const QString url = server.url() + u"/pic/%1.png"_s.arg(round);
+        const QString barrier = server.url() + u"/barrier/%1.png"_s.arg(round++);
+        asked = false;
+        fetcher.Request(url);
+        ASSERT_TRUE(answers.WaitFor(1));
+        ASSERT_TRUE(answers.list()[0].ok);
+        const qint64 decoded = answers.list()[0].image.cacheKey();
+        EXPECT_EQ(answers.list()[0].validators.etag, "\"v1\"");
+
+        asked = true;
+        now = c.now;
+        const qsizetype requests = server.requests().size();
+        // The card shows the kept picture at once ...
+        const std::optional<TPictureResult> shown = fetcher.Lookup(url);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->image.cacheKey(), decoded);
+        // ... while the server is asked whether it changed.
+        ASSERT_TRUE(WaitForRequests(server, requests + 1));
+        const TScriptedServer::Request check = server.requests().last();
+        EXPECT_EQ(check.path, QUrl(url).path().toLatin1());
+        EXPECT_EQ(check.headers.value("if-none-match"), "\"v1\"");
+        EXPECT_EQ(check.headers.value("if-modified-since"), kLastModified);
+        // The check is on the wire: the one worker fetches the barrier after
+        // it, and its answer comes after the check's, if there is one.
+        fetcher.Request(barrier);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !answers.list().isEmpty() && answers.list().last().url == barrier; }, 15000));
+        ASSERT_EQ(answers.size(), c.answered ? 3 : 2) << "answers after the check";
+        if (c.answered) {
+            const TPictureResult& update = answers.list()[1];
+            EXPECT_EQ(update.url, url);
+            EXPECT_EQ(update.status, c.status);
+            if (c.shown.isValid()) {
+                EXPECT_EQ(update.image.pixelColor(1, 1), c.shown);
+            }
+        }
+        const std::optional<TPictureResult> cached = fetcher.Cached(url);
+        ASSERT_TRUE(cached.has_value());
+        if (c.shown.isValid()) {
+            EXPECT_EQ(cached->image.pixelColor(1, 1), c.shown);
+        } else {
+            EXPECT_TRUE(cached->notFound());
+        }
+        // Kept as it was: not decoded again.
+        EXPECT_EQ(cached->image.cacheKey() == decoded, c.shown == QColor(Qt::red));
+    }
+}
+
+TEST(PictureFetcher, APictureJustFetchedIsNotAskedAboutAgain) {
+    // A page being built shows the pictures it fetched ahead without asking
+    // the server about them once more; later they are asked about.
+    TScriptedServer server([](const TScriptedServer::Request& request) {
+        return request.headers.contains("if-none-match") ? NotModifiedReply("\"v1\"")
+                                                         : TaggedPngReply(Qt::red, "\"v1\"");
+    });
+    TPictureFetcher fetcher(Options(), 1);
+    fetcher.SetFreshFor(std::chrono::minutes(1));
+    TAnswers answers(fetcher);
+    const QString url = server.url() + u"/pic/a.png"_s;
+    fetcher.Prefetch({url});
+    ASSERT_TRUE(answers.WaitFor(1));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(fetcher.Lookup(url).has_value());
+        fetcher.Prefetch({url});
+    }
+    fetcher.Request(server.url() + u"/pic/barrier.png"_s);
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_EQ(RequestsFor(server, "/pic/a.png"), 1);
+
+    fetcher.SetFreshFor(std::chrono::milliseconds(0));
+    ASSERT_TRUE(fetcher.Lookup(url).has_value());
+    ASSERT_TRUE(WaitForRequests(server, 3));
+    EXPECT_TRUE(server.requests().last().headers.contains("if-none-match"));
+}
+
 TEST(PictureFetcher, WithoutWorkersNothingIsFetched) {
     TScriptedServer server(PictureScript);
     TPictureFetcher fetcher(Options(), 0);
@@ -447,6 +588,62 @@ TEST(PictureFetcher, WorkersKeepTheirConnectionsToTheServer) {
         EXPECT_EQ(result.image.pixelColor(1, 1), QColor(i * 20, 0, 0)) << result.url.toStdString();
     }
     EXPECT_LE(relay.connections() - 3, kPictures / 2);
+}
+
+TEST(PictureFetcher, TheStandInAnswersAnUnchangedPictureWithoutItsBody) {
+    // A picture of noise, too big to slip through in a small reply.
+    const auto noise = [](quint32 seed) {
+        QImage image(300, 300, QImage::Format_RGB32);
+        QRandomGenerator random(seed);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                image.setPixel(x, y, random.generate() | 0xFF000000u);
+            }
+        }
+        return image;
+    };
+    TDevServerHarness harness;
+    const QString folder = QString::fromStdString(harness.server().dataDir()) + u"/files/websvr/test"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(noise(1).save(folder + u"/noise.png"_s));
+    QFile small(folder + u"/small.png"_s);
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write(Png({4, 4}, Qt::black));
+    small.close();
+    const qint64 pictureBytes = QFileInfo(folder + u"/noise.png"_s).size();
+    ASSERT_GT(pictureBytes, 100000);
+
+    // Through a relay that counts what the server sends.
+    TRelay relay(harness.server().port());
+    const QString base = u"https://127.0.0.1:%1/websvr/test/"_s.arg(relay.port());
+    const QString url = base + u"noise.png"_s;
+    TPictureFetcher fetcher(Options(QString::fromStdString(harness.server().caFile())), 1);
+    fetcher.SetFreshFor(std::chrono::milliseconds(0));
+    TAnswers answers(fetcher);
+    fetcher.Request(url);
+    ASSERT_TRUE(answers.WaitFor(1));
+    ASSERT_TRUE(answers.list()[0].ok) << answers.list()[0].errorText.toStdString();
+    EXPECT_EQ(answers.list()[0].image, noise(1));
+    EXPECT_FALSE(answers.list()[0].validators.etag.isEmpty());
+    EXPECT_FALSE(answers.list()[0].validators.lastModified.isEmpty());
+
+    // Unchanged: a round trip without the picture.
+    const qint64 sentBefore = relay.serverBytes();
+    const qint64 askedBefore = relay.clientBytes();
+    ASSERT_TRUE(fetcher.Lookup(url).has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes() > askedBefore; }, 15000));
+    fetcher.Request(base + u"small.png"_s);
+    ASSERT_TRUE(answers.WaitFor(2));
+    EXPECT_EQ(answers.list().last().url, base + u"small.png"_s);
+    EXPECT_LT(relay.serverBytes() - sentBefore, pictureBytes / 10);
+
+    // Changed on the server: the next look shows the new picture.
+    ASSERT_TRUE(noise(2).save(folder + u"/noise.png"_s));
+    ASSERT_TRUE(fetcher.Lookup(url).has_value());
+    ASSERT_TRUE(answers.WaitFor(3));
+    EXPECT_EQ(answers.list().last().url, url);
+    EXPECT_EQ(answers.list().last().image, noise(2));
+    EXPECT_EQ(fetcher.Cached(url)->image, noise(2));
 }
 
 } // namespace

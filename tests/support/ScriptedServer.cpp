@@ -244,7 +244,7 @@ void TRelay::Pump(int client) {
             m_clientBytes += relay(client, server, clientOpen);
         }
         if (readServer && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            relay(server, client, serverOpen);
+            m_serverBytes += relay(server, client, serverOpen);
         }
         if (!serverOpen) {
             break;

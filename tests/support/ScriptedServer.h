@@ -87,8 +87,9 @@ public:
     int port() const { return m_port; }
     void Hold(bool held) { m_held = held; }
     int connections() const { return m_connections; }
-    // Bytes relayed from clients to the server so far.
+    // Bytes relayed from clients to the server so far, and back.
     qint64 clientBytes() const { return m_clientBytes; }
+    qint64 serverBytes() const { return m_serverBytes; }
 
 private:
     void Accept();
@@ -101,6 +102,7 @@ private:
     std::atomic<bool> m_held{false};
     std::atomic<int> m_connections{0};
     std::atomic<qint64> m_clientBytes{0};
+    std::atomic<qint64> m_serverBytes{0};
     std::thread m_acceptThread;
     std::mutex m_mutex;
     std::vector<std::thread> m_pumps;

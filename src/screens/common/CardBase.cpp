@@ -70,6 +70,7 @@ void TCardBase::ShowSelectMark(bool shown) { m_select->setVisible(shown); }
 
 void TCardBase::Unload() {
     m_pendingUrl.clear();
+    m_pictureUrl.clear();
     hide();
 }
 
@@ -77,10 +78,12 @@ void TCardBase::Unload() {
 
 void TCardBase::LoadServerPicture(const QString& url, bool fresh) {
     m_pendingUrl = url;
+    m_pictureUrl = url;
     m_pictureShown = false;
     if (fresh) {
         m_pictures.Forget(url);
-    } else if (const std::optional<TPictureResult> cached = m_pictures.Cached(url)) {
+    } else if (const std::optional<TPictureResult> cached = m_pictures.Lookup(url)) {
+        // Shown now; the server is asked whether it changed meanwhile.
         OnPictureReady(*cached);
         return;
     }
@@ -90,6 +93,7 @@ void TCardBase::LoadServerPicture(const QString& url, bool fresh) {
 
 void TCardBase::LoadLocalPicture(const QString& path) {
     m_pendingUrl.clear();
+    m_pictureUrl.clear();
     const QImage image(path);
     if (image.isNull()) {
         Q_EMIT pictureFailed(u"그림 파일을 읽을 수 없습니다: %1"_s.arg(path));
@@ -117,19 +121,33 @@ void TCardBase::Show(const QPixmap& pixmap) {
 void TCardBase::EmptyImage() {
     // A picture still on its way for the card's previous record is not shown.
     m_pendingUrl.clear();
+    m_pictureUrl.clear();
+    ShowPlaceholder();
+}
+
+void TCardBase::ShowPlaceholder() {
     Show(m_context.icons.picture(u"exam"_s, u"exampreview-empty"_s)
              .scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TCardBase::OnPictureReady(const TPictureResult& result) {
     if (m_pendingUrl.isEmpty() || result.url != m_pendingUrl) {
+        // The server changed the picture the card shows from the cache (or
+        // no longer has it).
+        if (!m_pictureUrl.isEmpty() && result.url == m_pictureUrl) {
+            if (result.ok) {
+                Show(PreparePicture(result.image));
+            } else if (result.notFound()) {
+                ShowPlaceholder();
+            }
+        }
         return;
     }
     m_pendingUrl.clear();
     if (result.ok) {
         Show(PreparePicture(result.image));
     } else if (result.notFound()) {
-        EmptyImage();
+        ShowPlaceholder();
     } else if (result.status == 0 && !m_look.otherFailureText.isEmpty()) {
         Q_EMIT pictureFailed(m_look.otherFailureText + u'\n' + result.errorText);
     } else {

@@ -107,7 +107,9 @@ protected:
     // and the tests.
     TCardImage* AddCardImage(const char* name, QRect geometry);
     // Fetches a server picture: a picture fetched before shows at once (unless
-    // fresh is asked for), others when the fetcher delivers.
+    // fresh is asked for), others when the fetcher delivers. Either way the
+    // card shows the picture the server has: one shown from before is
+    // replaced when the server has changed it.
     void LoadServerPicture(const QString& url, bool fresh = false);
     // Shows a local picture file; a file that cannot be read is reported.
     void LoadLocalPicture(const QString& path);
@@ -136,11 +138,14 @@ protected:
 private:
     void OnPictureReady(const TPictureResult& result);
     void Show(const QPixmap& pixmap);
+    void ShowPlaceholder();
 
     TCardLook m_look;
     TCardImage* m_picture = nullptr;
     TCardImage* m_select = nullptr;
     QString m_pendingUrl;
+    // The server picture of the card's record, shown or on its way.
+    QString m_pictureUrl;
     bool m_pictureShown = false;
     bool m_draggable = false;
     // Where the left button went down on the card, while it is held.

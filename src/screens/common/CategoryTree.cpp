@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,23 @@ bool InPlace(const std::optional<TFolderEditing>& action, bool dialogEditing) {
     return action ? *action == TFolderEditing::InPlace : !dialogEditing;
 }
 
+// Draws the folder names as the style does; the name editor takes the whole
+// height of its row. The style places it in the row's text area, which the
+// skin's row padding makes too low for a line edit's frame and text.
+class TFolderNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        QRect placed = editor->geometry();
+        placed.setTop(option.rect.top());
+        placed.setBottom(option.rect.bottom());
+        editor->setGeometry(placed);
+    }
+};
+
 } // namespace
 
 // ---- the view ---------------------------------------------------------------
@@ -40,6 +58,7 @@ TCategoryTreeView::TCategoryTreeView(TCategoryTree& tree) : QTreeWidget(&tree), 
     setDropIndicatorShown(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new TFolderNameDelegate(this));
     setIndentation(16);
     setIconSize(QSize(16, 16));
     setAnimated(false);

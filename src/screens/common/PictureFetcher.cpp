@@ -19,19 +19,23 @@ qsizetype CacheCost(const TPictureResult& result) {
     return std::max<qsizetype>(1024, result.image.sizeInBytes());
 }
 
-bool Contains(const std::deque<QString>& queue, const QString& url) {
-    return std::find(queue.begin(), queue.end(), url) != queue.end();
+template <typename Queue> auto Find(Queue& queue, const QString& url) {
+    return std::find_if(queue.begin(), queue.end(), [&url](const auto& job) { return job.url == url; });
+}
+
+template <typename Queue> bool Contains(const Queue& queue, const QString& url) {
+    return Find(queue, url) != queue.end();
 }
 
 } // namespace
 
 TPictureResult FetchPicture(THttpConnection& connection, const QString& url, const THttpOptions& options,
-                            const std::atomic<bool>* abandon) {
+                            const std::atomic<bool>* abandon, const THttpValidators& known) {
     TPictureResult result;
     result.url = url;
     THttpRequest request;
     request.url = url;
-    request.headers = TransferRequestHeaders();
+    request.headers = TransferRequestHeaders() + known.ConditionHeaders();
     request.followRedirects = true;
     if (abandon) {
         request.downloadProgress = [abandon](qint64, qint64) { return !abandon->load(); };
@@ -42,9 +46,26 @@ TPictureResult FetchPicture(THttpConnection& connection, const QString& url, con
         return result;
     }
     result.status = response.status;
+    result.validators = THttpValidators::Of(response);
     if (response.isErrorStatus()) {
         result.errorText = ProtocolErrorText(response.status, QString::fromUtf8(response.statusText));
         return result;
+    }
+    if (!known.isEmpty()) {
+        // Not modified; a server that ignores the condition but sends the
+        // same ETag sends the same picture, which is not decoded again.
+        const bool sameTag = !known.etag.isEmpty() && result.validators.etag == known.etag;
+        if (response.notModified() || sameTag) {
+            result.status = 304;
+            // A 304 need not repeat every validator.
+            if (result.validators.etag.isEmpty()) {
+                result.validators.etag = known.etag;
+            }
+            if (result.validators.lastModified.isEmpty()) {
+                result.validators.lastModified = known.lastModified;
+            }
+            return result;
+        }
     }
     QImage image;
     if (!image.loadFromData(response.body)) {
@@ -62,6 +83,7 @@ TPictureFetcher::TPictureFetcher(THttpOptions options, int workerCount, QObject*
     : QObject(parent), m_options(std::move(options)), m_workerCount(std::max(0, workerCount)) {
     qRegisterMetaType<TPictureResult>();
     m_cache.setMaxCost(kDefaultCacheLimit);
+    m_clock.start();
 }
 
 TPictureFetcher::~TPictureFetcher() {
@@ -69,6 +91,7 @@ TPictureFetcher::~TPictureFetcher() {
         std::lock_guard lock(m_mutex);
         m_stop = true;
         m_wanted.clear();
+        m_checks.clear();
         m_ahead.clear();
     }
     m_abandon = true;
@@ -84,6 +107,10 @@ void TPictureFetcher::SetCacheLimit(qint64 bytes) {
     m_cache.setMaxCost(static_cast<qsizetype>(std::max<qint64>(0, bytes)));
 }
 
+void TPictureFetcher::SetFreshFor(std::chrono::milliseconds time) {
+    m_freshForMs = std::max<qint64>(0, time.count());
+}
+
 void TPictureFetcher::EnsureWorkers() {
     if (!m_workers.empty()) {
         return;
@@ -95,13 +122,48 @@ void TPictureFetcher::EnsureWorkers() {
 }
 
 bool TPictureFetcher::IsQueuedLocked(const QString& url) const {
-    return m_running.contains(url) || Contains(m_wanted, url) || Contains(m_ahead, url);
+    return m_running.contains(url) || Contains(m_wanted, url) || Contains(m_checks, url) ||
+           Contains(m_ahead, url);
+}
+
+std::optional<TPictureFetcher::TJob> TPictureFetcher::TakeQueuedLocked(const QString& url) {
+    for (TQueue* queue : {&m_wanted, &m_checks, &m_ahead}) {
+        const auto found = Find(*queue, url);
+        if (found != queue->end()) {
+            TJob job = std::move(*found);
+            queue->erase(found);
+            return job;
+        }
+    }
+    return std::nullopt;
+}
+
+bool TPictureFetcher::IsFresh(const TCacheEntry& entry) const {
+    return m_clock.elapsed() - entry.checkedAt < m_freshForMs;
+}
+
+void TPictureFetcher::CheckIfStale(const QString& url, const TCacheEntry& entry) {
+    if (IsFresh(entry)) {
+        return;
+    }
+    EnsureWorkers();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running.contains(url) || Contains(m_wanted, url) || Contains(m_checks, url)) {
+            return;
+        }
+        // A check queued ahead moves up: a card shows the picture now.
+        std::optional<TJob> ahead = TakeQueuedLocked(url);
+        m_checks.push_back(ahead ? std::move(*ahead) : TJob{url, entry});
+    }
+    m_wake.notify_one();
 }
 
 void TPictureFetcher::Request(const QString& url) {
-    if (const TPictureResult* cached = m_cache.object(url)) {
+    if (const TCacheEntry* cached = m_cache.object(url)) {
         QMetaObject::invokeMethod(
-            this, [this, result = *cached] { Q_EMIT pictureReady(result); }, Qt::QueuedConnection);
+            this, [this, result = cached->result] { Q_EMIT pictureReady(result); }, Qt::QueuedConnection);
+        CheckIfStale(url, *cached);
         return;
     }
     EnsureWorkers();
@@ -110,14 +172,20 @@ void TPictureFetcher::Request(const QString& url) {
         if (m_running.contains(url) || Contains(m_wanted, url)) {
             return;
         }
-        // A picture fetched ahead that a card now waits for moves up.
-        const auto ahead = std::find(m_ahead.begin(), m_ahead.end(), url);
-        if (ahead != m_ahead.end()) {
-            m_ahead.erase(ahead);
-        }
-        m_wanted.push_back(url);
+        // A picture queued behind that a card now waits for moves up.
+        std::optional<TJob> queued = TakeQueuedLocked(url);
+        m_wanted.push_back(queued ? std::move(*queued) : TJob{url, std::nullopt});
     }
     m_wake.notify_one();
+}
+
+std::optional<TPictureResult> TPictureFetcher::Lookup(const QString& url) {
+    const TCacheEntry* cached = m_cache.object(url);
+    if (!cached) {
+        return std::nullopt;
+    }
+    CheckIfStale(url, *cached);
+    return cached->result;
 }
 
 void TPictureFetcher::Prefetch(const QStringList& urls) {
@@ -125,9 +193,11 @@ void TPictureFetcher::Prefetch(const QStringList& urls) {
     {
         std::lock_guard lock(m_mutex);
         for (const QString& url : urls) {
-            if (!m_cache.contains(url) && !IsQueuedLocked(url)) {
-                m_ahead.push_back(url);
+            const TCacheEntry* cached = m_cache.object(url);
+            if ((cached && IsFresh(*cached)) || IsQueuedLocked(url)) {
+                continue;
             }
+            m_ahead.push_back(cached ? TJob{url, *cached} : TJob{url, std::nullopt});
         }
     }
     m_wake.notify_all();
@@ -136,12 +206,13 @@ void TPictureFetcher::Prefetch(const QStringList& urls) {
 void TPictureFetcher::CancelPending() {
     std::lock_guard lock(m_mutex);
     m_wanted.clear();
+    m_checks.clear();
     m_ahead.clear();
 }
 
 std::optional<TPictureResult> TPictureFetcher::Cached(const QString& url) const {
-    if (const TPictureResult* cached = m_cache.object(url)) {
-        return *cached;
+    if (const TCacheEntry* cached = m_cache.object(url)) {
+        return cached->result;
     }
     return std::nullopt;
 }
@@ -151,14 +222,18 @@ void TPictureFetcher::Forget(const QString& url) {
     bool refetch = false;
     {
         std::lock_guard lock(m_mutex);
+        // A queued check has nothing to compare with any more: it fetches.
+        for (TQueue* queue : {&m_wanted, &m_checks, &m_ahead}) {
+            const auto found = Find(*queue, url);
+            if (found != queue->end()) {
+                found->cached.reset();
+            }
+        }
         // A fetch that started before the picture changed may bring the old
         // one: its answer is dropped and whoever waits gets a fresh fetch.
         if (m_running.remove(url) > 0 && !Contains(m_wanted, url)) {
-            const auto ahead = std::find(m_ahead.begin(), m_ahead.end(), url);
-            if (ahead != m_ahead.end()) {
-                m_ahead.erase(ahead);
-            }
-            m_wanted.push_front(url);
+            (void)TakeQueuedLocked(url);
+            m_wanted.push_front(TJob{url, std::nullopt});
             refetch = true;
         }
     }
@@ -172,15 +247,17 @@ void TPictureFetcher::ForgetAll() {
     bool refetch = false;
     {
         std::lock_guard lock(m_mutex);
+        for (TQueue* queue : {&m_wanted, &m_checks, &m_ahead}) {
+            for (TJob& job : *queue) {
+                job.cached.reset();
+            }
+        }
         // Fetches in progress may bring what was there before: their answers
         // are dropped and whoever waits gets a fresh fetch.
         for (auto it = m_running.cbegin(); it != m_running.cend(); ++it) {
             if (!Contains(m_wanted, it.key())) {
-                const auto ahead = std::find(m_ahead.begin(), m_ahead.end(), it.key());
-                if (ahead != m_ahead.end()) {
-                    m_ahead.erase(ahead);
-                }
-                m_wanted.push_front(it.key());
+                (void)TakeQueuedLocked(it.key());
+                m_wanted.push_front(TJob{it.key(), std::nullopt});
                 refetch = true;
             }
         }
@@ -212,31 +289,42 @@ void TPictureFetcher::WorkerLoop(const QString& warmUpUrl) {
         (void)connection.Perform(request, m_options);
     }
     for (;;) {
-        QString url;
+        TJob job;
         quint64 ticket = 0;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || !m_wanted.empty() || !m_ahead.empty(); });
+            m_wake.wait(lock, [this] {
+                return m_stop || !m_wanted.empty() || !m_checks.empty() || !m_ahead.empty();
+            });
             if (m_stop) {
                 return;
             }
-            std::deque<QString>& queue = m_wanted.empty() ? m_ahead : m_wanted;
-            url = queue.front();
+            TQueue& queue = !m_wanted.empty() ? m_wanted : !m_checks.empty() ? m_checks : m_ahead;
+            job = std::move(queue.front());
             queue.pop_front();
             ticket = ++m_nextTicket;
-            m_running.insert(url, ticket);
+            m_running.insert(job.url, ticket);
         }
-        TPictureResult result = FetchPicture(connection, url, m_options, &m_abandon);
+        TPictureResult result = FetchPicture(connection, job.url, m_options, &m_abandon,
+                                             job.cached ? job.cached->result.validators : THttpValidators());
         if (m_abandon) {
             return;
         }
         QMetaObject::invokeMethod(
-            this, [this, ticket, result = std::move(result)] { Deliver(ticket, result); },
+            this,
+            [this, ticket, result = std::move(result), cached = std::move(job.cached)] {
+                Deliver(ticket, result, cached);
+            },
             Qt::QueuedConnection);
     }
 }
 
-void TPictureFetcher::Deliver(quint64 ticket, const TPictureResult& result) {
+void TPictureFetcher::Store(const TPictureResult& result, qint64 checkedAt) {
+    m_cache.insert(result.url, new TCacheEntry{result, checkedAt}, CacheCost(result));
+}
+
+void TPictureFetcher::Deliver(quint64 ticket, const TPictureResult& result,
+                              const std::optional<TCacheEntry>& cached) {
     {
         std::lock_guard lock(m_mutex);
         const auto running = m_running.constFind(result.url);
@@ -246,8 +334,30 @@ void TPictureFetcher::Deliver(quint64 ticket, const TPictureResult& result) {
         }
         m_running.erase(running);
     }
+    if (cached) {
+        // A check. What the card shows stands unless the server has another
+        // picture now, or none any more.
+        const bool unchanged = result.notModified() || (result.notFound() && cached->result.notFound());
+        const bool unanswered = !result.ok && !result.notFound() && !unchanged;
+        if (unchanged || unanswered) {
+            // Someone may have asked after the picture left the cache, and
+            // joined this check: they get the picture it had.
+            const bool waiting = !m_cache.contains(result.url);
+            TPictureResult kept = cached->result;
+            if (unchanged && !result.validators.isEmpty()) {
+                kept.validators = result.validators;
+            }
+            // Confirmed now; a check that found no server is tried again
+            // the next time the picture is shown.
+            Store(kept, unchanged ? m_clock.elapsed() : cached->checkedAt);
+            if (waiting) {
+                Q_EMIT pictureReady(kept);
+            }
+            return;
+        }
+    }
     if (result.ok || result.notFound()) {
-        m_cache.insert(result.url, new TPictureResult(result), CacheCost(result));
+        Store(result, m_clock.elapsed());
     }
     Q_EMIT pictureReady(result);
 }

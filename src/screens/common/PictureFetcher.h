@@ -3,6 +3,7 @@
 #include "net/HttpTransport.h"
 
 #include <QCache>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QMetaType>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -23,6 +25,8 @@ struct TPictureResult {
     bool ok = false;
     // HTTP status of the final response; 0 when the server was not reached.
     // 404 means the picture does not exist (the card shows its placeholder).
+    // 304 (from FetchPicture only) means the picture asked about with its
+    // validators has not changed.
     int status = 0;
     // The decoded picture when ok, ready to be painted.
     QImage image;
@@ -30,8 +34,12 @@ struct TPictureResult {
     // transfer failure text when no answer came, a text of its own when the
     // answer was not a picture.
     QString errorText;
+    // What the server said about this version of the picture, sent back when
+    // it is asked whether the picture changed.
+    THttpValidators validators;
 
     bool notFound() const { return status == 404; }
+    bool notModified() const { return status == 304; }
 };
 Q_DECLARE_METATYPE(TPictureResult)
 
@@ -41,14 +49,23 @@ Q_DECLARE_METATYPE(TPictureResult)
 // instead of one per picture, and decodes what it fetched, so the GUI thread
 // only paints.
 //
-// Order: pictures a card asked for (Request) go before pictures fetched ahead
+// A kept picture is shown at once when it is asked for again, and the server
+// is asked whether it changed (a conditional request with the ETag and
+// Last-Modified it came with) unless it came or was confirmed within the last
+// moment (SetFreshFor). "Not modified" costs a round trip and nothing else:
+// no body, no decoding, no answer, so nothing is painted again. A changed
+// picture (or one that is gone) replaces the kept one and is delivered.
+//
+// Order: pictures a card waits for (Request) go first, then the checks of
+// pictures cards show already (Lookup), then pictures fetched ahead
 // (Prefetch); within each, in the order asked. A screen calls Prefetch with
 // its page's pictures in card order before it builds the cards, so the
 // picture of the card being built is always the next one on the wire.
 //
 // Every answer arrives as pictureReady on the fetcher's thread; one fetch
-// gives one answer, however many asked for it while it ran. Every member
-// must be called on the fetcher's thread.
+// gives one answer, however many asked for it while it ran. A check gives an
+// answer only when the picture changed. Every member must be called on the
+// fetcher's thread.
 //
 // A fetcher with no workers fetches nothing: what is asked for waits (for
 // cards whose pictures are brought another way).
@@ -63,10 +80,17 @@ public:
 
     // Asks for the picture at url. A cached answer (a picture or a 404) is
     // delivered again, always through the event loop, never from inside this
-    // call. A fetch already queued or running for url is shared.
+    // call, and checked with the server as Lookup does: a changed picture is
+    // a second answer. A fetch already queued or running for url is shared.
     void Request(const QString& url);
-    // Queues pictures that are about to be asked for, behind every Request.
-    // What is cached, queued or running already is left as it is.
+    // The cached answer for url, to be shown at once, if any. When the server
+    // has not confirmed it within the fresh time, it is checked with the
+    // server behind the pictures cards wait for; pictureReady brings the
+    // picture only if it changed.
+    std::optional<TPictureResult> Lookup(const QString& url);
+    // Queues pictures that are about to be asked for, behind every Request
+    // and check. Cached pictures past their fresh time are checked ahead;
+    // what is fresh, queued or running already is left as it is.
     void Prefetch(const QStringList& urls);
     // Starts the workers now and has each make its connection with a HEAD
     // request to url, so that the first pictures do not wait for the
@@ -77,7 +101,7 @@ public:
     void CancelPending();
 
     // The cached answer for url, if any (pictures and 404s are cached; other
-    // failures are not).
+    // failures are not), without asking the server anything.
     std::optional<TPictureResult> Cached(const QString& url) const;
     // Drops the cached answer for url, so that the next Request fetches it
     // again. A fetch of url in progress is not trusted any more: its answer is
@@ -89,16 +113,39 @@ public:
     // The most decoded picture bytes kept; the least recently used pictures
     // are dropped beyond it. 256 MiB unless set.
     void SetCacheLimit(qint64 bytes);
+    // How long a picture the server sent or confirmed is shown without
+    // asking again: long enough that a page being built does not ask about
+    // the pictures it has just fetched. One second unless set; 0: always ask.
+    void SetFreshFor(std::chrono::milliseconds time);
 
 Q_SIGNALS:
     void pictureReady(const TPictureResult& result);
 
 private:
+    struct TCacheEntry {
+        TPictureResult result;
+        // When the server last sent or confirmed it (m_clock).
+        qint64 checkedAt = 0;
+    };
+    // One picture to fetch; with the cached answer when it is a check.
+    struct TJob {
+        QString url;
+        std::optional<TCacheEntry> cached;
+    };
+    using TQueue = std::deque<TJob>;
+
     void EnsureWorkers();
     void WorkerLoop(const QString& warmUpUrl);
-    void Deliver(quint64 ticket, const TPictureResult& result);
+    void Deliver(quint64 ticket, const TPictureResult& result, const std::optional<TCacheEntry>& cached);
+    void Store(const TPictureResult& result, qint64 checkedAt);
+    // Queues a check of the cached entry unless it is fresh or url is being
+    // fetched already.
+    void CheckIfStale(const QString& url, const TCacheEntry& entry);
+    bool IsFresh(const TCacheEntry& entry) const;
     // With m_mutex held.
     bool IsQueuedLocked(const QString& url) const;
+    // Takes url's job out of the queues, if one is there.
+    std::optional<TJob> TakeQueuedLocked(const QString& url);
 
     const THttpOptions m_options;
     const int m_workerCount;
@@ -108,8 +155,9 @@ private:
     // Shared with the workers, under m_mutex.
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<QString> m_wanted; // asked for by Request
-    std::deque<QString> m_ahead;  // queued by Prefetch
+    TQueue m_wanted; // asked for by Request
+    TQueue m_checks; // cached pictures shown by Lookup, checked with the server
+    TQueue m_ahead;  // queued by Prefetch
     // url -> ticket of the fetch whose answer counts.
     QHash<QString, quint64> m_running;
     quint64 m_nextTicket = 0;
@@ -118,10 +166,14 @@ private:
     std::atomic<bool> m_abandon{false};
 
     // The fetcher's thread only. Cost: decoded bytes.
-    mutable QCache<QString, TPictureResult> m_cache;
+    mutable QCache<QString, TCacheEntry> m_cache;
+    QElapsedTimer m_clock;
+    qint64 m_freshForMs = 1000;
 };
 
 // Fetches and decodes one picture on the calling thread; what each worker
-// does per picture.
+// does per picture. With known validators the request is conditional: when
+// the picture has not changed the result has status 304, no picture, and the
+// validators to keep.
 TPictureResult FetchPicture(THttpConnection& connection, const QString& url, const THttpOptions& options,
-                            const std::atomic<bool>* abandon = nullptr);
+                            const std::atomic<bool>* abandon = nullptr, const THttpValidators& known = {});

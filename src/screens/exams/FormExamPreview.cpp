@@ -265,6 +265,8 @@ void TFormExamPreview::ResetForm() {
     m_strExamType.clear();
     m_examUrl.clear();
     m_examTextUrl.clear();
+    m_examArea.serverUrl.clear();
+    m_examTextArea.serverUrl.clear();
     m_pictures.CancelPending();
     m_passageShown = true;
     for (QWidget* part :
@@ -386,6 +388,7 @@ void TFormExamPreview::LoadExamInfo(const TExamInfo& exam, const QString& examTy
 
 void TFormExamPreview::ShowNoExam() {
     m_shownExam = TExamInfo();
+    m_examArea.serverUrl.clear();
     btnDisconnectExamText->setEnabled(false);
     ShowNote(m_examArea, QString::fromUtf8(kNoExamNote), "empty");
 }
@@ -460,8 +463,10 @@ void TFormExamPreview::btnDisconnectExamTextClick() {
 
 void TFormExamPreview::LoadServerPicture(TPictureArea& area, QString& pendingUrl, const QString& url) {
     pendingUrl = url;
-    // A picture fetched before (paging back) shows at once.
-    if (const std::optional<TPictureResult> cached = m_pictures.Cached(url)) {
+    area.serverUrl = url;
+    // A picture fetched before (paging back) shows at once; the server is
+    // asked whether it changed meanwhile.
+    if (const std::optional<TPictureResult> cached = m_pictures.Lookup(url)) {
         OnPictureReady(*cached);
         return;
     }
@@ -471,6 +476,7 @@ void TFormExamPreview::LoadServerPicture(TPictureArea& area, QString& pendingUrl
 
 void TFormExamPreview::LoadLocalPicture(TPictureArea& area, QString& pendingUrl, const QString& path) {
     pendingUrl.clear();
+    area.serverUrl.clear();
     const QImage image(path);
     // A local item without its picture shows the placeholder, as a server
     // item without one does.
@@ -490,6 +496,17 @@ void TFormExamPreview::OnPictureReady(const TPictureResult& result) {
         m_examTextUrl.clear();
         area = &m_examTextArea;
     } else {
+        // A picture shown from before that the server has changed (or no
+        // longer has).
+        for (TPictureArea* shown : {&m_examArea, &m_examTextArea}) {
+            if (!shown->serverUrl.isEmpty() && result.url == shown->serverUrl) {
+                if (result.ok) {
+                    ShowPicture(*shown, QPixmap::fromImage(result.image));
+                } else if (result.notFound()) {
+                    ShowPlaceholder(*shown);
+                }
+            }
+        }
         return;
     }
     if (result.ok) {

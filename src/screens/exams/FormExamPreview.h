@@ -62,6 +62,9 @@ public:
     int groupCount() const { return static_cast<int>(m_listExamInfo.size()); }
     // True while a server picture is on its way.
     bool isLoadingPictures() const { return !m_examUrl.isEmpty() || !m_examTextUrl.isEmpty(); }
+    // The dialog's own picture fetcher (its cache lives as long as the
+    // dialog).
+    TPictureFetcher& pictures() { return m_pictures; }
 
     // Moves the dialog up so that it ends 10 pixels inside its screen's work
     // area, as the main window placed it, after it has grown.
@@ -79,6 +82,9 @@ private:
     struct TPictureArea {
         QScrollArea* scroll = nullptr;
         QLabel* image = nullptr;
+        // The server picture the area shows or waits for; a changed picture
+        // from the server replaces it.
+        QString serverUrl;
     };
 
     void BuildTitleBar();

@@ -1,4 +1,4 @@
-#include "tools/sync/FormVxMatchCl.h"
+#include "screens/linkexams/FormVxMatchCl.h"
 
 #include "model/IconTable.h"
 #include "model/JsonRead.h"

@@ -4,7 +4,7 @@
 #include "ModalDriver.h"
 #include "ScriptedServer.h"
 #include "SessionKit.h"
-#include "tools/sync/FormVxMatchCl.h"
+#include "screens/linkexams/FormVxMatchCl.h"
 
 #include <gtest/gtest.h>
 
