@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 
+using namespace Qt::StringLiterals;
+
 namespace devserver {
 
 namespace {
@@ -278,7 +280,7 @@ public:
                       .at(0));
         m_db.Exec("INSERT INTO categories (cl_key, family, parent_key, cl_name, depth, block_order) VALUES (?, "
                   "'exam', ?, ?, ?, ?)",
-                  {std::int64_t{kDemoLectureBenchFolder}, parentKey, std::string("강의 모음"),
+                  {std::int64_t{kDemoLectureBenchFolder}, parentKey, u"강의 모음"_s.toStdString(),
                    parent.empty() ? std::int64_t{1} : AsInt(parent[0][0]) + 1, order});
 
         // Every maker, the demo user among them; mostly finished lectures.
@@ -306,7 +308,7 @@ public:
             }
             const int round = ++rounds[{l.contentKey, l.level}];
             l.name = exam ? QStringLiteral("%1 %2 %3").arg(examName, LevelCaption(l.level)).arg(round)
-                          : QStringLiteral("개념 %1 %2 %3")
+                          : u"개념 %1 %2 %3"_s
                                 .arg(l.contentKey - kDemoFirstConceptKey + 1)
                                 .arg(LevelCaption(l.level))
                                 .arg(round);

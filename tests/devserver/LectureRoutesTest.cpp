@@ -448,6 +448,34 @@ TEST_F(LectureRoutes, SearchFindsALectureByItsCodeWithoutTheL) {
     }
 }
 
+// The lists are written as text; each entry must read as the lookup of
+// the same lecture does, whatever its texts hold.
+TEST_F(LectureRoutes, ListedLecturesReadAsTheirLookupWhateverTheirTextsHold) {
+    const qint64 mixed = Scalar("SELECT MIN(lecture_key) FROM lectures WHERE cl_key = ?",
+                                {std::int64_t{devserver::kDemoLectureMixFolder}});
+    const qint64 produced = devserver::kDemoFirstProductionLectureKey;
+    const QString awkward = u"\"따옴표\" \\ 역슬래시\t탭\n줄\x01끝 /<>&"_s;
+    for (const qint64 key : {mixed, produced}) {
+        harness.server().db().Exec("UPDATE lectures SET lecture_name = ?, manager_name = ? WHERE lecture_key = ?",
+                                   {awkward.toStdString(), u"관리자 \"A\""_s.toStdString(), std::int64_t{key}});
+    }
+    const QJsonArray lists[] = {Lectures(devserver::kDemoLectureMixFolder),
+                                YearList(devserver::kDemoUserKey, Clock::Today().year())};
+    int awkwardSeen = 0;
+    for (const QJsonArray& list : lists) {
+        ASSERT_FALSE(list.isEmpty());
+        for (const QJsonValue& value : list) {
+            const QJsonObject listed = value.toObject();
+            const QJsonObject found = api.Form(kLectures + u"searchLecture.json"_s,
+                                               {{"pLectureCode", listed.value("lecture_code").toString()}});
+            ASSERT_TRUE(IsOk(found)) << FailMsg(found).toStdString();
+            EXPECT_EQ(listed, found.value("value").toObject());
+            awkwardSeen += listed.value("lecture_name").toString() == awkward;
+        }
+    }
+    EXPECT_EQ(awkwardSeen, 2);
+}
+
 TEST_F(LectureRoutes, TheDemoUsersYearListsAndTheLecturesRequestedOfIt) {
     const int year = Clock::Today().year();
     const qint64 me = devserver::kDemoUserKey;
