@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
+
+using namespace Qt::StringLiterals;
 
 namespace devserver {
 
@@ -248,6 +251,84 @@ private:
         }
     }
 
+public:
+    // The folder of many lectures at the end of 중학교 1학년 (at the top when
+    // that folder is gone), filled with exactly kDemoLectureBenchCount
+    // lectures of the middle school's exams and of the demo concepts; nothing
+    // when its key is taken or there are no such exams.
+    void AddCollection() {
+        if (!m_db.Query("SELECT 1 FROM categories WHERE cl_key = ?", {std::int64_t{kDemoLectureBenchFolder}})
+                 .empty()) {
+            return;
+        }
+        std::vector<std::pair<qint64, QString>> exams;
+        for (const Row& row :
+             m_db.Query("SELECT exam_key, exam_name FROM exams WHERE stage_id = 'mid' ORDER BY exam_key LIMIT 200")) {
+            exams.emplace_back(AsInt(row[0]), QString::fromStdString(AsText(row[1])));
+        }
+        if (exams.empty()) {
+            return;
+        }
+        constexpr std::int64_t kParent = 121;
+        const auto parent = m_db.Query("SELECT depth FROM categories WHERE cl_key = ? AND family = 'exam'", {kParent});
+        const std::int64_t parentKey = parent.empty() ? 0 : kParent;
+        const std::int64_t order =
+            AsInt(m_db.Query("SELECT COALESCE(MAX(block_order), 0) + 1 FROM categories WHERE family = 'exam' AND "
+                             "parent_key = ?",
+                             {parentKey})
+                      .at(0)
+                      .at(0));
+        m_db.Exec("INSERT INTO categories (cl_key, family, parent_key, cl_name, depth, block_order) VALUES (?, "
+                  "'exam', ?, ?, ?, ?)",
+                  {std::int64_t{kDemoLectureBenchFolder}, parentKey, u"강의 모음"_s.toStdString(),
+                   parent.empty() ? std::int64_t{1} : AsInt(parent[0][0]) + 1, order});
+
+        // Every maker, the demo user among them; mostly finished lectures.
+        const qint64 makers[] = {kDemoMakerKeys[0], kDemoMakerKeys[1], kDemoUserKey, kDemoMakerKeys[2],
+                                 kDemoMakerKeys[3]};
+        static const char* const kKinds[] = {"ryx", "ryx", "img", "ryx", "mp4", "ryx", "img"};
+        static const char* const kStatuses[] = {"active",  "active", "created", "active",   "request", "active",
+                                                "created", "-",      "active",  "inactive", "active"};
+        std::map<std::pair<qint64, QString>, int> rounds;
+        for (int k = 0; k < kDemoLectureBenchCount; ++k) {
+            NewLecture l;
+            const bool exam = k % 5 != 4;
+            const auto& [examKey, examName] = exams[static_cast<size_t>(k / 5 * 4 + k % 5) % exams.size()];
+            l.contentType = exam ? QStringLiteral("exam") : QStringLiteral("concept");
+            l.contentKey = exam ? examKey : kDemoFirstConceptKey + (k / 5) % kDemoConceptCount;
+            l.level = QString::fromLatin1(exam ? kExamLevels[(k / 3) % 2] : kConceptLevels[(k / 5) % 3]);
+            l.type = QStringLiteral("%1-%2").arg(exam ? QStringLiteral("e") : QStringLiteral("c"),
+                                                 QLatin1String(kKinds[k % std::size(kKinds)]));
+            l.maker = makers[(k / 2) % std::size(makers)];
+            l.status = QString::fromLatin1(kStatuses[k % std::size(kStatuses)]);
+            // The demo user's own lectures here were made by it, not asked of
+            // it: its production list stays as it is.
+            if (l.maker == kDemoUserKey && l.status == QLatin1String("request")) {
+                l.status = QStringLiteral("-");
+            }
+            const int round = ++rounds[{l.contentKey, l.level}];
+            l.name = exam ? QStringLiteral("%1 %2 %3").arg(examName, LevelCaption(l.level)).arg(round)
+                          : u"개념 %1 %2 %3"_s
+                                .arg(l.contentKey - kDemoFirstConceptKey + 1)
+                                .arg(LevelCaption(l.level))
+                                .arg(round);
+            const bool made = l.status != QLatin1String("request") && l.status != QLatin1String("-");
+            l.seconds = made && !l.type.endsWith(QLatin1String("img")) ? 60 + (k * 37) % 840 : 0;
+            std::tie(l.client, l.managerName) = Manager(k);
+            const QDateTime requested = m_now.addDays(-(10 + (k * 7) % 700)).addSecs(-60 * (k % 480));
+            if (l.maker != kDemoUserKey) {
+                l.requested = QString::fromStdString(Stamp(requested));
+            }
+            l.updated = QString::fromStdString(Stamp(made ? std::min(requested.addDays(1 + k % 12), m_now) : requested));
+            l.folder = kDemoLectureBenchFolder;
+            Insert(l);
+        }
+        for (const qint64 exam : m_exams) {
+            SyncExamLectureSlots(m_db, exam);
+        }
+    }
+
+private:
     Database& m_db;
     QDateTime m_now;
     std::set<qint64> m_exams;
@@ -333,6 +414,15 @@ void SeedDemoLectureWork(Database& db) {
         }
         WorkSeeder(db).Run();
         db.Exec("INSERT INTO seed_marks (name) VALUES ('demo-lecture-work')");
+    });
+    // Added by a mark of its own, so that a database seeded before the
+    // collection was there gets it too.
+    db.Transaction([&] {
+        if (!db.Query("SELECT 1 FROM seed_marks WHERE name = 'demo-lecture-collection'").empty()) {
+            return;
+        }
+        WorkSeeder(db).AddCollection();
+        db.Exec("INSERT INTO seed_marks (name) VALUES ('demo-lecture-collection')");
     });
 }
 

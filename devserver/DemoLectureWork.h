@@ -37,8 +37,9 @@ std::vector<DemoProductionLecture> DemoProductionLectures();
 // between 1 January and today, earlier years' spread over their year.
 QDateTime DemoRequestTime(const DemoProductionLecture& lecture, const QDate& today);
 
-// The demo makers' lectures: the production list, the mixed folder and the
-// folder of many lectures. Added once (after the demo exams).
+// The demo makers' lectures: the production list, the mixed folder, the
+// folder of many lectures and the collection of a thousand. Added once (after
+// the demo exams).
 void SeedDemoLectureWork(Database& db);
 
 } // namespace devserver

@@ -2,6 +2,7 @@
 
 #include "DemoPictures.h"
 #include "Lectures.h"
+#include "Replies.h"
 #include "Seed.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -28,12 +29,16 @@ const char kLectureColumns[] =
     "l.content_key, l.content_type, l.manager_name, l.make_user_key, COALESCE(u.user_name, ''), "
     "l.request_datetime, l.update_datetime, l.order_no, l.block_order, l.cl_key";
 
+namespace {
+const char* const kLectureNames[] = {
+    "lecture_key",      "lecture_code",    "lecture_type",  "lecture_name",  "play_seconds",
+    "status",           "lecture_level",   "content_key",   "content_type",  "manager_name",
+    "make_user_key",    "make_user_name",  "request_datetime", "update_datetime", "order_no",
+    "block_order",      "cl_key"};
+} // namespace
+
 QJsonObject LectureObject(const Row& row) {
-    static const char* const kNames[] = {
-        "lecture_key",      "lecture_code",    "lecture_type",  "lecture_name",  "play_seconds",
-        "status",           "lecture_level",   "content_key",   "content_type",  "manager_name",
-        "make_user_key",    "make_user_name",  "request_datetime", "update_datetime", "order_no",
-        "block_order",      "cl_key"};
+    const auto& kNames = kLectureNames;
     QJsonObject o;
     for (size_t i = 0; i < std::size(kNames) && i < row.size(); ++i) {
         if (std::holds_alternative<std::int64_t>(row[i])) {
@@ -43,6 +48,24 @@ QJsonObject LectureObject(const Row& row) {
         }
     }
     return o;
+}
+
+void AppendLectureJson(std::string& out, const Row& row) {
+    out += '{';
+    for (size_t i = 0; i < std::size(kLectureNames) && i < row.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        out += '"';
+        out += kLectureNames[i];
+        out += "\":";
+        if (std::holds_alternative<std::int64_t>(row[i])) {
+            out += std::to_string(AsInt(row[i]));
+        } else {
+            AppendJsonString(out, AsText(row[i]));
+        }
+    }
+    out += '}';
 }
 
 namespace {

@@ -27,6 +27,42 @@ void ReplyOk(httplib::Response& res, const QJsonValue& value) {
     SetJson(res, reply);
 }
 
+void ReplyOkJson(httplib::Response& res, const std::string& valueJson) {
+    res.set_content(R"({"code":"OK","value":)" + valueJson + "}", "application/json; charset=utf-8");
+}
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
 void ReplyFail(httplib::Response& res, const QString& message, const char* code) {
     SetJson(res, QJsonObject{{"code", QString::fromLatin1(code)}, {"value", QJsonObject{{"fail_msg", message}}}});
 }

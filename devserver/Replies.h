@@ -9,11 +9,19 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace devserver {
 
 // {"code": "OK", "value": value}
 void ReplyOk(httplib::Response& res, const QJsonValue& value = QJsonValue());
+// The same with a value already written as JSON text: long lists are
+// written as text directly, which is many times quicker than building
+// QJsonObjects of them first.
+void ReplyOkJson(httplib::Response& res, const std::string& valueJson);
+// Appends the UTF-8 text as a JSON string (quoted, escaped).
+void AppendJsonString(std::string& out, std::string_view utf8);
 // {"code": code, "value": {"fail_msg": message}}
 void ReplyFail(httplib::Response& res, const QString& message, const char* code = "FAIL");
 // {"code": code, "value": value}: a failure whose value the client reads

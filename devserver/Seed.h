@@ -88,6 +88,12 @@ inline constexpr int kDemoLectureMixFolder = 124;
 // kDemoManyLecturesCount lectures, two pages of the lecture screen.
 inline constexpr int kDemoManyLecturesFolder = 126;
 inline constexpr int kDemoManyLecturesCount = 60;
+// 중학교 1학년 › 강의 모음: exactly kDemoLectureBenchCount lectures (twenty
+// pages of the lecture screen) of the middle school's exams and of the demo
+// concepts, of every kind and status, by every demo maker; no exams of its
+// own.
+inline constexpr int kDemoLectureBenchFolder = 137;
+inline constexpr int kDemoLectureBenchCount = 1000;
 // 고등 수학 › 수학Ⅰ › 1. 지수함수와 로그함수 › 지수와 로그: exams but no lecture.
 inline constexpr int kDemoNoLecturesFolder = 191;
 // The demo user's production list: lectures requested of it, numbered from

@@ -1,12 +1,15 @@
 // numira-bench-page-build: how fast the passage screen and the exam screen
-// show a folder of 120 cards, and the link exam screen its folder of 300 link
-// exams, against the stand-in server on loopback.
+// show a folder of 120 cards, the link exam screen its folder of 300 link
+// exams and the lecture screen its folder of 1,000 lectures, against the
+// stand-in server on loopback.
 //
 // "ours": from the click on the folder to the last card of page 1 painted
 // with its picture, through the screen itself (fresh screen each round).
 // "plain": the same page built the plain way: the same requests, one fresh
 // connection per request, each card's picture fetched and decoded while the
-// card is built, one after another.
+// card is built, one after another. The lecture screen's rows have no
+// picture: its page counts once every row of page 1 is built and painted,
+// and the plain way makes the rows anew for every page.
 // Also the longest stall of the GUI thread while our page builds, and the
 // time a page change takes (no new listing).
 //
@@ -15,11 +18,15 @@
 // server), ours and the plain way in the same run: on loopback a round trip
 // costs next to nothing and hides how many of them a page takes.
 //
-// Four result lines, the exam screen's on loopback last:
+// Five result lines, the exam screen's on loopback last:
 //   passages: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 //   linkexams: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
+//   lectures: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 //   rtt30: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours>
 //   page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
+//
+// "--only NAME" (passages, linkexams, lectures or exams) runs that screen's
+// lines alone, for a profiler.
 
 #include "DelayingProxy.h"
 #include "BenchServer.h"
@@ -33,6 +40,7 @@
 #include "screens/exams/FrameExamTextManage.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
 #include "screens/linkexams/LinkExamApi.h"
+#include "screens/lectures/FrameLectureManage.h"
 #include "store/Addressing.h"
 #include "ScreenDriver.h"
 
@@ -129,14 +137,6 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-bool AllPicturesShown(const TScreenDriver& driver, const QString& areaName) {
-    const std::vector<TCardBase*> cards = driver.Cards(areaName);
-    if (cards.empty() || driver.screen()->IsBuildingPage()) {
-        return false;
-    }
-    return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
-}
-
 struct TBench;
 
 // What one screen's run needs: how to make the screen, the folder, and how
@@ -147,8 +147,10 @@ struct TScreenUnderTest {
     std::vector<qint32> path;  // the folder and its ancestors, top first
     QString listPath;          // the list request of the plain way
     QString listParam;
-    // The plain way's card for one record of the list reply, and its picture.
-    std::function<std::unique_ptr<QWidget>(TBench&, TPictureFetcher&, const TJsonRef&, QWidget*, QString* url)>
+    // The plain way's card for the record at the index of the list reply,
+    // and its picture (none for a row).
+    std::function<std::unique_ptr<QWidget>(TBench&, TPictureFetcher&, const TJsonRef&, int index, QWidget*,
+                                           QString* url)>
         plainCard;
     QSize cardSize;
     // The card area measured (empty: the screen's first).
@@ -161,7 +163,27 @@ struct TScreenUnderTest {
     std::function<QString(const QString&)> childExtras;
     // The list reply's member holding the records (empty: "value" itself).
     const char* listMember = nullptr;
+    // A row list: no pictures, the rows one under the other as wide as the
+    // list; its page is shown once every row of it is built.
+    bool rows = false;
+    // The plain way's extra list parameters, and the request of the screen's
+    // side column (empty: none), sent with the folder as pClKey.
+    std::function<QString(const QString&)> listExtras = {};
+    QString sidePath = {};
 };
+
+// Page 1 is in place: a row list's page is built with a full page of rows,
+// a card list's cards show their pictures.
+bool PageShown(const TScreenDriver& driver, const TScreenUnderTest& under) {
+    const std::vector<TCardBase*> cards = driver.Cards(under.areaName);
+    if (cards.empty() || driver.screen()->IsBuildingPage()) {
+        return false;
+    }
+    if (under.rows) {
+        return cards.size() == static_cast<size_t>(kCardsPerPage);
+    }
+    return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); });
+}
 
 struct TBench {
     TSettings settings;
@@ -232,7 +254,7 @@ struct TBench {
         const double clicked = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         RunUntil([&] { return !screen->IsBuildingPage(); });
         const double built = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        RunUntil([&] { return AllPicturesShown(driver, under.areaName); });
+        RunUntil([&] { return PageShown(driver, under); });
         screen->repaint();
         if (qEnvironmentVariableIsSet("NUMIRA_BENCH_DETAIL")) {
             std::printf("  click returned %.1f ms, cards built %.1f ms, painted %.1f ms\n", clicked, built,
@@ -259,7 +281,7 @@ struct TBench {
                     button->click();
                 }
             }
-            RunUntil([&] { return AllPicturesShown(driver, under.areaName); });
+            RunUntil([&] { return PageShown(driver, under); });
             screen->repaint();
             *pageChangeMs = static_cast<double>(change.nsecsElapsed()) / 1e6;
         }
@@ -285,9 +307,16 @@ struct TBench {
                                      : under.childPath),
                          under.childExtras ? under.childExtras(childParams) : childParams, u"form"_s, children, true);
         TPostResult list;
+        const QString listParams = AddIntParam(under.listParam, under.path.back(), QString());
         TApiClient(settings, layout, prompter)
-            .PostRequest(api.Url(under.listPath), AddIntParam(under.listParam, under.path.back(), QString()), u"form"_s,
-                         list, true);
+            .PostRequest(api.Url(under.listPath), under.listExtras ? under.listExtras(listParams) : listParams,
+                         u"form"_s, list, true);
+        if (!under.sidePath.isEmpty()) {
+            TPostResult side;
+            TApiClient(settings, layout, prompter)
+                .PostRequest(api.Url(under.sidePath), AddIntParam(u"pClKey"_s, under.path.back(), QString()),
+                             u"form"_s, side, true);
+        }
         int i = 0;
         const TJsonRef records = under.listMember ? list.value()[under.listMember] : list.value();
         for (const TJsonRef entry : records) {
@@ -295,12 +324,20 @@ struct TBench {
                 break;
             }
             QString url;
-            std::unique_ptr<QWidget> card = under.plainCard(*this, idle, entry, &area, &url);
-            THttpRequest request;
-            request.url = url;
-            const THttpResponse response = PerformHttp(request, api.httpOptions());
-            card->findChild<QLabel*>(u"imageCard"_s)->setPixmap(QPixmap::fromImage(QImage::fromData(response.body)));
-            const TSlotPosition position = SlotPosition(i, area.width(), under.cardSize.width(), under.cardSize.height());
+            std::unique_ptr<QWidget> card = under.plainCard(*this, idle, entry, i, &area, &url);
+            TSlotPosition position;
+            if (under.rows) {
+                // One under the other, as wide as the list.
+                static_cast<TRowCard*>(card.get())->SetRowWidth(area.width());
+                position = {0, TColumnTable::kGap + i * (under.cardSize.height() + TColumnTable::kGap)};
+            } else {
+                THttpRequest request;
+                request.url = url;
+                const THttpResponse response = PerformHttp(request, api.httpOptions());
+                card->findChild<QLabel*>(u"imageCard"_s)
+                    ->setPixmap(QPixmap::fromImage(QImage::fromData(response.body)));
+                position = SlotPosition(i, area.width(), under.cardSize.width(), under.cardSize.height());
+            }
             card->move(position.left, position.top);
             card->show();
             cards.push_back(std::move(card));
@@ -403,7 +440,8 @@ int main(int argc, char** argv) {
         PathOf(db, passageFolder),
         u"/application/ruzozuvaz_member/contents_manage/exam_manage/examtext_manage/getExamtextList.json"_s,
         u"pClKey"_s,
-        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
+        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int, QWidget* area,
+           QString* url) {
             auto passage = std::make_shared<TExamTextInfo>(*ReadExamTextInfo(entry));
             auto card = std::make_unique<TFrameExamText>(bench.context, idle, area);
             card->LoadFrame(passage.get(), false);
@@ -428,7 +466,8 @@ int main(int argc, char** argv) {
         PathOf(db, examFolder),
         u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamList.json"_s,
         u"pClKey"_s,
-        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
+        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int, QWidget* area,
+           QString* url) {
             auto exam = std::shared_ptr<TExamInfo>(ReadExamInfo(entry));
             auto card = std::make_unique<TFrameExam>(bench.context, idle, area);
             card->LoadFrame(u"exam"_s, exam.get(), 0, false);
@@ -451,7 +490,8 @@ int main(int argc, char** argv) {
         PathOf(db, devserver::kDemoLinkExamBenchFolder),
         LinkExamApi("getHOLinkExamList.json"),
         u"pClKey"_s,
-        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, QWidget* area, QString* url) {
+        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int, QWidget* area,
+           QString* url) {
             auto linkExam = std::shared_ptr<TLinkExamInfo>(ReadLinkExamInfo(entry));
             auto card = std::make_unique<TFrameLinkExam>(bench.context, idle, area);
             card->LoadFrame(linkExam.get(), 0, false);
@@ -472,12 +512,50 @@ int main(int argc, char** argv) {
         },
         "linkExamArray"};
 
+    // The lecture screen on the demo's folder of 1,000 lectures, with the
+    // makers of the folder beside them.
+    TScreenUnderTest lectures{
+        "lectures",
+        [](TScreenContext& context) { return std::make_unique<TFrameLectureManage>(context, nullptr); },
+        PathOf(db, devserver::kDemoLectureBenchFolder),
+        LectureApi("getLectureList.json"),
+        u"pClKey"_s,
+        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int index, QWidget* area, QString*) {
+            static const TColumns columns = LectureColumns(TLectureFrameType::Manage);
+            auto lecture = std::shared_ptr<TLectureInfo>(ReadLectureInfo(entry));
+            lecture->order_no = index + 1;
+            auto row = std::make_unique<TFrameLecture>(bench.context, idle, TLectureFrameType::Manage, columns, area);
+            row->LoadFrame(lecture.get(), false, index);
+            bench.keepAlive.push_back(lecture);
+            return row;
+        },
+        QSize(800, TFrameLecture::kHeight),
+        u"scrollBoxLecture"_s,
+        {},
+        {},
+        {},
+        "lectureArray",
+        true,
+        [](const QString& params) { return AddStrParam(u"pStatus"_s, QString(), params); },
+        LectureApi("getLectureMakeUserList.json")};
+
+    const QStringList args = app.arguments();
+    const qsizetype only = args.indexOf(u"--only"_s);
+    const auto wanted = [&](const char* name) { return only < 0 || args.value(only + 1) == QLatin1String(name); };
+
     // The server draws each picture on its first request; both ways then
     // fetch the same files.
-    bench.PlainOnce(passages);
-    PrintLine("passages: ", bench.Run(passages, "passages", kRounds, true), true);
-    bench.PlainOnce(linkExams);
-    PrintLine("linkexams: ", bench.Run(linkExams, "linkexams", kRounds, true), true);
+    for (const TScreenUnderTest* under : {&passages, &linkExams, &lectures}) {
+        if (wanted(under->name)) {
+            bench.PlainOnce(*under);
+            PrintLine((QByteArray(under->name) + ": ").constData(), bench.Run(*under, under->name, kRounds, true),
+                      true);
+        }
+    }
+    if (!wanted("exams")) {
+        server.Stop();
+        return 0;
+    }
     bench.PlainOnce(exams);
     const TBench::TFigures nearby = bench.Run(exams, "exams", kRounds, true);
 

@@ -37,12 +37,18 @@ std::string LectureSelect() {
            " FROM lectures l LEFT JOIN users u ON u.user_key = l.make_user_key";
 }
 
-QJsonArray LectureArray(const std::vector<Row>& rows) {
-    QJsonArray array;
+// The rows as a JSON array of lectures, written as text.
+std::string LectureArrayJson(const std::vector<Row>& rows) {
+    std::string json = "[";
+    json.reserve(rows.size() * 480);
     for (const Row& row : rows) {
-        array.append(LectureObject(row));
+        if (json.size() > 1) {
+            json += ',';
+        }
+        AppendLectureJson(json, row);
     }
-    return array;
+    json += ']';
+    return json;
 }
 
 std::optional<QJsonObject> FindLecture(Database& db, qint64 key) {
@@ -165,8 +171,8 @@ void GetLectureList(Database& db, RequestParams& p, httplib::Response& res) {
                        {std::int64_t{*folder}})
             : db.Query(LectureSelect() + " WHERE l.cl_key = ? AND l.status = ? ORDER BY l.lecture_key",
                        {std::int64_t{*folder}, status.toStdString()});
-    ReplyOk(res, QJsonObject{{"lecture_cnt", static_cast<qint64>(rows.size())},
-                             {"lectureArray", LectureArray(rows)}});
+    ReplyOkJson(res, R"({"lecture_cnt":)" + std::to_string(rows.size()) + R"(,"lectureArray":)" +
+                         LectureArrayJson(rows) + "}");
 }
 
 // The screen sends the code upper-cased without blanks and without its "L";
@@ -360,7 +366,7 @@ void GetLectureListByMakeUser(Database& db, RequestParams& p, httplib::Response&
                           "ORDER BY l.request_datetime, l.lecture_key",
         {std::int64_t{user}, start->toString(Qt::ISODate).toStdString(),
          end->toString(Qt::ISODate).toStdString()});
-    ReplyOk(res, QJsonObject{{"lectureArray", LectureArray(rows)}});
+    ReplyOkJson(res, R"({"lectureArray":)" + LectureArrayJson(rows) + "}");
 }
 
 // ---- uploads -----------------------------------------------------------------------------

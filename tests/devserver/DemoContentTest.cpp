@@ -206,6 +206,23 @@ TEST(DemoContent, SeedingIsQuickAndHappensOnce) {
         EXPECT_EQ(Count(db, "SELECT MAX(examtext_key) FROM passages"), lastKey);
         EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM categories"), folders);
     }
+    // So does a database seeded before the lecture collection was there.
+    const std::string lectureFolder = std::to_string(devserver::kDemoLectureBenchFolder);
+    const std::int64_t lectures = Count(db, "SELECT COUNT(*) FROM lectures");
+    const std::int64_t matches = Count(db, "SELECT COUNT(*) FROM lecture_matches");
+    db.Exec("DELETE FROM lecture_matches WHERE lecture_key IN (SELECT lecture_key FROM lectures WHERE cl_key = " +
+            lectureFolder + ")");
+    db.Exec("DELETE FROM lectures WHERE cl_key = " + lectureFolder);
+    db.Exec("DELETE FROM categories WHERE cl_key = " + lectureFolder);
+    db.Exec("DELETE FROM seed_marks WHERE name = 'demo-lecture-collection'");
+    for (int run = 0; run < 2; ++run) {
+        devserver::SeedDemo(db, files);
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM lectures WHERE cl_key = " + lectureFolder),
+                  devserver::kDemoLectureBenchCount);
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM lectures"), lectures);
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM lecture_matches"), matches);
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM categories"), folders);
+    }
     std::printf("[ figures  ] SeedDemo on a new database: %lld ms, of which the folders and exams %lld ms "
                 "(%lld exams, %lld folders); again: %lld ms\n",
                 static_cast<long long>(contentMs + restMs), static_cast<long long>(contentMs),

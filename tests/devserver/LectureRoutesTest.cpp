@@ -343,6 +343,66 @@ TEST_F(LectureRoutes, FoldersListTheirLecturesWithEveryMemberAndTheirMakers) {
     EXPECT_EQ(listed, makers);
 }
 
+TEST_F(LectureRoutes, TheCollectionHoldsAThousandLecturesOfEveryKindStatusAndMaker) {
+    const qint64 folder = devserver::kDemoLectureBenchFolder;
+    // A folder of the exam tree under 중학교 1학년, with lectures and no exams.
+    bool listed = false;
+    for (const QJsonValue& child :
+         Values(api.Form(u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/"
+                         u"categChildList.json"_s,
+                         {{"pId", u"121"_s}}))) {
+        listed = listed || child.toObject().value("id").toString() == N(folder);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM exams WHERE cl_key = ?", {std::int64_t{folder}}), 0);
+
+    const QJsonObject list = List(folder).value("value").toObject();
+    ASSERT_EQ(list.value("lecture_cnt").toInteger(), devserver::kDemoLectureBenchCount);
+    const QJsonArray lectures = list.value("lectureArray").toArray();
+    ASSERT_EQ(lectures.size(), devserver::kDemoLectureBenchCount);
+    // Every kind of each content type in every status, by every maker.
+    QSet<QString> kindsByStatus;
+    QSet<qint64> makers;
+    for (const QJsonValue& value : lectures) {
+        const QJsonObject lecture = value.toObject();
+        kindsByStatus << lecture.value("lecture_type").toString() + u' ' + lecture.value("status").toString();
+        makers << lecture.value("make_user_key").toInteger();
+        EXPECT_FALSE(lecture.value("lecture_name").toString().isEmpty());
+    }
+    for (const char* type : {"e-ryx", "e-img", "e-mp4", "c-ryx", "c-img", "c-mp4"}) {
+        for (const char* status : {"active", "created", "request", "-", "inactive"}) {
+            EXPECT_TRUE(kindsByStatus.contains(QLatin1String(type) + u' ' + QLatin1String(status)))
+                << type << " " << status;
+        }
+    }
+    QSet<qint64> everyMaker{devserver::kDemoUserKey};
+    for (const int maker : devserver::kDemoMakerKeys) {
+        everyMaker << maker;
+    }
+    EXPECT_EQ(makers, everyMaker);
+
+    // Each is matched to an exam or demo concept that is there; nothing of
+    // the collection is asked of the demo user (its production list stays).
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM lectures l WHERE l.cl_key = ? AND NOT EXISTS (SELECT 1 FROM "
+                     "lecture_matches m WHERE m.lecture_key = l.lecture_key AND m.content_key = l.content_key AND "
+                     "m.content_type = l.content_type AND m.lecture_level = l.lecture_level)",
+                     {std::int64_t{folder}}),
+              0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM lectures l WHERE l.cl_key = ? AND l.content_type = 'exam' AND NOT "
+                     "EXISTS (SELECT 1 FROM exams e WHERE e.exam_key = l.content_key)",
+                     {std::int64_t{folder}}),
+              0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM lectures WHERE cl_key = ? AND content_type = 'concept' AND "
+                     "(content_key < ? OR content_key >= ?)",
+                     {std::int64_t{folder}, std::int64_t{devserver::kDemoFirstConceptKey},
+                      std::int64_t{devserver::kDemoFirstConceptKey + devserver::kDemoConceptCount}}),
+              0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM lectures WHERE cl_key = ? AND make_user_key = ? AND "
+                     "(request_datetime <> '' OR status = 'request')",
+                     {std::int64_t{folder}, std::int64_t{devserver::kDemoUserKey}}),
+              0);
+}
+
 TEST_F(LectureRoutes, ListingsRefuseWhatIsNoLectureFolder) {
     const struct {
         const char* what;
@@ -386,6 +446,34 @@ TEST_F(LectureRoutes, SearchFindsALectureByItsCodeWithoutTheL) {
         EXPECT_EQ(reply.value("value").toObject().value("lecture_key").toInteger(), c.expected);
         EXPECT_EQ(reply.value("value").toObject().value("lecture_name").toString(), name);
     }
+}
+
+// The lists are written as text; each entry must read as the lookup of
+// the same lecture does, whatever its texts hold.
+TEST_F(LectureRoutes, ListedLecturesReadAsTheirLookupWhateverTheirTextsHold) {
+    const qint64 mixed = Scalar("SELECT MIN(lecture_key) FROM lectures WHERE cl_key = ?",
+                                {std::int64_t{devserver::kDemoLectureMixFolder}});
+    const qint64 produced = devserver::kDemoFirstProductionLectureKey;
+    const QString awkward = u"\"따옴표\" \\ 역슬래시\t탭\n줄\x01끝 /<>&"_s;
+    for (const qint64 key : {mixed, produced}) {
+        harness.server().db().Exec("UPDATE lectures SET lecture_name = ?, manager_name = ? WHERE lecture_key = ?",
+                                   {awkward.toStdString(), u"관리자 \"A\""_s.toStdString(), std::int64_t{key}});
+    }
+    const QJsonArray lists[] = {Lectures(devserver::kDemoLectureMixFolder),
+                                YearList(devserver::kDemoUserKey, Clock::Today().year())};
+    int awkwardSeen = 0;
+    for (const QJsonArray& list : lists) {
+        ASSERT_FALSE(list.isEmpty());
+        for (const QJsonValue& value : list) {
+            const QJsonObject listed = value.toObject();
+            const QJsonObject found = api.Form(kLectures + u"searchLecture.json"_s,
+                                               {{"pLectureCode", listed.value("lecture_code").toString()}});
+            ASSERT_TRUE(IsOk(found)) << FailMsg(found).toStdString();
+            EXPECT_EQ(listed, found.value("value").toObject());
+            awkwardSeen += listed.value("lecture_name").toString() == awkward;
+        }
+    }
+    EXPECT_EQ(awkwardSeen, 2);
 }
 
 TEST_F(LectureRoutes, TheDemoUsersYearListsAndTheLecturesRequestedOfIt) {
@@ -910,6 +998,11 @@ TEST(LectureRoutesRestart, RequestsUploadsNewLecturesLinksAndDeletionsOutliveARe
                                    .at(0)
                                    .at(0)),
               devserver::kDemoManyLecturesCount);
+    EXPECT_EQ(devserver::AsInt(db.Query("SELECT COUNT(*) FROM lectures WHERE cl_key = ?",
+                                        {std::int64_t{devserver::kDemoLectureBenchFolder}})
+                                   .at(0)
+                                   .at(0)),
+              devserver::kDemoLectureBenchCount);
 }
 
 TEST_F(LectureRoutes, EveryLectureAddressAnswersGarbageWithAFailureReply) {

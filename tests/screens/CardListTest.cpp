@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
+#include <QTest>
+
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -135,4 +140,31 @@ TEST(CardList, WheelDeltasAddUpToNotches) {
         }
         EXPECT_EQ(notches, c.notches);
     }
+}
+
+// The gauge over a page build moves with every card, but is painted by the
+// event loop's turns between the cards with the rest of the window: a bar
+// that painted itself at once on every value cost a page of rows about a
+// sixth of its time.
+TEST(CardList, TheGaugeIsPaintedBetweenTheCardsNotAtEachOne) {
+    TProgressPanel panel(u"문제를 가져오는 중입니다..."_s, nullptr);
+    panel.ShowProgressTitle(10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QProgressBar* bar = panel.progressBar1;
+    struct TPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    bar->installEventFilter(&paints);
+    for (int card = 0; card < 9; ++card) {
+        panel.Step(card);
+        EXPECT_EQ(paints.count, 0) << card;
+    }
+    EXPECT_EQ(bar->value(), 9);
+    EXPECT_EQ(bar->format(), u"90% 진행중"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }));
+    EXPECT_TRUE(bar->updatesEnabled());
 }

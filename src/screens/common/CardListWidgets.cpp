@@ -246,8 +246,13 @@ void TProgressPanel::ShowProgressTitle(int count) {
 }
 
 void TProgressPanel::Step(int index) {
+    // A gauge paints itself at once on every new value; the builds give the
+    // event loop a turn after each card, which paints it with the rest of
+    // the window instead (re-enabling updates schedules that).
+    progressBar1->setUpdatesEnabled(false);
     progressBar1->setValue(index + 1);
     progressBar1->setFormat(u"%1% 진행중"_s.arg(ProgressPercent(index + 1, progressBar1->maximum())));
+    progressBar1->setUpdatesEnabled(true);
 }
 
 // ---- card area ----------------------------------------------------------------------------
