@@ -208,8 +208,12 @@ public:
             return;
         }
         QTimer::singleShot(0, &m_view, [this, count] {
+            // Styled and shown once now (and hidden again in the same turn,
+            // never painted) rather than in the middle of a listing.
             Card* card = Slot(static_cast<int>(m_cards.size()));
             card->ensurePolished();
+            card->show();
+            card->hide();
             PrepareSlots(count);
         });
     }

@@ -16,6 +16,8 @@ class TFrameLectureMakeUser : public TSideCard {
 public:
     static constexpr int kWidth = 264;
     static constexpr int kHeight = 74;
+    // Maker cards made ahead, while the screen waits for the user.
+    static constexpr int kPreparedSlots = 10;
 
     TFrameLectureMakeUser(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent);
 

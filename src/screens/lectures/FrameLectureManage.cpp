@@ -59,6 +59,11 @@ TFrameLectureManage::~TFrameLectureManage() = default;
 
 // ---- listing -----------------------------------------------------------------------------
 
+void TFrameLectureManage::LoadFrame() {
+    TCardListScreen::LoadFrame();
+    m_makers->PrepareSlots(TFrameLectureMakeUser::kPreparedSlots);
+}
+
 void TFrameLectureManage::ListFolderContent(TCategoryInfo& folder) {
     // The side column shows the makers of the folder's lectures.
     if (GetLectureList(folder.cl_key) && m_lectures->list().count() > 0) {

@@ -17,6 +17,8 @@ public:
     TFrameLectureManage(TScreenContext& context, QWidget* parent);
     ~TFrameLectureManage() override;
 
+    void LoadFrame() override;
+
     // The tree's host.
     void ListFolderContent(TCategoryInfo& folder) override;
 

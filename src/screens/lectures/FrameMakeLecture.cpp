@@ -53,6 +53,7 @@ TFrameMakeLecture::~TFrameMakeLecture() = default;
 
 void TFrameMakeLecture::LoadFrame() {
     TCardListScreen::LoadFrame();
+    m_makers->PrepareSlots(TFrameLectureMakeUser::kPreparedSlots);
     const int year = Clock::Today().year();
     for (int i = 0; i < 3; ++i) {
         m_years->SetChoice(i, QString::number(year - i), QString::number(year - i));

@@ -101,6 +101,8 @@ TFrameCsManage::~TFrameCsManage() = default;
 
 void TFrameCsManage::LoadFrame() {
     TCardListScreen::LoadFrame();
+    // The staff cards are made while the user chooses a period.
+    m_staff->PrepareSlots(kCardsPerPage / 5);
     const int year = Clock::Today().year();
     for (int i = 0; i < 3; ++i) {
         m_years->SetChoice(i, QString::number(year - i), QString::number(year - i));
