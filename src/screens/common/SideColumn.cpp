@@ -78,9 +78,12 @@ void TSideColumnView::AddAboveArea(QLayout* row) {
     layout->insertLayout(layout->indexOf(m_area), row);
 }
 
-void TSideColumnView::Build(int count, std::function<void(int)> place) {
+void TSideColumnView::Build(int count, std::function<void(int)> place, bool paced) {
     m_area->ScrollToTop();
-    if (count <= 0) {
+    if (count <= 0 || !paced) {
+        for (int index = 0; index < count; ++index) {
+            place(index);
+        }
         m_loader->Stop();
         m_progress->hide();
         Q_EMIT built();

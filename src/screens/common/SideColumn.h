@@ -82,8 +82,9 @@ public:
     // A row of the screen's own (a hint, buttons) in the box, above the cards.
     void AddAboveArea(QLayout* row);
     // Builds count cards, place(i) for each, with the progress panel over
-    // the area; built() afterwards. A build replaces the one running.
-    void Build(int count, std::function<void(int)> place);
+    // the area; built() afterwards. A build replaces the one running. Paced:
+    // one card per event-loop turn behind the gauge; otherwise all at once.
+    void Build(int count, std::function<void(int)> place, bool paced = true);
     void Stop();
     bool isBuilding() const;
 
@@ -133,6 +134,9 @@ public:
         // Records that can be current (unset: all); clicks on the others
         // change nothing.
         std::function<bool(const Record&)> selectable;
+        // The cards are built one per event-loop turn behind a gauge; a
+        // column of few cards that come with the main list is built at once.
+        bool paced = true;
         std::function<void(Record* current)> currentChanged;
         // The popup menu's items for the record of a card, or none.
         std::function<void(QMenu& menu, Record& record)> menu;
@@ -290,7 +294,7 @@ private:
 
     void Build() {
         const int count = static_cast<int>(m_records.size());
-        m_view.Build(count, [this](int index) { Place(index); });
+        m_view.Build(count, [this](int index) { Place(index); }, m_setup.paced);
     }
 
     void Place(int index) {

@@ -103,6 +103,8 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     // The pseudo pattern is never a filter; a menu does not choose a filter.
     pats.selectable = [](const TLinkExamPatInfo& pattern) { return pattern.pat_key > 0; };
     pats.rightClickSelects = false;
+    // The patterns come with the link exams and are shown at once.
+    pats.paced = false;
     pats.currentChanged = [this](TLinkExamPatInfo* pattern) {
         if (pattern) {
             m_selectedPatKey = pattern->pat_key;
