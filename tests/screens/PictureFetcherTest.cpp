@@ -237,6 +237,26 @@ TEST(PictureFetcher, CardRequestsGoBeforePicturesFetchedAhead) {
               QByteArrayList({"/slow/1.png", "/slow/3.png", "/slow/4.png", "/slow/2.png"}));
 }
 
+TEST(PictureFetcher, ChecksOfShownPicturesGoAfterEverythingAPageStillLacks) {
+    TScriptedServer server(PictureScript);
+    TPictureFetcher fetcher(Options(), 1);
+    fetcher.SetFreshFor(std::chrono::milliseconds(0));
+    TAnswers answers(fetcher);
+    const QString base = server.url();
+    fetcher.Request(base + u"/pic/a.png"_s);
+    ASSERT_TRUE(answers.WaitFor(1));
+    // While the one worker is busy: a kept picture shown again, a picture
+    // fetched ahead, a picture a card waits for.
+    fetcher.Request(base + u"/slow/busy.png"_s);
+    ASSERT_TRUE(WaitForRequests(server, 2));
+    ASSERT_TRUE(fetcher.Lookup(base + u"/pic/a.png"_s).has_value());
+    fetcher.Prefetch({base + u"/slow/ahead.png"_s, base + u"/pic/a.png"_s});
+    fetcher.Request(base + u"/slow/wanted.png"_s);
+    ASSERT_TRUE(WaitForRequests(server, 5));
+    EXPECT_EQ(PathsAsked(server), QByteArrayList({"/pic/a.png", "/slow/busy.png", "/slow/wanted.png",
+                                                  "/slow/ahead.png", "/pic/a.png"}));
+}
+
 TEST(PictureFetcher, CancelPendingDropsWhatHasNotStarted) {
     TScriptedServer server(PictureScript);
     TPictureFetcher fetcher(Options(), 1);

@@ -122,12 +122,12 @@ void TPictureFetcher::EnsureWorkers() {
 }
 
 bool TPictureFetcher::IsQueuedLocked(const QString& url) const {
-    return m_running.contains(url) || Contains(m_wanted, url) || Contains(m_checks, url) ||
-           Contains(m_ahead, url);
+    return m_running.contains(url) || Contains(m_wanted, url) || Contains(m_ahead, url) ||
+           Contains(m_checks, url);
 }
 
 std::optional<TPictureFetcher::TJob> TPictureFetcher::TakeQueuedLocked(const QString& url) {
-    for (TQueue* queue : {&m_wanted, &m_checks, &m_ahead}) {
+    for (TQueue* queue : {&m_wanted, &m_ahead, &m_checks}) {
         const auto found = Find(*queue, url);
         if (found != queue->end()) {
             TJob job = std::move(*found);
@@ -149,12 +149,10 @@ void TPictureFetcher::CheckIfStale(const QString& url, const TCacheEntry& entry)
     EnsureWorkers();
     {
         std::lock_guard lock(m_mutex);
-        if (m_running.contains(url) || Contains(m_wanted, url) || Contains(m_checks, url)) {
+        if (IsQueuedLocked(url)) {
             return;
         }
-        // A check queued ahead moves up: a card shows the picture now.
-        std::optional<TJob> ahead = TakeQueuedLocked(url);
-        m_checks.push_back(ahead ? std::move(*ahead) : TJob{url, entry});
+        m_checks.push_back(TJob{url, entry});
     }
     m_wake.notify_one();
 }
@@ -197,7 +195,11 @@ void TPictureFetcher::Prefetch(const QStringList& urls) {
             if ((cached && IsFresh(*cached)) || IsQueuedLocked(url)) {
                 continue;
             }
-            m_ahead.push_back(cached ? TJob{url, *cached} : TJob{url, std::nullopt});
+            if (cached) {
+                m_checks.push_back(TJob{url, *cached});
+            } else {
+                m_ahead.push_back(TJob{url, std::nullopt});
+            }
         }
     }
     m_wake.notify_all();
@@ -222,12 +224,16 @@ void TPictureFetcher::Forget(const QString& url) {
     bool refetch = false;
     {
         std::lock_guard lock(m_mutex);
-        // A queued check has nothing to compare with any more: it fetches.
-        for (TQueue* queue : {&m_wanted, &m_checks, &m_ahead}) {
-            const auto found = Find(*queue, url);
-            if (found != queue->end()) {
-                found->cached.reset();
-            }
+        // A queued check has nothing to compare with any more: it becomes a
+        // fetch ahead.
+        const auto check = Find(m_checks, url);
+        if (check != m_checks.end()) {
+            m_ahead.push_back(TJob{url, std::nullopt});
+            m_checks.erase(check);
+        }
+        const auto wanted = Find(m_wanted, url);
+        if (wanted != m_wanted.end()) {
+            wanted->cached.reset();
         }
         // A fetch that started before the picture changed may bring the old
         // one: its answer is dropped and whoever waits gets a fresh fetch.
@@ -247,10 +253,12 @@ void TPictureFetcher::ForgetAll() {
     bool refetch = false;
     {
         std::lock_guard lock(m_mutex);
-        for (TQueue* queue : {&m_wanted, &m_checks, &m_ahead}) {
-            for (TJob& job : *queue) {
-                job.cached.reset();
-            }
+        for (TJob& check : m_checks) {
+            m_ahead.push_back(TJob{check.url, std::nullopt});
+        }
+        m_checks.clear();
+        for (TJob& wanted : m_wanted) {
+            wanted.cached.reset();
         }
         // Fetches in progress may bring what was there before: their answers
         // are dropped and whoever waits gets a fresh fetch.
@@ -294,12 +302,12 @@ void TPictureFetcher::WorkerLoop(const QString& warmUpUrl) {
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] {
-                return m_stop || !m_wanted.empty() || !m_checks.empty() || !m_ahead.empty();
+                return m_stop || !m_wanted.empty() || !m_ahead.empty() || !m_checks.empty();
             });
             if (m_stop) {
                 return;
             }
-            TQueue& queue = !m_wanted.empty() ? m_wanted : !m_checks.empty() ? m_checks : m_ahead;
+            TQueue& queue = !m_wanted.empty() ? m_wanted : !m_ahead.empty() ? m_ahead : m_checks;
             job = std::move(queue.front());
             queue.pop_front();
             ticket = ++m_nextTicket;

@@ -56,11 +56,11 @@ Q_DECLARE_METATYPE(TPictureResult)
 // no body, no decoding, no answer, so nothing is painted again. A changed
 // picture (or one that is gone) replaces the kept one and is delivered.
 //
-// Order: pictures a card waits for (Request) go first, then the checks of
-// pictures cards show already (Lookup), then pictures fetched ahead
-// (Prefetch); within each, in the order asked. A screen calls Prefetch with
-// its page's pictures in card order before it builds the cards, so the
-// picture of the card being built is always the next one on the wire.
+// Order: pictures a card waits for (Request) go first, then pictures fetched
+// ahead (Prefetch), then the checks of kept pictures, which cards show
+// already; within each, in the order asked. A screen calls Prefetch with its
+// page's pictures in card order before it builds the cards, so the picture
+// of the card being built is always the next one on the wire.
 //
 // Every answer arrives as pictureReady on the fetcher's thread; one fetch
 // gives one answer, however many asked for it while it ran. A check gives an
@@ -85,12 +85,12 @@ public:
     void Request(const QString& url);
     // The cached answer for url, to be shown at once, if any. When the server
     // has not confirmed it within the fresh time, it is checked with the
-    // server behind the pictures cards wait for; pictureReady brings the
-    // picture only if it changed.
+    // server behind the pictures cards wait for and those fetched ahead;
+    // pictureReady brings the picture only if it changed.
     std::optional<TPictureResult> Lookup(const QString& url);
-    // Queues pictures that are about to be asked for, behind every Request
-    // and check. Cached pictures past their fresh time are checked ahead;
-    // what is fresh, queued or running already is left as it is.
+    // Queues pictures that are about to be asked for, behind every Request.
+    // Cached pictures past their fresh time are queued for a check; what is
+    // fresh, queued or running already is left as it is.
     void Prefetch(const QStringList& urls);
     // Starts the workers now and has each make its connection with a HEAD
     // request to url, so that the first pictures do not wait for the
@@ -156,8 +156,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     TQueue m_wanted; // asked for by Request
-    TQueue m_checks; // cached pictures shown by Lookup, checked with the server
     TQueue m_ahead;  // queued by Prefetch
+    TQueue m_checks; // cached pictures checked with the server
     // url -> ticket of the fetch whose answer counts.
     QHash<QString, quint64> m_running;
     quint64 m_nextTicket = 0;
