@@ -11,6 +11,7 @@
 #include "screens/exams/FrameExamManage.h"
 
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -254,14 +255,24 @@ TEST_F(ScreenWhileCallsWait, ACartChangeWaitsWhileThePageGoesOnBeingBuilt) {
         QString cart;
         QString count;
     } look;
+    // The reply is let go once the page is built (or after ten seconds):
+    // how long the build takes depends on the machine, not on the wait.
+    QTimer watch;
+    QElapsedTimer held;
     waiter.onNextWait = [&] {
         look.shownAtStart = driver->ShownCards();
-        At(300, [&] {
+        held.start();
+        QObject::connect(&watch, &QTimer::timeout, qApp, [&] {
+            if (driver->ShownCards() < 50 && held.elapsed() < 10000) {
+                return;
+            }
+            watch.stop();
             look.shownLater = driver->ShownCards();
             look.cart = driver->Text(u"labelCart"_s);
             look.count = driver->Text(u"panelDiff0Count"_s);
+            apiRelay.Hold(false);
         });
-        At(400, [&] { apiRelay.Hold(false); });
+        watch.start(20);
     };
     QToolButton* page2 = nullptr;
     for (auto* button : screen->findChildren<QToolButton*>()) {
