@@ -105,14 +105,7 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     pats.rightClickSelects = false;
     // The patterns come with the link exams and are shown at once.
     pats.paced = false;
-    pats.currentChanged = [this](TLinkExamPatInfo* pattern) {
-        if (pattern) {
-            m_selectedPatKey = pattern->pat_key;
-        } else {
-            m_selectedPatKey.reset();
-        }
-        m_linkExams->Refilter();
-    };
+    pats.currentChanged = [this](TLinkExamPatInfo*) { m_linkExams->Refilter(); };
     pats.menuName = u"menuPat"_s;
     pats.menu = [this](QMenu& menu, TLinkExamPatInfo& pattern) { AddPatMenuItems(menu, pattern); };
     m_pats = std::make_unique<TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>>(*m_patView, std::move(pats));
@@ -135,7 +128,8 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     m_linkExams = std::make_unique<TLinkExamListPart>(*this, *pager, std::move(setup));
     AddLinkExamFilters(*m_linkExams, difficulty, answerType);
     m_linkExams->SetCondition([this](const TLinkExamInfo& linkExam) {
-        return !m_selectedPatKey || linkExam.pat_key == *m_selectedPatKey;
+        const TLinkExamPatInfo* pattern = m_pats->current();
+        return !pattern || linkExam.pat_key == pattern->pat_key;
     });
     SetMainPart(m_linkExams.get());
 }
@@ -184,7 +178,6 @@ void TFrameLinkExamManage::FillFromReply(const TJsonRef& value, std::optional<qi
 }
 
 bool TFrameLinkExamManage::GetLinkExamList(qint32 clKey) {
-    m_selectedPatKey.reset();
     // The patterns come with the link exams: both lists are filled from one
     // reply, then both are built.
     return m_pats->Relist([&] {
@@ -261,10 +254,7 @@ TSlotPosition TFrameLinkExamManage::PlaceLinkExamCard(TCardBase* card, int slot)
 
 // ---- patterns --------------------------------------------------------------------------
 
-void TFrameLinkExamManage::ClearPatterns() {
-    m_selectedPatKey.reset();
-    m_pats->Clear();
-}
+void TFrameLinkExamManage::ClearPatterns() { m_pats->Clear(); }
 
 void TFrameLinkExamManage::PatternDrag(TCardBase* card) {
     // The pseudo pattern stays where it is.

@@ -43,7 +43,7 @@ public:
 
     // The pattern summaries of the folder shown, the pseudo pattern first.
     const TOwnedList<TLinkExamPatInfo>& patterns() const { return m_pats->records(); }
-    qint32 selectedPatKey() const { return m_selectedPatKey.value_or(0); }
+    qint32 selectedPatKey() const { return m_pats->current() ? m_pats->current()->pat_key : 0; }
     // "해당 유형으로 변경" on a pattern card (the pseudo pattern asks which).
     void menuItemUpdatePatClick(const TLinkExamPatInfo& pattern);
     // "해당 유형 문제 일괄 삭제" on a pattern card.
@@ -89,7 +89,6 @@ private:
     TSlotPosition PlaceLinkExamCard(TCardBase* card, int slot);
 
     std::unique_ptr<TLinkExamListPart> m_linkExams;
-    std::optional<qint32> m_selectedPatKey;
     QString m_strStageId;
     std::unique_ptr<TLinkExamPlacement> m_placement;
     std::vector<QFrame*> m_patTitles;

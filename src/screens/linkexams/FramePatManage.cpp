@@ -237,7 +237,6 @@ void TFramePatManage::ResetTree() {
 
 void TFramePatManage::ClearContentList() {
     m_pats->Clear();
-    m_intCurrentPatCnt = 0;
     m_intPatTypeCnt = {};
     ShowPatTypeCounts();
     ClearLinkExams();
@@ -275,7 +274,7 @@ void TFramePatManage::menuItemMovePatClick(TCategoryNode* target) {
 // ---- patterns ----------------------------------------------------------------------------
 
 void TFramePatManage::ShowPatTypeCounts() {
-    const int counts[] = {m_intCurrentPatCnt, m_intPatTypeCnt[0], m_intPatTypeCnt[1], m_intPatTypeCnt[2],
+    const int counts[] = {static_cast<int>(m_pats->records().size()), m_intPatTypeCnt[0], m_intPatTypeCnt[1], m_intPatTypeCnt[2],
                           m_intPatTypeCnt[3]};
     for (int i = 0; i < 5; ++i) {
         m_patTypeCounts[static_cast<size_t>(i)]->setText(QString::number(counts[i]));
@@ -288,7 +287,6 @@ void TFramePatManage::ShowPatTypeCounts() {
 }
 
 void TFramePatManage::GetPatList(const TCategoryInfo& unit) {
-    m_intCurrentPatCnt = 0;
     m_intPatTypeCnt = {};
     m_pats->Relist([&] {
         if (unit.munit_key == 0) {
@@ -303,7 +301,6 @@ void TFramePatManage::GetPatList(const TCategoryInfo& unit) {
             m_pats->Append(std::move(pat));
         });
     });
-    m_intCurrentPatCnt = static_cast<int>(m_pats->records().size());
     ShowPatTypeCounts();
 }
 

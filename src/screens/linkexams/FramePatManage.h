@@ -89,7 +89,6 @@ private:
     std::array<QLabel*, 5> m_patTypeIcons{};
     std::array<QLabel*, 5> m_patTypeCounts{};
 
-    int m_intCurrentPatCnt = 0;
     std::array<int, 4> m_intPatTypeCnt{};
     qint32 m_intSelectedPatKey = 0;
     QString m_strPrevPatName;

@@ -114,7 +114,6 @@ TLinkExamPlacement::TPlace TLinkExamPlacement::Place(qint32 patKey, const QStrin
     return place;
 }
 
-TPatSlot PatCardSlot(int slot) { return {(slot % 2) * 227 + 5, (slot / 2) * 85 + 5}; }
 
 const QStringList& LinkExamExportHeaders() {
     static const QStringList headers = {u"문제번호"_s, u"링크번호"_s,   u"링크코드"_s,   u"링크제목"_s,

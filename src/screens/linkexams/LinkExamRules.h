@@ -79,13 +79,6 @@ private:
     int m_contentHeight = 0;
 };
 
-// Where pattern card n goes: two to a row.
-struct TPatSlot {
-    int left = 0;
-    int top = 0;
-};
-TPatSlot PatCardSlot(int slot);
-
 // The spreadsheet export: headers and the file name.
 const QStringList& LinkExamExportHeaders();
 QString LinkExamExportFileName(const QString& nodeText);
