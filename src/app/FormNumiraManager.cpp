@@ -6,6 +6,7 @@
 #include "app/WindowEffects.h"
 #include "screens/common/FormAddCateg.h"
 #include "screens/common/Placement.h"
+#include "screens/concepts/FormConceptPreview.h"
 #include "screens/exams/FormExamInfo.h"
 #include "screens/linkexams/FormLinkExamInfo.h"
 #include "screens/exams/FormExamPreview.h"
@@ -452,6 +453,15 @@ void TFormNumiraManager::ShowFormExamTextPreview(const TExamTextInfo& passage, Q
     TFormExamPreview dialog(m_context.session, m_icons, this);
     dialog.LoadForm(passage);
     ExecPreview(dialog, pt, false, false);
+}
+
+void TFormNumiraManager::ShowFormConceptPreview(const TConceptInfo& concept_, QPoint pt) {
+    TFormConceptPreview dialog(m_context.session, this);
+    dialog.LoadForm(concept_);
+    dialog.move(PreviewPosition(pt, dialog.size(), WorkArea(pt)));
+    QTimer::singleShot(0, &dialog, [&dialog] { SlideWindowDown(&dialog, 200); });
+    dialog.exec();
+    SlideWindowUp(&dialog, 200);
 }
 
 void TFormNumiraManager::ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,

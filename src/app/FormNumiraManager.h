@@ -72,6 +72,7 @@ public:
     void ShowFormLinkExamInfo(TLinkExamInfo& linkExam, QPoint pt) override;
     void ShowFormContentsPreview(const TExamInfo& exam, const QString& examType, QPoint pt) override;
     void ShowFormExamTextPreview(const TExamTextInfo& passage, QPoint pt) override;
+    void ShowFormConceptPreview(const TConceptInfo& concept_, QPoint pt) override;
     void ShowFormExamPreview(qint32 examKey, qint32 examtextKey, QPoint pt, const QString& examType,
                              const QString& difficulty, const QString& contentType,
                              const QString& examName) override;

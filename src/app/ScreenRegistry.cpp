@@ -1,5 +1,6 @@
 #include "app/ScreenRegistry.h"
 
+#include "screens/concepts/FrameConceptManage.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
@@ -20,7 +21,8 @@ TScreenRegistry ProgramScreens() {
          [](TScreenContext& context, QWidget* parent) { return new TFrameLinkExamManage(context, parent); }},
         {K::ExamBatch, "btnExamBatch", "문항배치", "ExamBatchFrame",
          [](TScreenContext& context, QWidget* parent) { return new TFrameExamBatch(context, parent); }},
-        {K::ConceptManage, "btnConceptManage", "개념관리", "ConceptManageFrame", {}},
+        {K::ConceptManage, "btnConceptManage", "개념관리", "ConceptManageFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFrameConceptManage(context, parent); }},
         {K::UnitMatchConcept, "btnUnitMatchConcept", "개념매칭", "UnitMatchConceptFrame", {}},
         {K::LectureManage, "btnLectureManage", "강의관리", "LectureManageFrame",
          [](TScreenContext& context, QWidget* parent) { return new TFrameLectureManage(context, parent); }},

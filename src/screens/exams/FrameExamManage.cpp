@@ -20,39 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ExamApi(const char* name) { return QString::fromLatin1(kExamApi) + QString::fromLatin1(name); }
-// The passages' upload addresses.
-QString ExamTextApi(const char* name) {
-    return u"/application/ruzozuvaz_member/contents_manage/exam_manage/examtext_manage/"_s + QString::fromLatin1(name);
-}
-
 const QString kExamSaved = u"EXAM_SAVE"_s;
 
 bool IsLocalExam(const TExamInfo& exam) { return exam.exam_local == "local_exam"_L1; }
 
-// The answer options and the stage the editor wrote into a description go
-// into the record (only those the description holds).
-void TakeOptions(const QJsonObject& description, TExamInfo& exam) {
-    const std::pair<const char*, QString*> members[] = {{"obj_option", &exam.obj_option},
-                                                        {"sbj_option", &exam.sbj_option},
-                                                        {"des_option", &exam.des_option},
-                                                        {"stage_id", &exam.stage_id}};
-    for (const auto& [name, field] : members) {
-        const QJsonValue value = description.value(QLatin1String(name));
-        if (value.isString()) {
-            *field = value.toString();
-        }
-    }
-}
-
-qint32 JsonKey(const QJsonObject& object, const char* name) {
-    const QJsonValue value = object.value(QLatin1String(name));
-    return value.isString() ? value.toString().toInt() : value.toInt();
-}
-
 } // namespace
 
-TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent) : TCardListScreen(context, parent) {
+TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent)
+    : TCardListScreen(context, parent), m_local(context.session) {
     setObjectName(u"TFrameExamManage"_s);
 
     TListScreenLayout layout;
@@ -101,8 +76,6 @@ TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent) : T
 
 TFrameExamManage::~TFrameExamManage() = default;
 
-QString TFrameExamManage::LocalExamRoot() const { return m_context.session.layout.GetUserFolder() + u"/local_exam"_s; }
-
 void TFrameExamManage::WireCard(TFrameExam& card) {
     connect(&card, &TFrameExam::editClicked, this, &TFrameExamManage::onClickEditExam);
     connect(&card, &TFrameExam::answerTypeMenuRequested, this, &TFrameExamManage::ExamTypeContextPopup);
@@ -133,30 +106,15 @@ bool TFrameExamManage::GetExamList(qint32 clKey, int page) {
 
 void TFrameExamManage::RefreshFolder(TCategoryInfo& folder) { GetExamList(folder.cl_key, m_exams->list().page()); }
 
-QStringList TFrameExamManage::GetLocalExamInfo(const QString& folder) const { return FindFilesNatural(folder, u"*.dat"_s); }
-
-void TFrameExamManage::GetLocalExamList() {
-    QStringList unreadable;
-    int position = 0;
-    for (const QString& path : m_listLocalExamFile) {
-        const std::optional<TJsonDoc> doc = TJsonDoc::Parse(ReadFirstLine(path).toUtf8());
-        if (!doc || !doc->root().isObject()) {
-            // A description that is not a JSON object is skipped; the other
-            // local exams still list.
-            unreadable << path;
-            continue;
-        }
-        AddExamInfo(doc->root(), ++position, true);
-    }
-    if (!unreadable.isEmpty()) {
-        prompter().Warn(u"읽을 수 없는 문제 설명 파일을 건너뛰었습니다:\n%1"_s.arg(unreadable.join(u'\n')));
-    }
-}
-
 void TFrameExamManage::ListLocalContent() {
     m_exams->Relist(1, [this] {
-        m_listLocalExamFile = GetLocalExamInfo(LocalExamRoot());
-        GetLocalExamList();
+        m_listLocalExamFile.clear();
+        int position = 0;
+        for (const TLocalContent::TLocalItem& item :
+             m_local.ScanLocal(u"local_exam"_s, u"읽을 수 없는 문제 설명 파일을 건너뛰었습니다"_s)) {
+            m_listLocalExamFile << item.path;
+            AddExamInfo(item.doc.root(), ++position, true);
+        }
         return true;
     });
 }
@@ -364,38 +322,6 @@ void TFrameExamManage::DeleteLectureOf(TFrameExam* card, int level) {
 
 // ---- editing and uploading -------------------------------------------------------------
 
-bool TFrameExamManage::ReportUnreadable(const TUploadDescription& description, qint32 examKey) {
-    if (!description.unreadable) {
-        return false;
-    }
-    prompter().Warn(u"설명 파일을 읽을 수 없어 %1 문항을 올리지 않았습니다:\n%2"_s.arg(examKey).arg(description.path));
-    return true;
-}
-
-std::optional<qint32> TFrameExamManage::UploadPassage(const QJsonObject& description, const QStringList& files,
-                                                      const QString& endpoint) {
-    TPostResult result;
-    UploadFiles(m_context.session, TFileType::alExamText, description, files, result, endpoint);
-    const qint32 key = result.ret ? JsonInt(result.value(), "examTextKey") : 0;
-    if (key <= 0) {
-        if (result.ret) {
-            prompter().Fail(u"지문을 올렸지만 서버가 지문번호를 알려주지 않았습니다."_s);
-        } else {
-            ShowRefusal(prompter(), result, u"지문 파일을 올리지 못했습니다."_s);
-        }
-        return std::nullopt;
-    }
-    return key;
-}
-
-bool TFrameExamManage::UploadExamFiles(const QJsonObject& description, const QStringList& files,
-                                       const QString& endpoint) {
-    TPostResult result;
-    UploadFiles(m_context.session, TFileType::alExam, description, files, result, endpoint);
-    ShowRefusal(prompter(), result, u"문제 파일을 올리지 못했습니다."_s);
-    return result.ret;
-}
-
 TExamInfo* TFrameExamManage::SavedInEditor(TFrameExam* card) {
     TExamInfo* exam = card->examInfo;
     if (!exam) {
@@ -418,13 +344,11 @@ void TFrameExamManage::onClickEditExam(TFrameExam* card) {
     const qint32 key = exam->exam_key;
     if (IsLocalExam(*exam)) {
         // Nothing goes to the server; the card shows what the editor saved.
-        const TUploadDescription description =
-            TExamUpload(m_context.session.layout).GetExamImageInfo(key, exam->exam_local);
-        TakeOptions(description.object, *exam);
+        m_local.TakeSavedLocalExam(*exam);
         card->RefreshFrame();
         return;
     }
-    if (UploadEditedExam(*exam)) {
+    if (m_local.UploadEditedExam(*exam)) {
         ForgetCardPictures(key);
         card->RefreshFrame();
     }
@@ -437,149 +361,17 @@ void TFrameExamManage::ForgetCardPictures(qint32 examKey) {
     }
 }
 
-bool TFrameExamManage::UploadEditedExam(TExamInfo& exam) {
-    const TExamUpload store(m_context.session.layout);
-    TUploadDescription description = store.GetExamImageInfo(exam.exam_key, exam.exam_local);
-    if (ReportUnreadable(description, exam.exam_key)) {
-        return false;
-    }
-    QJsonObject& info = description.object;
-    const qint32 passageKey = JsonKey(info, "examtext_key");
-    bool passageCreated = false;
-    if (passageKey > 0) {
-        const QString passageLocal = info.value("examtext_local"_L1).toString();
-        TUploadDescription passage = store.GetExamTextImageInfo(passageKey, passageLocal);
-        if (ReportUnreadable(passage, exam.exam_key)) {
-            return false;
-        }
-        QStringList files;
-        store.AddExamTextUploadFile(passageKey, passageLocal, files);
-        if (!files.isEmpty()) {
-            const bool local = passageLocal.contains("local"_L1);
-            if (local) {
-                passage.object.insert(u"cl_key"_s, exam.cl_key);
-                passage.object.insert(u"exam_key"_s, exam.exam_key);
-            }
-            const std::optional<qint32> serverKey =
-                UploadPassage(passage.object, files, ExamTextApi(local ? "createExamText.json" : "editExamText.json"));
-            if (serverKey) {
-                exam.examtext_key = *serverKey;
-                exam.examtext_local = u"examtext"_s;
-                info.insert(u"examtext_key"_s, *serverKey);
-                info.insert(u"examtext_local"_s, u"examtext"_s);
-                passageCreated = local;
-            } else if (local) {
-                // The server does not know the local passage: the exam is not
-                // linked to a key that names nothing.
-                return false;
-            }
-        }
-    }
-    TakeOptions(info, exam);
-    QStringList files;
-    store.AddExamUploadFile(exam, files);
-    if (files.isEmpty() || !UploadExamFiles(info, files, ExamApi("editExamFile.json"))) {
-        return false;
-    }
-    if (passageCreated) {
-        // The exam's own description names the server's passage from now on,
-        // so that the next save does not create the passage a second time.
-        QString error;
-        if (!WriteTextFile(description.path, QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)),
-                           &error)) {
-            prompter().Warn(u"%1 문항의 설명 파일에 새 지문 번호를 적지 못했습니다: %2"_s.arg(exam.exam_key).arg(error));
-        }
-    }
-    return true;
-}
-
 void TFrameExamManage::menuItemAddExamClick(TCategoryNode* target) {
     if (!target || !target->info() || target->info()->cl_key <= 0) {
         return;
     }
-    const qint32 targetKey = target->info()->cl_key;
-    TPassageKeyMap passages;
+    std::vector<TExamInfo*> exams;
     for (const auto& exam : m_exams->list().cart().items()) {
-        if (IsLocalExam(*exam)) {
-            UploadLocalExam(*exam, targetKey, passages);
-        }
+        exams.push_back(exam.get());
     }
-    // A local passage that the server has now and that no local exam uses
-    // any more goes; one still used stays for those exams.
-    const TExamUpload store(m_context.session.layout);
-    for (const qint32 passage : passages.LocalKeys()) {
-        if (!LocalPassageInUse(passage)) {
-            DeleteFolderTree(store.PassageFolder(passage, u"local_examtext"_s), true);
-        }
-    }
+    m_local.CreateExams(exams, target->info()->cl_key);
     m_exams->EmptyCart();
     tree()->ShowFolder(target);
-}
-
-bool TFrameExamManage::UploadLocalExam(TExamInfo& exam, qint32 targetKey, TPassageKeyMap& passages) {
-    const TExamUpload store(m_context.session.layout);
-    TUploadDescription description = store.GetExamImageInfo(exam.exam_key, exam.exam_local);
-    if (ReportUnreadable(description, exam.exam_key)) {
-        return false;
-    }
-    QJsonObject& info = description.object;
-    const qint32 localPassage = exam.examtext_key;
-    const bool hasLocalPassage =
-        localPassage > 0 && info.value("examtext_local"_L1).toString() == "local_examtext"_L1;
-    if (hasLocalPassage) {
-        std::optional<qint32> serverKey = passages.Find(localPassage);
-        if (!serverKey) {
-            // The first exam of the run that uses this passage creates it; the
-            // others of the run link to the same server passage.
-            TUploadDescription passage = store.GetExamTextImageInfo(localPassage, u"local_examtext"_s);
-            if (ReportUnreadable(passage, exam.exam_key)) {
-                return false;
-            }
-            QStringList files;
-            store.AddExamTextUploadFile(localPassage, u"local_examtext"_s, files);
-            if (files.isEmpty()) {
-                prompter().Warn(u"%1 지문의 파일이 없어 %2 문항을 올리지 않았습니다."_s.arg(localPassage).arg(exam.exam_key));
-                return false;
-            }
-            passage.object.insert(u"cl_key"_s, targetKey);
-            serverKey = UploadPassage(passage.object, files, ExamTextApi("createExamText.json"));
-            if (!serverKey) {
-                return false;
-            }
-            passages.Store(localPassage, *serverKey);
-        }
-        exam.examtext_key = *serverKey;
-        exam.examtext_local = u"examtext"_s;
-        info.insert(u"examtext_key"_s, *serverKey);
-        info.insert(u"examtext_local"_s, u"examtext"_s);
-    }
-    QStringList files;
-    store.AddExamUploadFile(exam, files);
-    if (files.isEmpty()) {
-        prompter().Warn(u"%1 문항은 올릴 파일이 없습니다."_s.arg(exam.exam_key));
-        return false;
-    }
-    info.insert(u"cl_key"_s, targetKey);
-    info.insert(u"make_user_key"_s, m_context.session.user.user_key);
-    if (!UploadExamFiles(info, files, ExamApi("createExam.json"))) {
-        return false;
-    }
-    // The server holds the exam now: its local copy goes. Its local passage
-    // goes at the end of the run, once no local exam uses it any more.
-    DeleteFolderTree(store.ExamFolder(exam.exam_key, exam.exam_local), true);
-    return true;
-}
-
-bool TFrameExamManage::LocalPassageInUse(qint32 passageKey) const {
-    for (const QString& path : GetLocalExamInfo(LocalExamRoot())) {
-        const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path).toUtf8());
-        const QJsonObject description = document.object();
-        if (JsonKey(description, "examtext_key") == passageKey &&
-            description.value("examtext_local"_L1).toString() == "local_examtext"_L1) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // ---- answer types -----------------------------------------------------------------------
@@ -611,27 +403,13 @@ void TFrameExamManage::menuItemExamTypeAddClick(TFrameExam* card) {
     if (!exam) {
         return;
     }
-    const qint32 key = exam->exam_key;
-    const TExamUpload store(m_context.session.layout);
-    const TUploadDescription description = store.GetExamImageInfo(key, exam->exam_local);
     if (IsLocalExam(*exam)) {
-        TakeOptions(description.object, *exam);
+        m_local.TakeSavedLocalExam(*exam);
         card->RefreshFrame();
         return;
     }
-    if (ReportUnreadable(description, key)) {
-        return;
-    }
-    // The list follows the options the editor saved, so that the pictures of
-    // the type just added go too; the record takes them once the server has
-    // accepted them.
-    TExamInfo saved = *exam;
-    TakeOptions(description.object, saved);
-    QStringList files;
-    store.AddExamUploadFile(saved, files);
-    if (!files.isEmpty() && UploadExamFiles(description.object, files, ExamApi("editExamFile.json"))) {
-        TakeOptions(description.object, *exam);
-        ForgetCardPictures(key);
+    if (m_local.UploadExamWithSavedTypes(*exam)) {
+        ForgetCardPictures(exam->exam_key);
         card->RefreshFrame();
     }
 }

@@ -2,7 +2,8 @@
 
 #include "screens/common/CardListPart.h"
 #include "screens/common/ListScreen.h"
-#include "screens/exams/ExamUpload.h"
+#include "screens/common/LocalContent.h"
+#include "screens/exams/ExamTypes.h"
 #include "screens/exams/FrameExam.h"
 
 #include <QStringList>
@@ -10,8 +11,6 @@
 #include <memory>
 
 class QPushButton;
-
-inline constexpr char kExamApi[] = "/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/";
 
 // The exam management screen: the folder tree of the exam family on the left,
 // the cards of the selected folder on the right, fifty to a page, with filter
@@ -33,9 +32,6 @@ public:
 
     // Lists a folder's exams from the server and shows the page.
     bool GetExamList(qint32 clKey, int page);
-    // The paths of the local exams' descriptions below the folder, in natural
-    // order.
-    QStringList GetLocalExamInfo(const QString& folder) const;
 
     // A card's edit mark: the exam editor opens the exam; what it saved goes
     // to the server (a local exam's card only shows it).
@@ -54,7 +50,6 @@ private:
     // it and the card still shows it, otherwise nothing.
     TExamInfo* SavedInEditor(TFrameExam* card);
     TExamInfo& AddExamInfo(const TJsonRef& object, int position, bool local);
-    void GetLocalExamList();
     void WireCard(TFrameExam& card);
 
     void menuItemAddTwinsClick();
@@ -75,26 +70,10 @@ private:
     // them and the list is refreshed.
     void SendExamType(TFrameExam* card, const TExamTypeChange& change);
 
-    // The editor saved a server exam: its passage (when it has one) and its
-    // files go to the server. False when nothing was accepted.
-    bool UploadEditedExam(TExamInfo& exam);
-    // One local exam of the cart becomes a server exam in the folder; its
-    // local folders (and its local passage's) go once the server accepted it.
-    bool UploadLocalExam(TExamInfo& exam, qint32 targetKey, TPassageKeyMap& passages);
-    // Uploads a passage's description and files; the passage key the server
-    // returns, or nothing when it refused (the user has been told).
-    std::optional<qint32> UploadPassage(const QJsonObject& description, const QStringList& files,
-                                        const QString& endpoint);
-    bool UploadExamFiles(const QJsonObject& description, const QStringList& files, const QString& endpoint);
-    // A description that is there but cannot be read: the user is told
-    // which exam is skipped.
-    bool ReportUnreadable(const TUploadDescription& description, qint32 examKey);
-    // Some local exam of the store is linked to the local passage.
-    bool LocalPassageInUse(qint32 passageKey) const;
     // The card pictures of an exam are fetched anew when next shown.
     void ForgetCardPictures(qint32 examKey);
-    QString LocalExamRoot() const;
 
+    TLocalContent m_local;
     std::unique_ptr<TCardListPart<TExamInfo, TFrameExam>> m_exams;
     QStringList m_listLocalExamFile;
 };

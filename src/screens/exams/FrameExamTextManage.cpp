@@ -12,11 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString ExamTextApi(const char* name) { return QString::fromLatin1(kExamTextApi) + QString::fromLatin1(name); }
-
-} // namespace
 
 TFrameExamTextManage::TFrameExamTextManage(TScreenContext& context, QWidget* parent)
     : TCardListScreen(context, parent) {
@@ -87,26 +82,10 @@ bool TFrameExamTextManage::GetExamTextList(qint32 clKey) {
 void TFrameExamTextManage::GetLocalExamTextList() {
     // Every "etk-<key>" folder whose "<key>.dat" describes the passage, in
     // the natural order of the keys.
-    const QString root = m_context.session.layout.GetUserFolder() + u"/local_examtext"_s;
-    QStringList folders = QDir(root).entryList({u"etk-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return CompareNatural(a, b) < 0; });
-    QStringList unreadable;
     int position = 0;
-    for (const QString& folder : folders) {
-        bool numeric = false;
-        const qint32 key = folder.mid(4).toInt(&numeric);
-        const QString description = u"%1/%2/%3.dat"_s.arg(root, folder).arg(key);
-        const std::optional<TJsonDoc> doc =
-            numeric && key > 0 ? TJsonDoc::Parse(ReadFirstLine(description).toUtf8()) : std::nullopt;
-        if (!doc || !doc->root().isObject()) {
-            unreadable << u"%1/%2"_s.arg(root, folder);
-            continue;
-        }
-        TExamTextInfo& passage = AddExamTextInfo(doc->root(), ++position, true);
-        passage.examtext_key = key;
-    }
-    if (!unreadable.isEmpty()) {
-        prompter().Warn(u"설명 파일을 읽을 수 없는 지문을 건너뛰었습니다:\n%1"_s.arg(unreadable.join(u'\n')));
+    for (const TLocalContent::TLocalFolderItem& item : TLocalContent(m_context.session)
+             .ScanLocalFolders(u"local_examtext"_s, u"etk-"_s, u"설명 파일을 읽을 수 없는 지문을 건너뛰었습니다"_s)) {
+        AddExamTextInfo(item.doc.root(), ++position, true).examtext_key = item.key;
     }
 }
 

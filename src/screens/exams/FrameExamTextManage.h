@@ -1,12 +1,12 @@
 #pragma once
 
+#include "screens/common/LocalContent.h"
 #include "screens/common/CardListPart.h"
 #include "screens/common/ListScreen.h"
 #include "screens/exams/FrameExamText.h"
 
 #include <memory>
 
-inline constexpr char kExamTextApi[] = "/application/ruzozuvaz_member/contents_manage/exam_manage/examtext_manage/";
 
 // The passage screen: the passages filed in the folders of the exam family,
 // fifty cards to a page, a cart to move passages into another folder or to

@@ -31,8 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ExamApi(const char* name) { return QString::fromLatin1(kExamApi) + QString::fromLatin1(name); }
-
 constexpr int kPatColumnWidth = 5 + 2 * (TFrameLinkExamPat::kWidth + 5) + 20;
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-// What goes to the server after the exam editor saved an exam: the
-// descriptions the editor wrote into the local store, the files to upload
-// and their order, the option changes of the answer-type menu and the
-// passages already created in one run of "해당 폴더로 신규문제 생성".
+// The files of the items the editors write into the local content store:
+// the one-line descriptions and the files that go to the server with them,
+// in the order they are sent, for exams, passages and concepts, in the store
+// folder of a server item or of an item that exists only on this computer.
 
 #include "model/Records.h"
 #include "store/FolderLayout.h"
@@ -23,23 +23,33 @@ struct TUploadDescription {
     // cannot be uploaded and the user is told which file it is.
     bool unreadable = false;
     QString path;
+
+    bool found() const { return !object.isEmpty(); }
 };
 
 // The answer kinds in their fixed order.
 inline const QStringList kExamAnswerKinds = {QStringLiteral("obj"), QStringLiteral("sbj"), QStringLiteral("des")};
 
-class TExamUpload {
-public:
-    explicit TExamUpload(const TFolderLayout& layout) : m_layout(layout) {}
+// The option of a type ("obj", "sbj", "des") in the record.
+QString ExamTypeOption(const TExamInfo& exam, const QString& type);
 
-    // The folder of an exam or a passage by its key and store kind ("exam",
-    // "local_exam"; "examtext", "local_examtext").
+class TContentFiles {
+public:
+    explicit TContentFiles(const TFolderLayout& layout) : m_layout(layout) {}
+
+    // The folder of an item by its key and store kind ("exam", "local_exam";
+    // "examtext", "local_examtext"; "concept", "local_concept").
     QString ExamFolder(qint32 examKey, const QString& examLocal) const;
     QString PassageFolder(qint32 examtextKey, const QString& examtextLocal) const;
+    QString ConceptFolder(qint32 conceptKey, bool local) const;
+    // The store's folder of the items of a kind that exist only here
+    // ("local_exam", "local_concept").
+    QString LocalRoot(const QString& localMarker) const;
 
-    // The exam's and the passage's descriptions.
+    // The items' descriptions.
     TUploadDescription GetExamImageInfo(qint32 examKey, const QString& examLocal) const;
     TUploadDescription GetExamTextImageInfo(qint32 examtextKey, const QString& examtextLocal) const;
+    TUploadDescription GetConceptImageInfo(qint32 conceptKey, bool local) const;
 
     // Appends the passage's files that exist: text package, print package,
     // zoomed picture.
@@ -53,6 +63,19 @@ public:
     // objective.
     void AddExamTypeImageFile(const TExamInfo& exam, const QString& type, QStringList& list,
                               const QString& option) const;
+    // Appends the concept's files that exist: the package, then for every
+    // page 1 … imageCount its print and its zoom picture (no suffix for page
+    // 1, the page number for the others).
+    void AddConceptUploadFile(qint32 conceptKey, bool local, int imageCount, QStringList& list) const;
+
+    // The first page's picture of a concept in the store.
+    QString ConceptZoomPicture(qint32 conceptKey, bool local) const;
+
+    // Writes the name into a local concept's description ("concept_name",
+    // the file rewritten as one line). Nothing happens, and true comes back,
+    // when the concept has no description; false with the reason when the
+    // file could not be read or written.
+    bool SetConceptName(qint32 conceptKey, const QString& name, QString* error = nullptr) const;
 
 private:
     static TUploadDescription ReadDescription(const QString& path);
@@ -60,43 +83,6 @@ private:
 
     const TFolderLayout& m_layout;
 };
-
-// The three answer options of an exam as sent to editExamType.json.
-struct TExamTypeChange {
-    QString obj_option;
-    QString sbj_option;
-    QString des_option;
-    // The type removed ("obj", "sbj", "des"), or empty.
-    QString del_exam_type;
-
-    bool operator==(const TExamTypeChange&) const = default;
-};
-
-// The option of a type ("obj", "sbj", "des") in the record.
-QString ExamTypeOption(const TExamInfo& exam, const QString& type);
-
-// Removes a type: it becomes "N"; when it was the base type, the first other
-// type marked "Y" becomes the base (for obj: sbj then des; for sbj: obj then
-// des; for des: obj then sbj).
-TExamTypeChange RemoveExamType(const TExamInfo& exam, const QString& type);
-// Makes a type the base: it becomes "D" and the former base (searched in the
-// same order) becomes "Y".
-TExamTypeChange MakeBaseExamType(const TExamInfo& exam, const QString& type);
-
-// Which items of the answer-type menu are enabled for an icon's picture
-// index (0, 3, 6 for obj, sbj, des plus 0 "D", 1 "Y", 2 "N"). The removal
-// and the base change are sent by key to the server, which does not know a
-// local exam's key: a local exam's card shows them disabled.
-struct TExamTypeMenuState {
-    bool add = false;
-    bool remove = false;
-    bool base = false;
-
-    bool operator==(const TExamTypeMenuState&) const = default;
-};
-TExamTypeMenuState ExamTypeMenuState(int imageIndex, bool localExam);
-// The type an icon's picture index stands for ("obj", "sbj", "des").
-QString ExamTypeOfIndex(int imageIndex);
 
 // The server passages made from local passages in one run: several local
 // exams that share a local passage get one server passage.

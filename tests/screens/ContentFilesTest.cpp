@@ -1,8 +1,11 @@
-#include "screens/exams/ExamUpload.h"
+#include "screens/common/ContentFiles.h"
+#include "screens/exams/ExamTypes.h"
 
 #include "SessionKit.h"
 #include "store/FileUtils.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,9 +24,9 @@ TExamInfo ExamWith(qint32 key, const QString& local, const QString& obj, const Q
     return exam;
 }
 
-class ExamUploadFiles : public ::testing::Test {
+class ContentFilesTest : public ::testing::Test {
 protected:
-    ExamUploadFiles() { user.school_key = 1, user.user_key = 65; }
+    ContentFilesTest() { user.school_key = 1, user.user_key = 65; }
 
     // Empty files with these names in the folder.
     static void Touch(const QString& folder, const QStringList& names) {
@@ -43,12 +46,12 @@ protected:
     QTemporaryDir temp;
     TUserInfo user;
     TFolderLayout layout{temp.path(), temp.path(), user};
-    TExamUpload upload{layout};
+    TContentFiles upload{layout};
 };
 
 } // namespace
 
-TEST_F(ExamUploadFiles, ExamListKeepsItsOrderAndLeavesOutAbsentTypesAndMissingFiles) {
+TEST_F(ContentFilesTest, ExamListKeepsItsOrderAndLeavesOutAbsentTypesAndMissingFiles) {
     const QString folder = upload.ExamFolder(1204005, u"exam"_s);
     EXPECT_TRUE(folder.endsWith("/1/65/exam/d6-001/d4-20/d2-40/ek-1204005")) << folder.toStdString();
     // Every file the editor can write, for every type.
@@ -105,7 +108,7 @@ TEST_F(ExamUploadFiles, ExamListKeepsItsOrderAndLeavesOutAbsentTypesAndMissingFi
     EXPECT_TRUE(list.isEmpty());
 }
 
-TEST_F(ExamUploadFiles, PassageListAndLocalFolders) {
+TEST_F(ContentFilesTest, PassageListAndLocalFolders) {
     const QString folder = upload.PassageFolder(900001, u"local_examtext"_s);
     EXPECT_TRUE(folder.endsWith("/1/65/local_examtext/etk-900001")) << folder.toStdString();
     Touch(folder,
@@ -120,7 +123,7 @@ TEST_F(ExamUploadFiles, PassageListAndLocalFolders) {
     EXPECT_TRUE(list.isEmpty());
 }
 
-TEST_F(ExamUploadFiles, DescriptionsReadMissingAndBrokenFiles) {
+TEST_F(ContentFilesTest, DescriptionsReadMissingAndBrokenFiles) {
     const QString exam = upload.ExamFolder(21, u"local_exam"_s);
     ASSERT_TRUE(WriteTextFile(exam + u"/21.dat"_s, u"{\"examtext_key\":900001,\"obj_option\":\"D\"}"_s));
     const QString passage = upload.PassageFolder(900001, u"local_examtext"_s);
@@ -213,4 +216,31 @@ TEST(PassageKeyMap, KeepsTheFirstServerKeyOfALocalPassage) {
     EXPECT_EQ(map.Find(900001), 30100);
     EXPECT_EQ(map.Find(900002), 30102);
     EXPECT_EQ(map.LocalKeys(), (std::vector<qint32>{900001, 900002}));
+}
+
+TEST_F(ContentFilesTest, ConceptFilesPageByPageAndTheNameWrittenIntoALocalDescription) {
+    const QString local = upload.ConceptFolder(3, true);
+    EXPECT_TRUE(local.endsWith("/1/65/local_concept/ck-3")) << local.toStdString();
+    EXPECT_TRUE(upload.ConceptFolder(7001, false).endsWith("/1/65/concept/d6-000/d4-00/d2-70/ck-7001"));
+    Touch(local, {u"3-zoom-concept.png"_s, u"3-print-concept2.png"_s, u"3-concept.zip"_s, u"3-print-concept.png"_s});
+    QStringList list;
+    upload.AddConceptUploadFile(3, true, 2, list);
+    EXPECT_EQ(Names(list), (QStringList{u"3-concept.zip"_s, u"3-print-concept.png"_s, u"3-zoom-concept.png"_s,
+                                        u"3-print-concept2.png"_s}));
+    EXPECT_EQ(upload.ConceptZoomPicture(3, true), local + u"/3-zoom-concept.png"_s);
+
+    // The name goes into the one line; the other members stay.
+    ASSERT_TRUE(WriteTextFile(local + u"/3.dat"_s, u"{\"concept_key\":3,\"image_cnt\":2}\n"_s));
+    EXPECT_TRUE(upload.SetConceptName(3, u"이차방정식 \"근\""_s));
+    const QString line = ReadFirstLine(local + u"/3.dat"_s);
+    EXPECT_EQ(QJsonDocument::fromJson(line.toUtf8()).object(),
+              (QJsonObject{{"concept_key", 3}, {"image_cnt", 2}, {"concept_name", u"이차방정식 \"근\""_s}}));
+    // No description: nothing to write. A broken one is not overwritten.
+    EXPECT_TRUE(upload.SetConceptName(4, u"없음"_s));
+    EXPECT_FALSE(QFileInfo::exists(upload.ConceptFolder(4, true)));
+    ASSERT_TRUE(WriteBytes(local + u"/3.dat"_s, "{\"concept_key\": 3"));
+    QString error;
+    EXPECT_FALSE(upload.SetConceptName(3, u"새 이름"_s, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadFirstLine(local + u"/3.dat"_s), u"{\"concept_key\": 3"_s);
 }

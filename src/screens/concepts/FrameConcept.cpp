@@ -1,0 +1,235 @@
+#include "screens/concepts/FrameConcept.h"
+
+#include "model/CodeTables.h"
+#include "model/DateUtils.h"
+#include "model/JsonRead.h"
+#include "screens/common/ContentFiles.h"
+#include "store/Addressing.h"
+
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+qint32* ConceptLectureSlot(TConceptInfo& concept_, int level) {
+    switch (level) {
+    case kLectureLevelBase:
+        return &concept_.base_lecture;
+    case kLectureLevelDetail:
+        return &concept_.detail_lecture;
+    case kLectureLevelThird:
+        return &concept_.summary_lecture;
+    default:
+        return nullptr;
+    }
+}
+
+qint32 ConceptLecture(const TConceptInfo& concept_, int level) {
+    const qint32* slot = ConceptLectureSlot(const_cast<TConceptInfo&>(concept_), level);
+    return slot ? *slot : 0;
+}
+
+int ConceptLectureIndex(int level, qint32 lectureKey) {
+    const int position = level == kLectureLevelBase ? 0 : level == kLectureLevelDetail ? 1 : 2;
+    return lectureKey > 0 ? position : position + 3;
+}
+
+std::vector<int> ConceptLecturePanels(const TConceptInfo& concept_) {
+    std::vector<int> panels;
+    for (int i = 0; i < 3; ++i) {
+        if (ConceptLecture(concept_, kConceptLectureLevels[i]) > 0) {
+            panels.push_back(i + 1);
+        }
+    }
+    return panels;
+}
+
+QString TFrameConcept::ZoomPictureUrl(const QString& serverUrl, qint32 conceptKey) {
+    return GetPreviewUrl(serverUrl, conceptKey, u"concept"_s, u"zoom"_s, QString());
+}
+
+TFrameConcept::TFrameConcept(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent)
+    : TCardBase(context, pictures,
+                {.objectName = u"TFrameConcept"_s,
+                 .size = QSize(kWidth, kHeight),
+                 .selectMark = QRect(8, 8, 22, 22),
+                 .picture = QRect(8, 62, 314, 214),
+                 .unselectedBorder = 1,
+                 .otherFailureText = {}},
+                parent) {
+    labelConceptKey = AddCardImage("labelContentKey", {36, 8, 200, 22});
+    labelConceptKey->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    imageEdit = AddCardImage("imageEdit", {298, 9, 20, 20});
+    imageEdit->setToolTip(u"개념 편집"_s);
+    imageEdit->setCursor(Qt::PointingHandCursor);
+
+    labelConceptName = new QLabel(this);
+    labelConceptName->setObjectName(u"labelContentName"_s);
+    labelConceptName->setGeometry(10, 34, 310, 22);
+    editConceptName = new QLineEdit(this);
+    editConceptName->setObjectName(u"editContentName"_s);
+    editConceptName->setGeometry(8, 33, 314, 24);
+    editConceptName->setPlaceholderText(u"개념 제목을 입력하세요"_s);
+    editConceptName->hide();
+    // The typed title is the record's; it goes into the concept's
+    // description when the concept joins the cart.
+    connect(editConceptName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (conceptInfo && conceptInfo->is_local) {
+            conceptInfo->concept_name = text;
+        }
+    });
+
+    imageNew = new QLabel(u"NEW"_s, this);
+    imageNew->setObjectName(u"imageNew"_s);
+    imageNew->setGeometry(14, 68, 42, 18);
+    imageNew->setAlignment(Qt::AlignCenter);
+    imageNew->hide();
+
+    imageBase = AddCardImage("imageBase", {8, 286, 40, 22});
+    imageBase->setToolTip(u"기본 강의"_s);
+    imageDetail = AddCardImage("imageDetail", {52, 286, 40, 22});
+    imageDetail->setToolTip(u"상세 강의"_s);
+    imageSummary = AddCardImage("imageSummary", {96, 286, 40, 22});
+    imageSummary->setToolTip(u"요약 강의"_s);
+
+    connect(imageEdit, &TCardImage::clicked, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton && conceptInfo) {
+            Q_EMIT editClicked(this);
+        }
+    });
+    connect(imagePicture(), &TCardImage::clicked, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) {
+            imageCardClick();
+        }
+    });
+    for (const int level : kConceptLectureLevels) {
+        TCardImage* icon = LectureIcon(level);
+        icon->setCursor(Qt::PointingHandCursor);
+        connect(icon, &TCardImage::clicked, this, [this, level](Qt::MouseButton button) {
+            if (button == Qt::LeftButton) {
+                imageLectureLevelClick(level);
+            }
+        });
+        connect(icon, &TCardImage::menuRequested, this, [this, icon](const QPoint& pos) {
+            if (conceptInfo) {
+                Q_EMIT lectureMenuRequested(this, icon, pos);
+            }
+        });
+    }
+}
+
+TCardImage* TFrameConcept::LectureIcon(int level) const {
+    return level == kLectureLevelBase ? imageBase : level == kLectureLevelDetail ? imageDetail : imageSummary;
+}
+
+int TFrameConcept::LectureLevelOf(const QWidget* icon) const {
+    for (const int level : kConceptLectureLevels) {
+        if (icon == LectureIcon(level)) {
+            return level;
+        }
+    }
+    return 0;
+}
+
+QPoint TFrameConcept::LectureDialogPosition() const { return imageDetail->mapToGlobal(QPoint(0, 0)); }
+
+void TFrameConcept::SetLectureIcons() {
+    for (const int level : kConceptLectureLevels) {
+        TCardImage* icon = LectureIcon(level);
+        const qint32 key = ConceptLecture(*conceptInfo, level);
+        icon->imageIndex = ConceptLectureIndex(level, key);
+        icon->tag = key;
+        icon->setPixmap(m_context.icons.icon(TIconListId::ImgConceptLectureKind, icon->imageIndex));
+    }
+}
+
+void TFrameConcept::LoadFrame(TConceptInfo* data, bool selected) {
+    conceptInfo = data;
+    data->concept_frame = this;
+    bClicked = selected;
+    const bool local = data->is_local;
+    labelConceptKey->setText(QString::number(data->concept_key));
+    labelConceptName->setText(data->concept_name);
+    labelConceptName->setToolTip(data->concept_name);
+    editConceptName->setText(data->concept_name);
+    labelConceptName->setVisible(!local);
+    editConceptName->setVisible(local);
+    imageNew->setVisible(!local && DaysSince(data->create_datetime) < 30);
+    imageEdit->setPixmap(m_context.icons.picture(u"exam"_s, u"edit"_s));
+    SetLectureIcons();
+    RefreshFrame();
+    SelectedImage(true);
+}
+
+void TFrameConcept::Unload() {
+    if (conceptInfo && conceptInfo->concept_frame == this) {
+        conceptInfo->concept_frame = nullptr;
+    }
+    conceptInfo = nullptr;
+    TCardBase::Unload();
+}
+
+void TFrameConcept::RefreshFrame() {
+    if (conceptInfo->is_local) {
+        LoadLocalConceptImage();
+    } else {
+        LoadServerConceptImage();
+    }
+}
+
+QPixmap TFrameConcept::PreparePicture(const QImage& image) const {
+    // The page at 65 percent, in 24-bit colour.
+    return QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB888)
+                                  .scaled(qRound(image.width() * 0.65), qRound(image.height() * 0.65),
+                                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void TFrameConcept::LoadLocalConceptImage() {
+    LoadLocalPicture(TContentFiles(m_context.session.layout).ConceptZoomPicture(conceptInfo->concept_key, true));
+}
+
+void TFrameConcept::LoadServerConceptImage(bool fresh) {
+    LoadServerPicture(ZoomPictureUrl(m_context.session.settings.serverUrl, conceptInfo->concept_key), fresh);
+}
+
+void TFrameConcept::FocusName() {
+    editConceptName->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrameConcept::imageCardClick() {
+    if (conceptInfo) {
+        m_context.shell.ShowFormConceptPreview(*conceptInfo, imagePicture()->mapToGlobal(QPoint(0, 0)));
+    }
+}
+
+void TFrameConcept::imageLectureLevelClick(int level) {
+    if (!conceptInfo) {
+        return;
+    }
+    TConceptInfo* concept_ = conceptInfo;
+    const qint32 lectureKey = ConceptLecture(*concept_, level);
+    if (lectureKey > 0) {
+        m_context.shell.GetLectureInfoAfterPlay(lectureKey, concept_->concept_key,
+                                                LectureKindCode(u"concept"_s, level), u"concept"_s);
+        return;
+    }
+    const QString result =
+        m_context.shell.ShowFormAddNewLecture(concept_, u"concept"_s, LectureDialogPosition(), level);
+    // The card may show another record by now.
+    if (!result.isEmpty() && conceptInfo == concept_) {
+        SetLecture(result, level);
+    }
+}
+
+void TFrameConcept::SetLecture(const QString& value, int level) {
+    const std::optional<TJsonDoc> doc = TJsonDoc::Parse(value.toUtf8());
+    if (!doc || !conceptInfo) {
+        return;
+    }
+    const qint32 lectureKey = JsonInt(doc->root(), "lecture_key");
+    qint32* slot = ConceptLectureSlot(*conceptInfo, level);
+    if (lectureKey <= 0 || !slot) {
+        return;
+    }
+    *slot = lectureKey;
+    SetLectureIcons();
+}

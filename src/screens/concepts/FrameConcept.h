@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/Records.h"
+#include "screens/common/CardBase.h"
+
+#include <vector>
+
+class QLineEdit;
+
+// The lecture levels of a concept in card order: basic, detailed, summary.
+inline constexpr int kConceptLectureLevels[] = {11, 12, 10};
+// The concept's lecture key of a level (0: none).
+qint32 ConceptLecture(const TConceptInfo& concept_, int level);
+qint32* ConceptLectureSlot(TConceptInfo& concept_, int level);
+// The picture of a level's icon in the concept lecture strip: 0 … 2 with a
+// lecture, 3 … 5 without.
+int ConceptLectureIndex(int level, qint32 lectureKey);
+// The lecture filter panels a concept counts for: 1 basic, 2 detailed,
+// 3 summary, for each level that has a lecture.
+std::vector<int> ConceptLecturePanels(const TConceptInfo& concept_);
+
+// The card of one concept: key and name (a name box for a concept of this
+// computer, whose title the user types), the "new" badge, the edit mark,
+// the first page's picture and the three lecture icons. A click on the
+// picture opens the preview; a click on a lecture icon plays the lecture,
+// or adds one when the level has none.
+class TFrameConcept : public TCardBase {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 330;
+    static constexpr int kHeight = 320;
+
+    TFrameConcept(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent = nullptr);
+
+    // Shows a record; the record stays the screen's.
+    void LoadFrame(TConceptInfo* data, bool selected);
+    void Unload() override;
+    bool hasRecord() const override { return conceptInfo != nullptr; }
+    // Fetches the picture again (after an edit).
+    void RefreshFrame();
+    void LoadLocalConceptImage();
+    void LoadServerConceptImage(bool fresh = false);
+    // A lecture made for the concept (value: the lecture's JSON text).
+    void SetLecture(const QString& value, int level);
+    // The name box takes the focus (a local concept without a title).
+    void FocusName();
+    // The lecture level of one of the card's lecture icons (0 for another
+    // widget), and the screen position where a new lecture dialog opens.
+    int LectureLevelOf(const QWidget* icon) const;
+    QPoint LectureDialogPosition() const;
+    // The address of a server concept's first page picture.
+    static QString ZoomPictureUrl(const QString& serverUrl, qint32 conceptKey);
+
+    TConceptInfo* conceptInfo = nullptr;
+
+Q_SIGNALS:
+    void editClicked(TFrameConcept* card);
+    // icon: one of the lecture icons, with its picture index (0–2: present).
+    void lectureMenuRequested(TFrameConcept* card, TCardImage* icon, const QPoint& globalPos);
+
+protected:
+    QPixmap PreparePicture(const QImage& image) const override;
+
+private:
+    void imageCardClick();
+    void imageLectureLevelClick(int level);
+    void SetLectureIcons();
+    TCardImage* LectureIcon(int level) const;
+
+    TCardImage* labelConceptKey = nullptr;
+    QLabel* labelConceptName = nullptr;
+    QLineEdit* editConceptName = nullptr;
+    QLabel* imageNew = nullptr;
+    TCardImage* imageEdit = nullptr;
+    TCardImage* imageBase = nullptr;
+    TCardImage* imageDetail = nullptr;
+    TCardImage* imageSummary = nullptr;
+};
