@@ -1,6 +1,7 @@
 #include "app/ScreenRegistry.h"
 
 #include "screens/concepts/FrameConceptManage.h"
+#include "screens/concepts/FrameUnitMatchConcept.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
@@ -23,7 +24,8 @@ TScreenRegistry ProgramScreens() {
          [](TScreenContext& context, QWidget* parent) { return new TFrameExamBatch(context, parent); }},
         {K::ConceptManage, "btnConceptManage", "개념관리", "ConceptManageFrame",
          [](TScreenContext& context, QWidget* parent) { return new TFrameConceptManage(context, parent); }},
-        {K::UnitMatchConcept, "btnUnitMatchConcept", "개념매칭", "UnitMatchConceptFrame", {}},
+        {K::UnitMatchConcept, "btnUnitMatchConcept", "개념매칭", "UnitMatchConceptFrame",
+         [](TScreenContext& context, QWidget* parent) { return new TFrameUnitMatchConcept(context, parent); }},
         {K::LectureManage, "btnLectureManage", "강의관리", "LectureManageFrame",
          [](TScreenContext& context, QWidget* parent) { return new TFrameLectureManage(context, parent); }},
         {K::PatManage, "btnPatManage", "유형관리", "PatManageFrame",

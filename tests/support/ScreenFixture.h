@@ -43,6 +43,13 @@ public:
     void ShowFormExamTextPreview(const TExamTextInfo& passage, QPoint) override {
         calls << u"ShowFormExamTextPreview %1"_s.arg(passage.examtext_key);
     }
+    void ShowFormConceptPreview(const TConceptInfo& concept_, QPoint) override {
+        calls << u"ShowFormConceptPreview %1"_s.arg(concept_.concept_key);
+    }
+    QString ExecuteDadedozOzezo(const TConceptInfo* concept_) override {
+        calls << u"ExecuteDadedozOzezo %1"_s.arg(concept_ ? concept_->concept_key : 0);
+        return conceptEditor ? conceptEditor(concept_) : QString();
+    }
     int ShowFormExamInfo(TExamInfo& exam, QPoint) override {
         calls << u"ShowFormExamInfo %1"_s.arg(exam.exam_key);
         return examInfoResult;
@@ -106,6 +113,8 @@ public:
     std::function<void(TLectureOwner, int)> selectLecture;
     // The pattern chosen in the pattern dialog (0: cancelled).
     qint32 selectedPat = 0;
+    // What the concept editor does and answers (none: it answers nothing).
+    std::function<QString(const TConceptInfo*)> conceptEditor;
     // Where the last dialog was asked to open.
     QPoint lastPoint;
     QStringList calls;

@@ -70,6 +70,10 @@ TCardBase* TCardPager::Slot(int slot) {
     return card;
 }
 
+void TCardPager::AddAboveArea(QWidget* row) {
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, row);
+}
+
 void TCardPager::PrepareSlots() { QTimer::singleShot(0, this, [this] { PrepareFrom(0); }); }
 
 void TCardPager::PrepareFrom(int slot) {

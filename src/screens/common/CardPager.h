@@ -64,6 +64,8 @@ public:
     void ReloadSlot(int slot);
     // Makes the card slots while the screen waits, one per event-loop turn.
     void PrepareSlots();
+    // A row of the screen's own (a title, buttons) above the list.
+    void AddAboveArea(QWidget* row);
 
     bool isBuilding() const { return m_building; }
     // The card of a slot, or nullptr while the slot was never used.

@@ -380,6 +380,10 @@ std::unique_ptr<QMenu> TCategoryTree::BuildContextMenu(TCategoryNode* node) {
     m_treeNodeContext = node;
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(u"menuCategory"_s);
+    if (!m_config.folderItems) {
+        m_host.AddContentMenuItems(*menu, *node->info());
+        return menu->isEmpty() ? nullptr : std::move(menu);
+    }
     const bool folder = node->info()->cl_key != 0;
     QAction* add = menu->addAction(u"폴더 추가"_s, this, &TCategoryTree::menuItemAddCategClick);
     add->setObjectName(u"menuItemAddCateg"_s);

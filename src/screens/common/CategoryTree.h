@@ -75,6 +75,10 @@ struct TCategoryTreeConfig {
     bool renameReloadsLevel = false;
     // Whether a right click opens the folder menu at all.
     bool folderMenu = true;
+    // The menu holds the folder items ("폴더 추가", ...) before the screen's;
+    // otherwise only the screen's items, and a node for which the screen adds
+    // none opens no menu.
+    bool folderItems = true;
     // A click on a root ("파일목록") makes it the current folder; otherwise
     // the click does nothing (trees whose roots hold no content of their own).
     bool rootSelectable = true;

@@ -25,25 +25,27 @@ QString PlaceCaption(int tag) {
 
 } // namespace
 
-TCurriculumBar::TCurriculumBar(const QString& programFolder, IPrompter& prompter, QWidget* parent)
-    : QFrame(parent), m_choice(programFolder), m_programFolder(programFolder), m_prompter(prompter) {
+TCurriculumBar::TCurriculumBar(const QString& programFolder, IPrompter& prompter, QWidget* parent,
+                               QStringList revisions)
+    : QFrame(parent), m_choice(programFolder), m_revisions(std::move(revisions)), m_programFolder(programFolder),
+      m_prompter(prompter) {
     setObjectName(u"panelCurriculum"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    auto* revisions = new QHBoxLayout();
-    revisions->setSpacing(4);
-    for (size_t i = 0; i < kRevisionIds.size(); ++i) {
-        QToolButton* button = NewChoiceButton(u"btnRevise%1"_s.arg(i + 1), kRevisionIds[i], this);
-        button->setWhatsThis(kRevisionIds[i]);
-        button->setToolTip(u"%1 개정 교육과정"_s.arg(kRevisionIds[i]));
+    auto* revisionRow = new QHBoxLayout();
+    revisionRow->setSpacing(4);
+    for (size_t i = 0; i < static_cast<size_t>(m_revisions.size()); ++i) {
+        QToolButton* button = NewChoiceButton(u"btnRevise%1"_s.arg(i + 1), m_revisions[static_cast<qsizetype>(i)], this);
+        button->setWhatsThis(m_revisions[static_cast<qsizetype>(i)]);
+        button->setToolTip(u"%1 개정 교육과정"_s.arg(m_revisions[static_cast<qsizetype>(i)]));
         connect(button, &QToolButton::clicked, this, [this, i] { btnReviseClick(static_cast<int>(i)); });
-        revisions->addWidget(button);
+        revisionRow->addWidget(button);
         m_revise.push_back(button);
     }
-    revisions->addStretch(1);
-    layout->addLayout(revisions);
+    revisionRow->addStretch(1);
+    layout->addLayout(revisionRow);
 
     panelGrade = new QFrame(this);
     panelGrade->setObjectName(u"panelGrade"_s);
@@ -89,8 +91,8 @@ TCurriculumBar::TCurriculumBar(const QString& programFolder, IPrompter& prompter
 
 bool TCurriculumBar::HideMissingRevisions() {
     bool any = false;
-    for (size_t i = 0; i < kRevisionIds.size(); ++i) {
-        const bool present = QFileInfo::exists(RevisionFilePath(m_programFolder, kRevisionIds[i]));
+    for (size_t i = 0; i < static_cast<size_t>(m_revisions.size()); ++i) {
+        const bool present = QFileInfo::exists(RevisionFilePath(m_programFolder, m_revisions[static_cast<qsizetype>(i)]));
         m_revise[i]->setVisible(present);
         any = any || present;
     }
@@ -98,11 +100,11 @@ bool TCurriculumBar::HideMissingRevisions() {
 }
 
 void TCurriculumBar::btnReviseClick(int index) {
-    if (Busy() || index < 0 || index >= static_cast<int>(kRevisionIds.size())) {
+    if (Busy() || index < 0 || index >= m_revisions.size()) {
         ShowChoice();
         return;
     }
-    const TChoiceChange change = m_choice.ChooseRevision(kRevisionIds[static_cast<size_t>(index)]);
+    const TChoiceChange change = m_choice.ChooseRevision(m_revisions[index]);
     ShowChoice();
     if (change == TChoiceChange::None) {
         return;
@@ -131,7 +133,7 @@ void TCurriculumBar::btnSemesterClick(int index) {
 
 void TCurriculumBar::ShowChoice() {
     for (size_t i = 0; i < m_revise.size(); ++i) {
-        m_revise[i]->setChecked(kRevisionIds[i] == m_choice.revise());
+        m_revise[i]->setChecked(m_revisions[static_cast<qsizetype>(i)] == m_choice.revise());
     }
     const bool shown = m_choice.hasGrades();
     panelGrade->setVisible(shown);

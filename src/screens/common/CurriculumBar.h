@@ -3,6 +3,7 @@
 #include "screens/common/Curriculum.h"
 
 #include <QFrame>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -10,14 +11,15 @@
 class IPrompter;
 class QToolButton;
 
-// The revision, grade and semester buttons above a unit tree: btnRevise1
-// "2022" and btnRevise2 "2015", btnGrade1 ... btnGrade16 in panelGrade and
+// The revision, grade and semester buttons above a unit tree: btnRevise1,
+// btnRevise2 ... for the revisions offered (by default "2022" and "2015"), btnGrade1 ... btnGrade16 in panelGrade and
 // btnSemester1, btnSemester2 in panelSemester. The choice itself is kept by
 // TCurriculumChoice; the bar shows it and reports each change.
 class TCurriculumBar : public QFrame {
     Q_OBJECT
 public:
-    TCurriculumBar(const QString& programFolder, IPrompter& prompter, QWidget* parent);
+    TCurriculumBar(const QString& programFolder, IPrompter& prompter, QWidget* parent,
+                   QStringList revisions = {kRevisionIds.begin(), kRevisionIds.end()});
 
     const TCurriculumChoice& choice() const { return m_choice; }
     // Presses a button as the user does (ignored while the bar is locked).
@@ -38,6 +40,7 @@ private:
     void ShowChoice();
 
     TCurriculumChoice m_choice;
+    QStringList m_revisions;
     QString m_programFolder;
     IPrompter& m_prompter;
     std::vector<QToolButton*> m_revise;

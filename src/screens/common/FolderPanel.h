@@ -5,10 +5,35 @@
 
 #include <QFrame>
 
+#include <functional>
+
 // A folder tree that pops up over its screen ("panelCategory"): a titled
 // panel with a close button, shown below a button of the screen and as tall
 // as the screen allows, following the screen's height while it is open.
 // The screen chooses what the tree lists through the tree's host.
+// The host of a pop-up folder tree that only chooses a folder: a chosen
+// folder is told to chosen, a cleared list to cleared; nothing else is done.
+class TFolderChoiceHost : public ICategoryTreeHost {
+public:
+    TFolderChoiceHost(std::function<void(TCategoryInfo& folder)> chosen, std::function<void()> cleared)
+        : m_chosen(std::move(chosen)), m_cleared(std::move(cleared)) {}
+    bool IsBuildingPage() const override { return false; }
+    void ClearContentList() override {
+        if (m_cleared) {
+            m_cleared();
+        }
+    }
+    void ListFolderContent(TCategoryInfo& folder) override { m_chosen(folder); }
+    void ListLocalContent() override {}
+    void AddContentMenuItems(QMenu&, TCategoryInfo&) override {}
+    QJsonArray DropKeys(const QMimeData*, const TCategoryInfo&) override { return {}; }
+    void ContentMoved() override {}
+
+private:
+    std::function<void(TCategoryInfo&)> m_chosen;
+    std::function<void()> m_cleared;
+};
+
 class TFolderPanel : public QFrame {
     Q_OBJECT
 public:

@@ -35,24 +35,10 @@ constexpr int kPatColumnWidth = 5 + 2 * (TFrameLinkExamPat::kWidth + 5) + 20;
 
 } // namespace
 
-// The pop-up exam tree's host: a chosen folder lists its exams.
-class TFrameExamBatch::TExamFolderHost : public ICategoryTreeHost {
-public:
-    explicit TExamFolderHost(TFrameExamBatch& screen) : m_screen(screen) {}
-    bool IsBuildingPage() const override { return false; }
-    void ClearContentList() override { m_screen.m_exams->ClearList(); }
-    void ListFolderContent(TCategoryInfo& folder) override { m_screen.ExamFolderChosen(folder); }
-    void ListLocalContent() override {}
-    void AddContentMenuItems(QMenu&, TCategoryInfo&) override {}
-    QJsonArray DropKeys(const QMimeData*, const TCategoryInfo&) override { return {}; }
-    void ContentMoved() override {}
-
-private:
-    TFrameExamBatch& m_screen;
-};
-
 TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
-    : TCardListScreen(context, parent), m_examFolderHost(std::make_unique<TExamFolderHost>(*this)) {
+    : TCardListScreen(context, parent),
+      m_examFolderHost(std::make_unique<TFolderChoiceHost>([this](TCategoryInfo& folder) { ExamFolderChosen(folder); },
+                                                           [this] { m_exams->ClearList(); })) {
     setObjectName(u"TFrameExamBatch"_s);
 
     TListScreenLayout layout;

@@ -79,7 +79,6 @@ protected:
     void SearchFor(const QString& key) override;
 
 private:
-    class TExamFolderHost;
 
     QWidget* BuildPatternColumn();
     void BuildCategoryPanel();
@@ -96,7 +95,8 @@ private:
     qint32 m_examFolderKey = 0;
     bool m_examFolderChosen = false;
 
-    std::unique_ptr<TExamFolderHost> m_examFolderHost;
+    // The pop-up exam tree's host: a chosen folder lists its exams.
+    std::unique_ptr<TFolderChoiceHost> m_examFolderHost;
     std::unique_ptr<TCardListPart<TExamInfo, TFrameExam>> m_exams;
     TSideColumnView* m_patView = nullptr;
     std::unique_ptr<TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>> m_pats;
