@@ -358,6 +358,36 @@ const char* const kMigrations[] = {
     );
     CREATE INDEX report_comments_report ON report_comments (cs_key, comment_datetime, comment_key);
     )sql",
+    // 8: concepts, filed in folders of the exam tree, and the units of the
+    // unit tree they are linked to. A concept's three lecture keys are not
+    // kept here: they are the lectures matched to it (lecture_matches,
+    // content type 'concept'), so that adding, replacing or deleting a
+    // lecture shows at once.
+    R"sql(
+    CREATE TABLE concepts (
+        concept_key     INTEGER PRIMARY KEY,
+        cl_key          INTEGER NOT NULL REFERENCES categories (cl_key),
+        concept_name    TEXT NOT NULL,
+        make_user_key   INTEGER NOT NULL DEFAULT 0,
+        create_datetime TEXT NOT NULL,
+        block_order     INTEGER NOT NULL DEFAULT 0,
+        image_cnt       INTEGER NOT NULL DEFAULT 0,
+        -- demo concepts: their pictures and packages are made on first request
+        demo            INTEGER NOT NULL DEFAULT 0
+    );
+    CREATE INDEX concepts_folder ON concepts (cl_key, block_order, concept_key);
+
+    CREATE TABLE unit_concepts (
+        munit_key   INTEGER NOT NULL,
+        sunit_key   INTEGER NOT NULL,
+        punit_key   INTEGER NOT NULL DEFAULT 0,
+        concept_key INTEGER NOT NULL REFERENCES concepts (concept_key) ON DELETE CASCADE,
+        block_order INTEGER NOT NULL DEFAULT 0,
+        PRIMARY KEY (munit_key, sunit_key, punit_key, concept_key)
+    );
+    CREATE INDEX unit_concepts_order ON unit_concepts (munit_key, sunit_key, punit_key, block_order);
+    CREATE INDEX unit_concepts_concept ON unit_concepts (concept_key);
+    )sql",
 };
 
 } // namespace

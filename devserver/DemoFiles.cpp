@@ -1,6 +1,6 @@
-#include "Seed.h"
 #include "DemoFiles.h"
 
+#include "Concepts.h"
 #include "Content.h"
 #include "DemoLectures.h"
 #include "DemoPictures.h"
@@ -103,41 +103,9 @@ std::optional<Request> ParsePath(const fs::path& relative) {
     return r;
 }
 
-// A package of the listed files (name → content), made in a work folder and
-// read back as bytes.
 std::optional<QByteArray> Pack(const ServerContext& context, const QString& archiveName,
                                const QString& password, const QList<std::pair<QString, QByteArray>>& files) {
-    const QString workRoot = QString::fromStdString(context.dataDir) + QStringLiteral("/work");
-    QDir().mkpath(workRoot);
-    QTemporaryDir work(workRoot + QStringLiteral("/package-XXXXXX"));
-    if (!work.isValid()) {
-        return std::nullopt;
-    }
-    QStringList names;
-    for (const auto& [name, content] : files) {
-        QFile file(work.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-            return std::nullopt;
-        }
-        names << name;
-    }
-    QString error;
-    if (!ZipFiles(work.path(), archiveName, password, false, names, &error)) {
-        std::fprintf(stderr, "devserver: packing %s failed: %s\n", qPrintable(archiveName),
-                     qPrintable(error));
-        return std::nullopt;
-    }
-    QFile archive(work.filePath(archiveName));
-    if (!archive.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return archive.readAll();
-}
-
-QByteArray Document(const QString& title, const QStringList& lines) {
-    return (QStringLiteral("Numira 데모 문서\r\n%1\r\n\r\n").arg(title) + lines.join(QStringLiteral("\r\n")) +
-            QStringLiteral("\r\n"))
-        .toUtf8();
+    return PackFiles(QString::fromStdString(context.dataDir) + QStringLiteral("/work"), archiveName, password, files);
 }
 
 const TSettings& PackageSettings() {
@@ -194,7 +162,7 @@ std::optional<QByteArray> MakeExamFile(const ServerContext& context, const Reque
                                               ? QStringList{QStringLiteral("정답: ") + problem.shortAnswer}
                                               : text;
                 files.append({kind + QLatin1Char('-') + part + QStringLiteral(".hwp"),
-                              Document(QStringLiteral("%1 %2 %3 %4")
+                              DemoDocument(QStringLiteral("%1 %2 %3 %4")
                                            .arg(key, kind, part, exam.value("exam_name").toString()),
                                        lines)});
             }
@@ -206,7 +174,7 @@ std::optional<QByteArray> MakeExamFile(const ServerContext& context, const Reque
         return Pack(
             context, name, GetPackagePassword(PackageSettings(), QStringLiteral("exam"), true),
             {{key + QStringLiteral("-print.hwp"),
-              Document(QStringLiteral("%1 인쇄용 %2").arg(key, exam.value("exam_name").toString()), text)}});
+              DemoDocument(QStringLiteral("%1 인쇄용 %2").arg(key, exam.value("exam_name").toString()), text)}});
     }
     return std::nullopt;
 }
@@ -239,34 +207,47 @@ std::optional<QByteArray> MakePassageFile(const ServerContext& context, const Re
         return Pack(context, name, GetPackagePassword(PackageSettings(), QStringLiteral("examtext"), false),
                     {{key + QStringLiteral(".dat"),
                       QJsonDocument(description).toJson(QJsonDocument::Compact) + "\r\n"},
-                     {QStringLiteral("text.hwp"), Document(QStringLiteral("지문 %1").arg(key), paragraphs)}});
+                     {QStringLiteral("text.hwp"), DemoDocument(QStringLiteral("지문 %1").arg(key), paragraphs)}});
     }
     if (name == key + QStringLiteral("-print.zip")) {
         return Pack(context, name, GetPackagePassword(PackageSettings(), QStringLiteral("examtext"), true),
                     {{QStringLiteral("text-print.hwp"),
-                      Document(QStringLiteral("지문 %1 인쇄용").arg(key), paragraphs)}});
+                      DemoDocument(QStringLiteral("지문 %1 인쇄용").arg(key), paragraphs)}});
     }
     return std::nullopt;
 }
 
-// The demo concepts' packages: the concepts themselves arrive with their
-// screen; their packages are there already for the transfers.
+// The demo concepts' packages and page pictures, drawn with what the
+// concept is now.
 std::optional<QByteArray> MakeConceptFile(const ServerContext& context, const Request& r) {
-    if (r.key < kDemoFirstConceptKey || r.key >= kDemoFirstConceptKey + kDemoConceptCount) {
+    const std::optional<QJsonObject> concept_ =
+        context.db.Query("SELECT 1 FROM concepts WHERE concept_key = ? AND demo <> 0", {std::int64_t{r.key}}).empty()
+            ? std::nullopt
+            : FindConcept(context.db, r.key);
+    if (!concept_) {
         return std::nullopt;
     }
     const QString name = QString::fromStdString(r.fileName);
     const QString key = QString::number(r.key);
-    const QStringList text = {QStringLiteral("개념 %1 설명").arg(key), QStringLiteral("정의, 성질, 예제와 풀이")};
+    const QString title = concept_->value(QLatin1String("concept_name")).toString();
+    const int pages = static_cast<int>(concept_->value(QLatin1String("image_cnt")).toInteger());
+    if (name.startsWith(key + QLatin1Char('-'))) {
+        QString kind;
+        const std::optional<int> page = ConceptPictureOfSuffix(name.mid(key.size() + 1), &kind);
+        if (page && *page <= pages) {
+            return DrawConceptPicture({r.key, title, *page, pages, kind == QLatin1String("print")});
+        }
+    }
     if (name == key + QStringLiteral("-concept.zip")) {
-        const QJsonObject description{{"concept_key", r.key}, {"concept_local", QStringLiteral("concept")}};
         return Pack(context, name, GetPackagePassword(PackageSettings(), QStringLiteral("concept"), false),
-                    {{key + QStringLiteral(".dat"), QJsonDocument(description).toJson(QJsonDocument::Compact) + "\r\n"},
-                     {QStringLiteral("concept.hwp"), Document(QStringLiteral("개념 %1").arg(key), text)}});
+                    {{key + QStringLiteral(".dat"), DemoConceptDescription(*concept_)},
+                     {QStringLiteral("concept.hwp"), DemoDocument(QStringLiteral("개념 %1 %2").arg(key, title),
+                                                              DemoConceptText(title))}});
     }
     if (name == key + QStringLiteral("-print.zip")) {
         return Pack(context, name, GetPackagePassword(PackageSettings(), QStringLiteral("concept"), true),
-                    {{QStringLiteral("concept-print.hwp"), Document(QStringLiteral("개념 %1 인쇄용").arg(key), text)}});
+                    {{QStringLiteral("concept-print.hwp"),
+                      DemoDocument(QStringLiteral("개념 %1 %2 인쇄용").arg(key, title), DemoConceptText(title))}});
     }
     return std::nullopt;
 }
@@ -313,6 +294,49 @@ bool MakeDemoFile(const ServerContext& context, const fs::path& relative) {
     }
     InProgress().End(id);
     return made;
+}
+
+std::optional<QByteArray> PackFiles(const QString& workRoot, const QString& archiveName, const QString& password,
+                                    const QList<std::pair<QString, QByteArray>>& files) {
+    QDir().mkpath(workRoot);
+    QTemporaryDir work(workRoot + QStringLiteral("/package-XXXXXX"));
+    if (!work.isValid()) {
+        return std::nullopt;
+    }
+    QStringList names;
+    for (const auto& [name, content] : files) {
+        QFile file(work.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+            return std::nullopt;
+        }
+        names << name;
+    }
+    QString error;
+    if (!ZipFiles(work.path(), archiveName, password, false, names, &error)) {
+        std::fprintf(stderr, "devserver: packing %s failed: %s\n", qPrintable(archiveName), qPrintable(error));
+        return std::nullopt;
+    }
+    QFile archive(work.filePath(archiveName));
+    if (!archive.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return archive.readAll();
+}
+
+QByteArray DemoDocument(const QString& title, const QStringList& lines) {
+    return (QStringLiteral("Numira 데모 문서\r\n%1\r\n\r\n").arg(title) + lines.join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\n"))
+        .toUtf8();
+}
+
+QStringList DemoConceptText(const QString& name) {
+    return {QStringLiteral("%1 설명").arg(name), QStringLiteral("정의, 성질, 예제와 풀이")};
+}
+
+QByteArray DemoConceptDescription(const QJsonObject& concept_) {
+    QJsonObject description = concept_;
+    description.insert(QStringLiteral("concept_local"), QStringLiteral("concept"));
+    return QJsonDocument(description).toJson(QJsonDocument::Compact) + "\r\n";
 }
 
 bool StoreUploadedFile(const ServerContext& context, const std::string& folder, const std::string& fileName,

@@ -16,17 +16,6 @@ namespace {
 
 constexpr char kSolution[] = "kovix";
 
-// A folder added below the folders of the first demo content.
-struct DemoFolder {
-    int key;
-    int parent;
-    const char* name;
-    const char* stage = "";
-    const char* grade = "";
-    const char* revise = "";
-    const char* semester = "";
-};
-
 // clang-format off
 const DemoFolder kLinkExamFolders[] = {
     {726, 702, "기본 문제", "elem"},
@@ -178,44 +167,7 @@ public:
     }
 
 private:
-    // A folder below an existing parent (or at the top); skipped when its key
-    // is taken or its parent is gone.
-    void AddFolder(const char* family, const DemoFolder& f) {
-        if (!m_db.Query("SELECT 1 FROM categories WHERE cl_key = ?", {std::int64_t{f.key}}).empty()) {
-            return;
-        }
-        std::int64_t depth = 1;
-        std::array<std::int64_t, 3> parentUnits{0, 0, 0};
-        if (f.parent != 0) {
-            const auto parent = m_db.Query(
-                "SELECT depth, munit_key, sunit_key FROM categories WHERE cl_key = ? AND family = ?",
-                {std::int64_t{f.parent}, std::string(family)});
-            if (parent.empty()) {
-                return;
-            }
-            depth = AsInt(parent[0][0]) + 1;
-            parentUnits = {AsInt(parent[0][1]), AsInt(parent[0][2]), 0};
-        }
-        const bool unitTree = std::string(family) == "pat";
-        std::array<std::int64_t, 3> units{0, 0, 0};
-        if (unitTree && depth == 2) {
-            units = {f.parent, f.key, 0};
-        } else if (unitTree && depth >= 3) {
-            units = {parentUnits[0], parentUnits[1], f.key};
-        }
-        const std::int64_t order =
-            AsInt(m_db.Query("SELECT COALESCE(MAX(block_order), 0) + 1 FROM categories WHERE family = ? AND "
-                             "parent_key = ?",
-                             {std::string(family), std::int64_t{f.parent}})
-                      .at(0)
-                      .at(0));
-        m_db.Exec("INSERT INTO categories (cl_key, family, parent_key, cl_name, depth, block_order, munit_key, "
-                  "sunit_key, punit_key, solution_id, stage_id, grade_id, revise_id, semester_id) "
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                  {std::int64_t{f.key}, std::string(family), std::int64_t{f.parent}, std::string(f.name), depth,
-                   order, units[0], units[1], units[2], std::string(unitTree ? "" : kSolution),
-                   std::string(f.stage), std::string(f.grade), std::string(f.revise), std::string(f.semester)});
-    }
+    void AddFolder(const char* family, const DemoFolder& f) { AddDemoFolder(m_db, family, f); }
 
     // Three or four patterns in every pattern group, two in a few minor units.
     void AddPatterns() {
@@ -417,6 +369,45 @@ private:
 };
 
 } // namespace
+
+bool AddDemoFolder(Database& db, const char* family, const DemoFolder& f) {
+    if (!db.Query("SELECT 1 FROM categories WHERE cl_key = ?", {std::int64_t{f.key}}).empty()) {
+        return false;
+    }
+    std::int64_t depth = 1;
+    std::array<std::int64_t, 3> parentUnits{0, 0, 0};
+    if (f.parent != 0) {
+        const auto parent =
+            db.Query("SELECT depth, munit_key, sunit_key FROM categories WHERE cl_key = ? AND family = ?",
+                     {std::int64_t{f.parent}, std::string(family)});
+        if (parent.empty()) {
+            return false;
+        }
+        depth = AsInt(parent[0][0]) + 1;
+        parentUnits = {AsInt(parent[0][1]), AsInt(parent[0][2]), 0};
+    }
+    const bool unitTree = std::string(family) == "pat";
+    std::array<std::int64_t, 3> units{0, 0, 0};
+    if (unitTree && depth == 2) {
+        units = {f.parent, f.key, 0};
+    } else if (unitTree && depth >= 3) {
+        units = {parentUnits[0], parentUnits[1], f.key};
+    }
+    // The exam tree and the unit tree belong to no solution.
+    const bool solutionScoped = !unitTree && std::string(family) != "exam";
+    const std::int64_t order =
+        AsInt(db.Query("SELECT COALESCE(MAX(block_order), 0) + 1 FROM categories WHERE family = ? AND parent_key = ?",
+                       {std::string(family), std::int64_t{f.parent}})
+                  .at(0)
+                  .at(0));
+    db.Exec("INSERT INTO categories (cl_key, family, parent_key, cl_name, depth, block_order, munit_key, sunit_key, "
+            "punit_key, solution_id, stage_id, grade_id, revise_id, semester_id) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {std::int64_t{f.key}, std::string(family), std::int64_t{f.parent}, std::string(f.name), depth, order,
+             units[0], units[1], units[2], std::string(solutionScoped ? kSolution : ""), std::string(f.stage),
+             std::string(f.grade), std::string(f.revise), std::string(f.semester)});
+    return true;
+}
 
 void SeedDemoLinkExams(Database& db) {
     db.Transaction([&] {

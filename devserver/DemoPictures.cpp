@@ -268,6 +268,40 @@ QByteArray DrawPassagePicture(qint32 key, const QStringList& paragraphs, const Q
     return page.Png();
 }
 
+QByteArray DrawConceptPicture(const ConceptPage& concept_) {
+    const QSize size = concept_.print ? kConceptPrintPictureSize : kConceptZoomPictureSize;
+    Page page(size, 1.0);
+    DrawHeader(page, QStringLiteral("개념 %1").arg(concept_.key),
+               QStringLiteral("%1%2 / %3")
+                   .arg(concept_.print ? QStringLiteral("인쇄용 · ") : QString())
+                   .arg(concept_.page)
+                   .arg(concept_.pages));
+    const qreal textWidth = page.width() - 2 * kMargin;
+    qreal y = kHeaderHeight + 12;
+    y += page.Text(QRectF(kMargin, y, textWidth, 60), concept_.name, PageFont(20, true), kInk) + 10;
+    // A box with the concept's point, then its parts, by page.
+    QPainter& p = page.painter();
+    const QRectF box(kMargin, y, textWidth, 56);
+    p.fillRect(box, kHeaderFill);
+    p.setPen(QPen(kAccent, 1));
+    p.drawLine(box.topLeft(), box.bottomLeft());
+    page.Text(box.adjusted(10, 6, -6, -6),
+              concept_.page == 1 ? QStringLiteral("핵심: %1의 뜻과 성질을 정리합니다.").arg(concept_.name)
+                                 : QStringLiteral("%1 (계속)").arg(concept_.name),
+              PageFont(12), kInk);
+    y = box.bottom() + 12;
+    const QStringList lines =
+        concept_.page == 1
+            ? QStringList{QStringLiteral("1. 정의"), QStringLiteral("2. 성질과 공식"), QStringLiteral("3. 대표 예제")}
+            : QStringList{QStringLiteral("%1. 예제와 풀이").arg(concept_.page * 2),
+                          QStringLiteral("%1. 확인 문제").arg(concept_.page * 2 + 1)};
+    for (const QString& line : lines) {
+        y += page.Text(QRectF(kMargin, y, textWidth, page.height() - y), line, PageFont(13), kSoftInk) + 6;
+    }
+    DrawFrame(page);
+    return page.Png();
+}
+
 QByteArray DrawLecturePage(const LecturePage& lecture) {
     Page page(kLecturePageSize, 1.0);
     const QColor board(38, 70, 56);

@@ -36,6 +36,21 @@ QByteArray DrawExamPicture(const ExamPicture& exam, bool zoom);
 // size.
 QByteArray DrawPassagePicture(qint32 key, const QStringList& paragraphs, const QString& imageKind);
 
+// A concept page: the screen picture ("zoom", shown by the concept card at
+// 65 percent and at its own size in the preview) and the print picture.
+inline constexpr QSize kConceptZoomPictureSize{480, 320};
+inline constexpr QSize kConceptPrintPictureSize{420, 594};
+struct ConceptPage {
+    qint32 key = 0;
+    QString name;
+    int page = 1;
+    int pages = 1;
+    bool print = false;
+};
+// A white page with a header (the concept's key and "page / pages"), the
+// concept's name in large type and a few lines about it.
+QByteArray DrawConceptPicture(const ConceptPage& concept_);
+
 // One page of a demo lecture: a chalkboard (board lectures) or a white page
 // with a header (picture lectures), with the lecture's title and lines.
 inline constexpr QSize kLecturePageSize{640, 400};

@@ -100,6 +100,7 @@ bool DevServer::Start(std::string* error) {
     RegisterExamInfoRoutes(*m_server, *m_context);
     RegisterLinkExamRoutes(*m_server, *m_context);
     RegisterPatternRoutes(*m_server, *m_context);
+    RegisterConceptRoutes(*m_server, *m_context);
     RegisterSyncRoutes(*m_server, *m_context);
     RegisterReportRoutes(*m_server, *m_context);
     // Last: the file area answers what no API route took.

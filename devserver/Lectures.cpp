@@ -1,6 +1,5 @@
 #include "Lectures.h"
 
-#include "Seed.h"
 #include "routes/Uploads.h"
 
 namespace devserver {
@@ -31,7 +30,7 @@ bool ContentExists(Database& db, const QString& contentType, qint64 key) {
         return !db.Query("SELECT 1 FROM exams WHERE exam_key = ?", {std::int64_t{key}}).empty();
     }
     if (contentType == QLatin1String("concept")) {
-        return key >= kDemoFirstConceptKey && key < kDemoFirstConceptKey + kDemoConceptCount;
+        return !db.Query("SELECT 1 FROM concepts WHERE concept_key = ?", {std::int64_t{key}}).empty();
     }
     return false;
 }

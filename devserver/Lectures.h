@@ -22,14 +22,14 @@ QString LectureCode(qint64 lectureKey);
 std::optional<QString> LevelCodeOf(const QString& contentType, qint64 blockOrder);
 
 // Whether the content of that type and key is there to get a lecture: an
-// exam of this server, or one of the demo concepts (the concepts themselves
-// are not stored here yet).
+// exam or a concept of this server.
 bool ContentExists(Database& db, const QString& contentType, qint64 key);
 
 // Matches the lecture to the item's slot. An exam's base slot and every slot
 // of a concept hold one lecture, so the match replaces the one there; an
 // exam's detailed and hint slots hold any number. The exam's lecture marks
-// follow (SyncExamLectureSlots). Call inside a transaction.
+// follow (SyncExamLectureSlots); a concept's lecture keys are read from the
+// matches (Concepts.h). Call inside a transaction.
 void MatchLecture(Database& db, const QString& contentType, qint64 contentKey, const QString& level,
                   qint64 lectureKey, qint64 blockOrder);
 

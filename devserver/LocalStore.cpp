@@ -1,15 +1,19 @@
 #include "LocalStore.h"
 
+#include "DemoFiles.h"
 #include "DemoLectureWork.h"
 #include "DemoLectures.h"
 #include "DemoPictures.h"
 #include "Seed.h"
 #include "model/UserInfo.h"
+#include "platform/Clock.h"
 #include "platform/SafeFile.h"
 #include "store/Addressing.h"
 #include "store/FolderLayout.h"
 #include "store/LecturePackage.h"
+#include "store/Packages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -44,6 +48,24 @@ static_assert(std::size(kLocalExams) == kDemoLocalExamCount);
 
 const char* const kAnswerKinds[] = {"obj", "sbj", "des"};
 
+// Concepts the concept editor saved on this computer and that were not sent
+// to the server yet.
+struct LocalConcept {
+    const char* name;
+    int pages;
+    int daysAgo;
+};
+// clang-format off
+constexpr LocalConcept kLocalConcepts[] = {
+    {"일차방정식의 활용 (새 개념)", 1, 2},
+    {"소인수분해와 약수 (새 개념)", 2, 5},
+    {"순환소수의 분수 표현 (새 개념)", 1, 12},
+    {"이차함수의 그래프 (새 개념)", 1, 40},
+};
+// clang-format on
+static_assert(std::size(kLocalConcepts) == kDemoLocalConceptCount);
+static_assert(kLocalConcepts[kDemoLocalTwoPageConcept - kDemoFirstLocalConceptKey].pages == 2);
+
 QByteArray DescriptionLine(const QJsonObject& description) {
     return QJsonDocument(description).toJson(QJsonDocument::Compact) + "\r\n";
 }
@@ -68,6 +90,11 @@ public:
         }
         for (int i = 0; i < kDemoLocalExamCount; ++i) {
             if (!WriteExam(kDemoFirstLocalExamKey + i, kLocalExams[i], written)) {
+                return false;
+            }
+        }
+        for (int i = 0; i < kDemoLocalConceptCount; ++i) {
+            if (!WriteConcept(kDemoFirstLocalConceptKey + i, kLocalConcepts[i], i + 1, written)) {
                 return false;
             }
         }
@@ -169,6 +196,52 @@ private:
         description.insert("sbj_answer",
                            exam.options[1] == std::string_view("N") ? QString() : problem.shortAnswer);
         return WriteItem(folder, key, pictures, description, written);
+    }
+
+    // A concept as the concept editor saves it: its page pictures (print and
+    // screen) and its source package, then its description.
+    bool WriteConcept(qint32 key, const LocalConcept& concept_, int order, int& written) {
+        const QString folder =
+            m_layout.GetLocalContentFolder(key, QStringLiteral("concept"), QStringLiteral("local_concept"));
+        if (Present(folder, key)) {
+            return true;
+        }
+        const QString name = QString::fromUtf8(concept_.name);
+        QList<std::pair<QString, QByteArray>> files;
+        for (int page = 1; page <= concept_.pages; ++page) {
+            const QString suffix = page == 1 ? QString() : QString::number(page);
+            for (const bool print : {true, false}) {
+                files.append({QStringLiteral("%1-%2-concept%3.png")
+                                  .arg(key)
+                                  .arg(print ? QStringLiteral("print") : QStringLiteral("zoom"), suffix),
+                              DrawConceptPicture({key, name, page, concept_.pages, print})});
+            }
+        }
+        static const TSettings settings = DefaultSettings();
+        const QString package = QStringLiteral("%1-concept.zip").arg(key);
+        const std::optional<QByteArray> packed =
+            PackFiles(QDir::tempPath(), package, GetPackagePassword(settings, QStringLiteral("concept"), false),
+                      {{QStringLiteral("concept.hwp"), DemoDocument(name, DemoConceptText(name))}});
+        if (!packed) {
+            if (m_error) {
+                *m_error = QStringLiteral("the package of local concept %1 could not be made").arg(key);
+            }
+            return false;
+        }
+        files.append({package, *packed});
+        const QDateTime created(Clock::Today().addDays(-concept_.daysAgo), QTime(9, 30).addSecs(60 * order));
+        return WriteItem(folder, key, files,
+                         QJsonObject{{"concept_key", key},
+                                     {"concept_name", name},
+                                     {"make_user_key", kDemoUserKey},
+                                     {"create_datetime", created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+                                     {"block_order", order},
+                                     {"image_cnt", concept_.pages},
+                                     {"base_lecture", 0},
+                                     {"detail_lecture", 0},
+                                     {"summary_lecture", 0},
+                                     {"cl_key", 0}},
+                         written);
     }
 
     // What the recording tool leaves in the user's lecture upload folder for

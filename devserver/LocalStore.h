@@ -11,7 +11,10 @@ namespace devserver {
 // description "<key>.dat", card picture "<key>-web-text.png", preview
 // "<key>-zoom-text.png") and exams ("local_exam/ek-<key>/": "<key>.dat" and,
 // for every answer kind the exam has, "<key>-examcard-<kind>.png" and
-// "<key>-examzoom-<kind>.png"); one of the exams uses one of the passages.
+// "<key>-examzoom-<kind>.png"); one of the exams uses one of the passages;
+// concepts ("local_concept/ck-<key>/": description "<key>.dat", source
+// package "<key>-concept.zip", and per page "<key>-print-concept.png" and
+// "<key>-zoom-concept.png", "...2.png" for page 2).
 // For the requested lectures whose recording the demo user has finished
 // (Seed.h), it writes what the recording tool leaves in the user's lecture
 // upload folder ("lecture/upload/"): the recorded lecture "B<key in nine

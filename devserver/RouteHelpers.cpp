@@ -25,6 +25,11 @@ std::optional<qint32> RequireExamFolder(Database& db, RequestParams& p, httplib:
     return folder;
 }
 
+bool IsExamFolder(Database& db, qint64 key) {
+    const auto found = db.Query("SELECT family FROM categories WHERE cl_key = ?", {std::int64_t{key}});
+    return key > 0 && !found.empty() && AsText(found[0][0]) == "exam";
+}
+
 namespace {
 
 // U+200B-U+200F, U+202A-U+202E, U+2066-U+2069 and U+FEFF.

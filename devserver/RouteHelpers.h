@@ -13,6 +13,9 @@ namespace devserver {
 std::optional<qint32> RequireExamFolder(Database& db, RequestParams& p, httplib::Response& res,
                                         const QString& wrongFamilyText);
 
+// Whether the key names a folder of the exam family.
+bool IsExamFolder(Database& db, qint64 key);
+
 // Whether a text to be stored holds a character no name has: NUL and the
 // other control characters, the line and paragraph separators, and the
 // invisible format characters that change how a text reads or compares

@@ -1,5 +1,6 @@
 #include "Seed.h"
 
+#include "DemoConcepts.h"
 #include "DemoContent.h"
 #include "DemoExamParts.h"
 #include "DemoLectureWork.h"
@@ -98,6 +99,7 @@ void SeedDemo(Database& db, const std::string& filesDir) {
     SeedDemoExamParts(db);
     SeedDemoLinkExams(db);
     SeedDemoLectureWork(db);
+    SeedDemoConcepts(db);
     SeedDemoReports(db);
 }
 

@@ -31,10 +31,6 @@ inline constexpr int kDemoLocalPassageCount = 5;
 inline constexpr int kDemoFirstLocalExamKey = 9100001;
 inline constexpr int kDemoLocalExamCount = 3;
 // 중학교 1학년 › 1. 수와 연산 › 소인수분해: more exams than two pages hold.
-// Demo concepts whose packages the file area has (the concepts themselves
-// come with their screen).
-inline constexpr int kDemoFirstConceptKey = 7001;
-inline constexpr int kDemoConceptCount = 12;
 inline constexpr int kDemoManyExamsFolder = 123;
 inline constexpr int kDemoManyExamsCount = 135;
 // 중학교 3학년 › 4. 이차함수 › 이차함수의 활용: a leaf without exams.
@@ -135,6 +131,51 @@ inline constexpr char kDemoSharedReportCode[] = "N00010023";
 inline constexpr int kDemoSharedReportCodeCount = 4;
 // A report with comments of its reporter and of the staff.
 inline constexpr int kDemoCommentedReport = 1;
+
+// Concepts (개념). They lie in folders of the exam tree; their pictures
+// ("<key>-zoom-concept.png", "<key>-print-concept.png", "...2.png" for
+// page 2) and packages ("<key>-concept.zip", "<key>-print.zip") are drawn on
+// their first request.
+// The concepts the demo lectures are about: kDemoConceptCount of them from
+// this key on, three in kDemoLectureMixFolder, three in
+// kDemoManyLecturesFolder and one in each of six topic folders of the middle
+// and high school.
+inline constexpr int kDemoFirstConceptKey = 7001;
+inline constexpr int kDemoConceptCount = 12;
+// "개념": the top folder of the concept folders (초등 개념, 중학 개념, 고등
+// 개념, each with folders by grade and unit below, and 개념 모음).
+inline constexpr int kDemoConceptFolder = 1001;
+// 개념 › 개념 모음: exactly kDemoConceptBenchCount concepts with one to three
+// pages, spread evenly over the eight combinations of the three lectures
+// (basic, detailed, summary: each there or not).
+inline constexpr int kDemoConceptBenchFolder = 1014;
+inline constexpr int kDemoConceptBenchCount = 200;
+// 개념 › 중학 개념 › 중1 › 1. 소인수분해: one concept more than a page holds.
+inline constexpr int kDemoConceptTwoPageFolder = 1007;
+inline constexpr int kDemoConceptTwoPageCount = 51;
+// 개념 › 중학 개념 › 중1 › 3. 일차방정식: a concept folder without concepts.
+inline constexpr int kDemoConceptEmptyFolder = 1009;
+// Units of the unit tree (revision 2015, 중1, 1학기: Ⅱ. 정수와 유리수 › 1.
+// 정수와 유리수 › ...) with concepts linked to them. "유형 02 수직선과
+// 절댓값" has more linked concepts than the matching screen shows (the first
+// concepts of kDemoConceptBenchFolder, in order) ...
+inline constexpr int kDemoUnitManyConceptsMunit = 1101;
+inline constexpr int kDemoUnitManyConceptsSunit = 1102;
+inline constexpr int kDemoUnitManyConceptsPunit = 1104;
+inline constexpr int kDemoUnitManyConceptsCount = 55;
+// ... and "유형 01 정수와 유리수의 뜻" a few (the first concepts of
+// kDemoConceptTwoPageFolder, in order).
+inline constexpr int kDemoUnitFewConceptsMunit = 1101;
+inline constexpr int kDemoUnitFewConceptsSunit = 1102;
+inline constexpr int kDemoUnitFewConceptsPunit = 1103;
+inline constexpr int kDemoUnitFewConceptsCount = 4;
+// The demo user's local concepts (--local-store): "local_concept/ck-<N>/"
+// with "<N>.dat", "<N>-concept.zip", "<N>-print-concept.png" and
+// "<N>-zoom-concept.png"; numbered far from the server's concepts.
+inline constexpr int kDemoFirstLocalConceptKey = 950001;
+inline constexpr int kDemoLocalConceptCount = 4;
+// The local concept with two pages ("...-zoom-concept2.png" too).
+inline constexpr int kDemoLocalTwoPageConcept = 950002;
 
 // Adds the demo content that is not there yet (rows in the database, files
 // in the file area below filesDir); running it again changes nothing.

@@ -379,7 +379,7 @@ struct Holding {
 
 std::vector<Holding> HoldingsOf(const std::string& family) {
     if (family == "exam") {
-        return {{"exams", "문항"}, {"passages", "지문"}};
+        return {{"exams", "문항"}, {"passages", "지문"}, {"concepts", "개념"}};
     }
     if (family == "linkexam") {
         return {{"link_exams", "링크문항"}};
@@ -423,7 +423,8 @@ void DeleteFolder(Database& db, httplib::Response& res, const char* family, qint
                 return;
             }
         }
-        // A unit of the pattern tree keeps its patterns under its unit keys.
+        // A unit of the pattern tree keeps its patterns and its linked
+        // concepts under its unit keys.
         if (folder->family == "pat" && folder->munit > 0) {
             const qint64 patterns =
                 AsInt(db.Query("SELECT COUNT(*) FROM patterns WHERE munit_key = ? AND sunit_key = ? AND "
@@ -435,6 +436,16 @@ void DeleteFolder(Database& db, httplib::Response& res, const char* family, qint
                 problem = QStringLiteral("폴더에 유형이 %1개 있어 삭제할 수 없습니다. 먼저 다른 폴더로 옮기거나 "
                                          "삭제하세요.")
                               .arg(patterns);
+                return;
+            }
+            const qint64 concepts =
+                AsInt(db.Query("SELECT COUNT(*) FROM unit_concepts WHERE munit_key = ? AND sunit_key = ? AND "
+                               "punit_key = ?",
+                               {std::int64_t{folder->munit}, std::int64_t{folder->sunit}, std::int64_t{folder->punit}})
+                          .at(0)
+                          .at(0));
+            if (concepts > 0) {
+                problem = QStringLiteral("폴더에 연결된 개념이 %1개 있어 삭제할 수 없습니다.").arg(concepts);
                 return;
             }
         }

@@ -43,84 +43,8 @@ QSet<QString> PassageFileSuffixes() {
             QStringLiteral("web-text.png")};
 }
 
-// One uploaded file: the name it gets below the item's server key.
-struct NamedFile {
-    QString suffix;
-    const std::string* content;
-};
-
-// The uploaded files, checked: each named "<key>-<suffix>" with a known
-// suffix and all with the same key, which is expectedKey when that is above
-// 0. problem is set when one does not fit.
-// The key the first file is named after ("<key>-..."), or 0. A description
-// the editor wrote may leave the item's key out; its files always carry it.
-qint64 KeyOfFiles(const std::vector<const UploadPart*>& parts) {
-    if (parts.empty()) {
-        return 0;
-    }
-    const QString name = QString::fromStdString(parts.front()->filename);
-    return name.section(QLatin1Char('-'), 0, 0).toLongLong();
-}
-
-std::vector<NamedFile> CheckFiles(const std::vector<const UploadPart*>& parts, const QSet<QString>& suffixes,
-                                  qint64 expectedKey, QString& problem) {
-    static const QRegularExpression kName(QStringLiteral("^([0-9]{1,10})-(.+)$"));
-    std::vector<NamedFile> files;
-    qint64 key = expectedKey;
-    for (const UploadPart* part : parts) {
-        const QString name = QString::fromStdString(part->filename);
-        const QRegularExpressionMatch match = kName.match(name);
-        if (!match.hasMatch() || !suffixes.contains(match.captured(2))) {
-            problem = QStringLiteral("올릴 수 없는 파일 이름입니다: %1").arg(name);
-            return {};
-        }
-        const qint64 named = match.captured(1).toLongLong();
-        if (key > 0 && named != key) {
-            problem = QStringLiteral("파일 이름의 번호가 맞지 않습니다: %1").arg(name);
-            return {};
-        }
-        key = named;
-        files.push_back({match.captured(2), &part->content});
-    }
-    return files;
-}
-
-// Writes the files into the item's folder of the file area; throws when one
-// cannot be written, so that the caller's transaction is undone.
-void StoreFiles(const ServerContext& context, qint64 key, const std::string& contentType,
-                const std::vector<NamedFile>& files) {
-    const std::string folder = ContentFolder(key, contentType);
-    for (const NamedFile& file : files) {
-        std::string error;
-        const std::string name = std::to_string(key) + "-" + file.suffix.toStdString();
-        if (!StoreContentFile(context, folder, name, *file.content, &error)) {
-            throw std::runtime_error("storing " + name + ": " + error);
-        }
-    }
-}
-
-// An integer member (a number or a text of digits); nullopt when it is
-// missing, and problem is set when it is there but not an integer.
-std::optional<qint64> IntMember(const QJsonObject& object, const char* name, QString& problem) {
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    if (value.isDouble() && value.toDouble() == static_cast<double>(value.toInteger())) {
-        return value.toInteger();
-    }
-    bool ok = false;
-    const qint64 number = value.isString() ? value.toString().toLongLong(&ok) : 0;
-    if (!ok) {
-        problem = QStringLiteral("%1 값이 숫자가 아닙니다.").arg(QLatin1String(name));
-        return std::nullopt;
-    }
-    return number;
-}
-
-bool IsExamFolder(Database& db, qint64 key) {
-    const auto found = db.Query("SELECT family FROM categories WHERE cl_key = ?", {std::int64_t{key}});
-    return key > 0 && !found.empty() && AsText(found[0][0]) == "exam";
+std::function<bool(const QString&)> Known(QSet<QString> suffixes) {
+    return [suffixes = std::move(suffixes)](const QString& suffix) { return suffixes.contains(suffix); };
 }
 
 bool PassageExists(Database& db, qint64 key) {
@@ -150,21 +74,6 @@ bool ReadOptions(const QJsonObject& description, QStringList& current, QString& 
     return true;
 }
 
-// The description's text member, or fallback when it has none; problem is
-// set for a text with control characters.
-QString TextMember(const QJsonObject& description, const char* name, const QString& fallback,
-                   QString& problem) {
-    const QJsonValue value = description.value(QLatin1String(name));
-    if (!value.isString()) {
-        return fallback;
-    }
-    const QString text = value.toString();
-    if (HasControlCharacters(text)) {
-        problem = QStringLiteral("%1 값에 쓸 수 없는 문자가 있습니다.").arg(QLatin1String(name));
-    }
-    return text;
-}
-
 // The passage an exam is linked to: 0 or a passage of this server.
 bool CheckPassageLink(Database& db, const QJsonObject& description, qint64& passage, QString& problem) {
     const std::optional<qint64> key = IntMember(description, "examtext_key", problem);
@@ -181,22 +90,8 @@ bool CheckPassageLink(Database& db, const QJsonObject& description, qint64& pass
     return true;
 }
 
-qint64 NextKey(Database& db, const char* sql, qint64 first) {
-    const auto rows = db.Query(sql);
-    const qint64 highest = rows.empty() ? 0 : AsInt(rows[0][0]);
-    return std::max(highest + 1, first);
-}
-
-std::optional<QJsonObject> Description(const UploadForm& form, const char* field, httplib::Response& res) {
-    std::optional<QJsonObject> description = form.json(field);
-    if (!description) {
-        ReplyFail(res, QStringLiteral("설명(%1)이 없거나 JSON 객체가 아닙니다.").arg(QLatin1String(field)));
-    }
-    return description;
-}
-
 void CreateExamText(ServerContext& context, const UploadForm& form, httplib::Response& res) {
-    const std::optional<QJsonObject> description = Description(form, "pExamTextInfo", res);
+    const std::optional<QJsonObject> description = RequireUploadDescription(form, "pExamTextInfo", res);
     if (!description) {
         return;
     }
@@ -211,7 +106,7 @@ void CreateExamText(ServerContext& context, const UploadForm& form, httplib::Res
     }
     const std::vector<NamedFile> files =
         problem.isEmpty()
-            ? CheckFiles(form.files("pExamTextFileList"), PassageFileSuffixes(), localKey, problem)
+            ? CheckFiles(form.files("pExamTextFileList"), Known(PassageFileSuffixes()), localKey, problem)
             : std::vector<NamedFile>{};
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);
@@ -240,7 +135,7 @@ void CreateExamText(ServerContext& context, const UploadForm& form, httplib::Res
 }
 
 void EditExamText(ServerContext& context, const UploadForm& form, httplib::Response& res) {
-    const std::optional<QJsonObject> description = Description(form, "pExamTextInfo", res);
+    const std::optional<QJsonObject> description = RequireUploadDescription(form, "pExamTextInfo", res);
     if (!description) {
         return;
     }
@@ -251,7 +146,7 @@ void EditExamText(ServerContext& context, const UploadForm& form, httplib::Respo
         problem = QStringLiteral("없는 지문입니다: %1").arg(key);
     }
     const std::vector<NamedFile> files =
-        problem.isEmpty() ? CheckFiles(form.files("pExamTextFileList"), PassageFileSuffixes(), key, problem)
+        problem.isEmpty() ? CheckFiles(form.files("pExamTextFileList"), Known(PassageFileSuffixes()), key, problem)
                           : std::vector<NamedFile>{};
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);
@@ -262,7 +157,7 @@ void EditExamText(ServerContext& context, const UploadForm& form, httplib::Respo
 }
 
 void CreateExam(ServerContext& context, const UploadForm& form, httplib::Response& res) {
-    const std::optional<QJsonObject> description = Description(form, "pExamInfo", res);
+    const std::optional<QJsonObject> description = RequireUploadDescription(form, "pExamInfo", res);
     if (!description) {
         return;
     }
@@ -297,7 +192,7 @@ void CreateExam(ServerContext& context, const UploadForm& form, httplib::Respons
         CheckPassageLink(db, *description, passage, problem);
     }
     const std::vector<NamedFile> files =
-        problem.isEmpty() ? CheckFiles(form.files("pExamFileList"), ExamFileSuffixes(), localKey, problem)
+        problem.isEmpty() ? CheckFiles(form.files("pExamFileList"), Known(ExamFileSuffixes()), localKey, problem)
                           : std::vector<NamedFile>{};
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);
@@ -321,7 +216,7 @@ void CreateExam(ServerContext& context, const UploadForm& form, httplib::Respons
 }
 
 void EditExamFile(ServerContext& context, const UploadForm& form, httplib::Response& res) {
-    const std::optional<QJsonObject> description = Description(form, "pExamInfo", res);
+    const std::optional<QJsonObject> description = RequireUploadDescription(form, "pExamInfo", res);
     if (!description) {
         return;
     }
@@ -352,7 +247,7 @@ void EditExamFile(ServerContext& context, const UploadForm& form, httplib::Respo
         CheckPassageLink(db, *description, passage, problem);
     }
     const std::vector<NamedFile> files =
-        problem.isEmpty() ? CheckFiles(form.files("pExamFileList"), ExamFileSuffixes(), key, problem)
+        problem.isEmpty() ? CheckFiles(form.files("pExamFileList"), Known(ExamFileSuffixes()), key, problem)
                           : std::vector<NamedFile>{};
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);

@@ -42,6 +42,7 @@ void RegisterExamUploadRoutes(httplib::Server& server, ServerContext& context);
 void RegisterExamInfoRoutes(httplib::Server& server, ServerContext& context);
 void RegisterLinkExamRoutes(httplib::Server& server, ServerContext& context);
 void RegisterPatternRoutes(httplib::Server& server, ServerContext& context);
+void RegisterConceptRoutes(httplib::Server& server, ServerContext& context);
 void RegisterSyncRoutes(httplib::Server& server, ServerContext& context);
 void RegisterReportRoutes(httplib::Server& server, ServerContext& context);
 

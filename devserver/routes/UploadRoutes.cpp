@@ -1,11 +1,15 @@
 #include "Connections.h"
+#include "DemoFiles.h"
 #include "Replies.h"
+#include "RouteHelpers.h"
 #include "platform/SafeFile.h"
 #include "routes/Uploads.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace devserver {
 
@@ -142,6 +146,96 @@ bool StoreContentFile(const ServerContext& context, const std::string& folder, c
         return fail(why.toStdString());
     }
     return true;
+}
+
+std::optional<QJsonObject> RequireUploadDescription(const UploadForm& form, const char* field,
+                                                    httplib::Response& res) {
+    std::optional<QJsonObject> description = form.json(field);
+    if (!description) {
+        ReplyFail(res, QStringLiteral("설명(%1)이 없거나 JSON 객체가 아닙니다.").arg(QLatin1String(field)));
+    }
+    return description;
+}
+
+std::optional<qint64> IntMember(const QJsonObject& object, const char* name, QString& problem) {
+    const QJsonValue value = object.value(QLatin1String(name));
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    if (value.isDouble() && value.toDouble() == static_cast<double>(value.toInteger())) {
+        return value.toInteger();
+    }
+    bool ok = false;
+    const qint64 number = value.isString() ? value.toString().toLongLong(&ok) : 0;
+    if (!ok) {
+        problem = QStringLiteral("%1 값이 숫자가 아닙니다.").arg(QLatin1String(name));
+        return std::nullopt;
+    }
+    return number;
+}
+
+QString TextMember(const QJsonObject& description, const char* name, const QString& fallback, QString& problem) {
+    const QJsonValue value = description.value(QLatin1String(name));
+    if (!value.isString()) {
+        return fallback;
+    }
+    const QString text = value.toString();
+    if (HasControlCharacters(text)) {
+        problem = QStringLiteral("%1 값에 쓸 수 없는 문자가 있습니다.").arg(QLatin1String(name));
+    }
+    return text;
+}
+
+qint64 KeyOfFiles(const std::vector<const UploadPart*>& parts) {
+    if (parts.empty()) {
+        return 0;
+    }
+    const QString name = QString::fromStdString(parts.front()->filename);
+    return name.section(QLatin1Char('-'), 0, 0).toLongLong();
+}
+
+std::vector<NamedFile> CheckFiles(const std::vector<const UploadPart*>& parts,
+                                  const std::function<bool(const QString& suffix)>& knownSuffix,
+                                  qint64 expectedKey, QString& problem) {
+    static const QRegularExpression kName(QStringLiteral("^([0-9]{1,10})-(.+)$"));
+    std::vector<NamedFile> files;
+    qint64 key = expectedKey;
+    for (const UploadPart* part : parts) {
+        const QString name = QString::fromStdString(part->filename);
+        const QRegularExpressionMatch match = kName.match(name);
+        if (!match.hasMatch() || !knownSuffix(match.captured(2))) {
+            problem = QStringLiteral("올릴 수 없는 파일 이름입니다: %1").arg(name);
+            return {};
+        }
+        const qint64 named = match.captured(1).toLongLong();
+        if (key > 0 && named != key) {
+            problem = QStringLiteral("파일 이름의 번호가 맞지 않습니다: %1").arg(name);
+            return {};
+        }
+        key = named;
+        files.push_back({match.captured(2), &part->content});
+    }
+    return files;
+}
+
+void StoreFiles(const ServerContext& context, qint64 key, const std::string& contentType,
+                const std::vector<NamedFile>& files) {
+    const std::string folder = ContentFolder(key, contentType);
+    for (const NamedFile& file : files) {
+        std::string error;
+        const std::string name = std::to_string(key) + "-" + file.suffix.toStdString();
+        // Through the demo files' guard: a demo file of the same name being
+        // made meanwhile does not land over what was uploaded.
+        if (!StoreUploadedFile(context, folder, name, *file.content, &error)) {
+            throw std::runtime_error("storing " + name + ": " + error);
+        }
+    }
+}
+
+qint64 NextKey(Database& db, const char* sql, qint64 first) {
+    const auto rows = db.Query(sql);
+    const qint64 highest = rows.empty() ? 0 : AsInt(rows[0][0]);
+    return std::max(highest + 1, first);
 }
 
 void RegisterUploadRoutes(httplib::Server&, ServerContext&) {

@@ -54,6 +54,53 @@ std::string ContentFolder(qint64 key, const std::string& contentType);
 bool StoreContentFile(const ServerContext& context, const std::string& folder, const std::string& fileName,
                       const std::string& content, std::string* error = nullptr);
 
+// ---- content uploads -----------------------------------------------------
+//
+// What the uploads of content items (passages, exams, concepts) share: a
+// JSON description in a text part, and files named "<key>-<suffix>" that are
+// stored in the item's folder of the file area under the item's server key.
+
+// The description part read as a JSON object; otherwise the request is
+// answered with a failure and nothing is returned.
+std::optional<QJsonObject> RequireUploadDescription(const UploadForm& form, const char* field,
+                                                    httplib::Response& res);
+
+// An integer member of a description (a number or a text of digits);
+// nullopt when it is missing, and problem is set when it is there but not an
+// integer.
+std::optional<qint64> IntMember(const QJsonObject& object, const char* name, QString& problem);
+
+// The description's text member, or fallback when it has none; problem is
+// set for a text with control characters.
+QString TextMember(const QJsonObject& description, const char* name, const QString& fallback, QString& problem);
+
+// One uploaded file: the name it gets after the item's server key and a
+// hyphen, and its content.
+struct NamedFile {
+    QString suffix;
+    const std::string* content;
+};
+
+// The key the first file is named after ("<key>-..."), or 0. A description
+// the editor wrote may leave the item's key out; its files always carry it.
+qint64 KeyOfFiles(const std::vector<const UploadPart*>& parts);
+
+// The uploaded files, checked: each named "<key>-<suffix>" with a suffix that
+// knownSuffix accepts, all with the same key, which is expectedKey when that
+// is above 0. problem is set when one does not fit.
+std::vector<NamedFile> CheckFiles(const std::vector<const UploadPart*>& parts,
+                                  const std::function<bool(const QString& suffix)>& knownSuffix,
+                                  qint64 expectedKey, QString& problem);
+
+// Writes the files into the item's folder of the file area, named after key
+// (whatever key they were uploaded under); throws when one cannot be written,
+// so that the caller's transaction is undone.
+void StoreFiles(const ServerContext& context, qint64 key, const std::string& contentType,
+                const std::vector<NamedFile>& files);
+
+// One more than the single number sql selects, and at least first.
+qint64 NextKey(Database& db, const char* sql, qint64 first);
+
 // The request's path as a path relative to the file area's root, or nullopt
 // when it is not a plain path: "." or ".." parts, empty parts, backslashes,
 // or encoded separators and NUL bytes in the raw target.

@@ -44,6 +44,10 @@ QString ExamFolder(const QString& root, qint64 key) {
     return u"%1/local_exam/ek-%2"_s.arg(UserFolder(root)).arg(key);
 }
 
+QString ConceptFolder(const QString& root, qint64 key) {
+    return u"%1/local_concept/ck-%2"_s.arg(UserFolder(root)).arg(key);
+}
+
 QByteArray FirstLine(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readLine() : QByteArray();
@@ -170,6 +174,57 @@ TEST(LocalStore, TheServerWritesTheDemoUsersLocalPassagesAndExamsWhereTheManager
     EXPECT_EQ(usingLocalPassage, 1);
 }
 
+// Where the concept screen looks: every "*.dat" below "local_concept", its
+// card picture "local_concept/ck-<N>/<N>-zoom-concept.png", and the files it
+// uploads (the package, then print and screen picture of every page).
+TEST(LocalStore, TheDemoUsersLocalConceptsLieWhereTheConceptScreenFindsThem) {
+    QTemporaryDir temp;
+    QString error;
+    ASSERT_TRUE(devserver::WriteDemoLocalStore(temp.path(), &error)) << error.toStdString();
+
+    const QStringList descriptions = Descriptions(UserFolder(temp.path()) + u"/local_concept"_s);
+    ASSERT_EQ(descriptions.size(), devserver::kDemoLocalConceptCount);
+    int twoPages = 0;
+    for (int i = 0; i < devserver::kDemoLocalConceptCount; ++i) {
+        const qint64 key = devserver::kDemoFirstLocalConceptKey + i;
+        const QString folder = ConceptFolder(temp.path(), key);
+        SCOPED_TRACE(folder.toStdString());
+        const QString dat = u"%1/%2.dat"_s.arg(folder).arg(key);
+        EXPECT_TRUE(descriptions.contains(dat));
+        // Read the way the screen reads a local concept.
+        const std::optional<TJsonDoc> doc = TJsonDoc::Parse(FirstLine(dat).trimmed());
+        ASSERT_TRUE(doc && doc->root().isObject());
+        const std::unique_ptr<TConceptInfo> concept_ = ReadConceptInfo(doc->root());
+        EXPECT_EQ(concept_->concept_key, key);
+        EXPECT_FALSE(concept_->concept_name.isEmpty());
+        EXPECT_EQ(concept_->make_user_key, devserver::kDemoUserKey);
+        EXPECT_TRUE(QDateTime::fromString(concept_->create_datetime, u"yyyy-MM-dd hh:mm:ss"_s).isValid());
+        EXPECT_EQ(concept_->base_lecture + concept_->detail_lecture + concept_->summary_lecture + concept_->cl_key, 0);
+        const int pages = concept_->image_cnt;
+        ASSERT_GE(pages, 1);
+        twoPages += pages == 2;
+        EXPECT_EQ(pages == 2, key == devserver::kDemoLocalTwoPageConcept);
+        QStringList expected = {u"%1.dat"_s.arg(key), u"%1-concept.zip"_s.arg(key)};
+        for (int page = 1; page <= pages; ++page) {
+            const QString suffix = page == 1 ? QString() : QString::number(page);
+            expected << u"%1-print-concept%2.png"_s.arg(key).arg(suffix)
+                     << u"%1-zoom-concept%2.png"_s.arg(key).arg(suffix);
+            ExpectPicture(u"%1/%2-zoom-concept%3.png"_s.arg(folder).arg(key).arg(suffix), {480, 320});
+            ExpectPicture(u"%1/%2-print-concept%3.png"_s.arg(folder).arg(key).arg(suffix), {420, 594});
+        }
+        expected.sort();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+        // The source package opens with the concept password, as the editor's do.
+        QTemporaryDir unpacked;
+        const QString copy = unpacked.filePath(u"p.zip"_s);
+        ASSERT_TRUE(QFile::copy(u"%1/%2-concept.zip"_s.arg(folder).arg(key), copy));
+        ASSERT_TRUE(UnzipPackage(copy, GetPackagePassword(DefaultSettings(), u"concept"_s, false), true, &error))
+            << error.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(unpacked.filePath(u"concept.hwp"_s)));
+    }
+    EXPECT_EQ(twoPages, 1);
+}
+
 TEST(LocalStore, ASecondRunChangesNothingAndBringsBackOnlyWhatIsMissing) {
     QTemporaryDir temp;
     const QString root = temp.path();
@@ -177,7 +232,7 @@ TEST(LocalStore, ASecondRunChangesNothingAndBringsBackOnlyWhatIsMissing) {
     int written = -1;
     ASSERT_TRUE(devserver::WriteDemoLocalStore(root, &error, &written)) << error.toStdString();
     EXPECT_EQ(written, devserver::kDemoLocalPassageCount + devserver::kDemoLocalExamCount +
-                           devserver::kDemoRecordingCount);
+                           devserver::kDemoLocalConceptCount + devserver::kDemoRecordingCount);
     const std::map<QString, FileState> first = Snapshot(root);
     ASSERT_FALSE(first.empty());
 
@@ -197,6 +252,18 @@ TEST(LocalStore, ASecondRunChangesNothingAndBringsBackOnlyWhatIsMissing) {
     const QByteArray changed = FirstLine(editedDat);
     const qint64 removed = devserver::kDemoFirstLocalPassageKey + 2;
     ASSERT_TRUE(QDir(PassageFolder(root, removed)).removeRecursively());
+    // A concept renamed on its card keeps its name; one sent to the server
+    // (its folder deleted) comes back.
+    const qint64 renamed = devserver::kDemoFirstLocalConceptKey;
+    const QString renamedDat = u"%1/%2.dat"_s.arg(ConceptFolder(root, renamed)).arg(renamed);
+    QJsonObject renamedConcept = Description(renamedDat);
+    renamedConcept.insert("concept_name", u"이름을 고친 개념"_s);
+    {
+        QFile file(renamedDat);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(renamedConcept).toJson(QJsonDocument::Compact) + "\r\n");
+    }
+    ASSERT_TRUE(QDir(ConceptFolder(root, devserver::kDemoLocalTwoPageConcept)).removeRecursively());
     // A recording whose description is gone (its package may be half
     // written) is written again; its package is packed anew, with an
     // encryption header of its own.
@@ -204,13 +271,18 @@ TEST(LocalStore, ASecondRunChangesNothingAndBringsBackOnlyWhatIsMissing) {
                                   .arg(devserver::kDemoFinishedConceptRecording, 9, 10, QChar('0'));
     ASSERT_TRUE(QFile::remove(LectureDatPath(recording)));
     ASSERT_TRUE(devserver::WriteDemoLocalStore(root, &error, &written)) << error.toStdString();
-    EXPECT_EQ(written, 2);
+    EXPECT_EQ(written, 3);
     EXPECT_EQ(FirstLine(editedDat), changed);
+    EXPECT_EQ(Description(renamedDat), renamedConcept);
     const std::map<QString, FileState> restored = Snapshot(root);
     for (const auto& [path, state] : first) {
-        if (path != editedDat) {
+        if (path != editedDat && path != renamedDat) {
             ASSERT_TRUE(restored.count(path)) << path.toStdString();
-            if (path != recording) {
+            // The concept written again is of today, and packages are
+            // packed anew, with encryption headers of their own.
+            const bool rewritten = path.startsWith(ConceptFolder(root, devserver::kDemoLocalTwoPageConcept) + u'/') &&
+                                   !path.endsWith(u".png"_s);
+            if (path != recording && !rewritten) {
                 EXPECT_TRUE(restored.at(path).content == state.content) << path.toStdString();
             }
         }
