@@ -1,7 +1,7 @@
 // numira-bench-page-build: how fast the passage screen and the exam screen
 // show a folder of 120 cards, the link exam screen its folder of 300 link
-// exams and the lecture screen its folder of 1,000 lectures, against the
-// stand-in server on loopback.
+// exams, the lecture screen its folder of 1,000 lectures and the concept
+// screen its folder of 200 concepts, against the stand-in server on loopback.
 //
 // "ours": from the click on the folder to the last card of page 1 painted
 // with its picture, through the screen itself (fresh screen each round).
@@ -18,14 +18,15 @@
 // server), ours and the plain way in the same run: on loopback a round trip
 // costs next to nothing and hides how many of them a page takes.
 //
-// Five result lines, the exam screen's on loopback last:
+// Six result lines, the exam screen's on loopback last:
 //   passages: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 //   linkexams: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 //   lectures: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
+//   concepts: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 //   rtt30: page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours>
 //   page1_ms=<ours> plain_ms=<plain> ratio=<plain/ours> max_stall_ms=<ms> page_change_ms=<ms>
 //
-// "--only NAME" (passages, linkexams, lectures or exams) runs that screen's
+// "--only NAME" (passages, linkexams, lectures, concepts or exams) runs that screen's
 // lines alone, for a profiler.
 
 #include "DelayingProxy.h"
@@ -36,6 +37,7 @@
 #include "model/JsonRead.h"
 #include "net/Params.h"
 #include "platform/PrintingPrompter.h"
+#include "screens/concepts/FrameConceptManage.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
 #include "screens/linkexams/FrameLinkExamManage.h"
@@ -539,13 +541,36 @@ int main(int argc, char** argv) {
         [](const QString& params) { return AddStrParam(u"pStatus"_s, QString(), params); },
         LectureApi("getLectureMakeUserList.json")};
 
+    // The concept screen on the demo's folder of 200 concepts.
+    TScreenUnderTest concepts{
+        "concepts",
+        [](TScreenContext& context) { return std::make_unique<TFrameConceptManage>(context, nullptr); },
+        PathOf(db, devserver::kDemoConceptBenchFolder),
+        ConceptApi("getConceptList.json"),
+        u"pClKey"_s,
+        [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int index, QWidget* area, QString* url) {
+            auto concept_ = std::shared_ptr<TConceptInfo>(ReadConceptInfo(entry));
+            concept_->order_no = index + 1;
+            auto card = std::make_unique<TFrameConcept>(bench.context, idle, area);
+            card->LoadFrame(concept_.get(), false);
+            *url = TFrameConcept::ZoomPictureUrl(bench.settings.serverUrl, concept_->concept_key);
+            bench.keepAlive.push_back(concept_);
+            return card;
+        },
+        QSize(TFrameConcept::kWidth, TFrameConcept::kHeight),
+        u"scrollBoxConcept"_s,
+        {},
+        {},
+        {},
+        nullptr};
+
     const QStringList args = app.arguments();
     const qsizetype only = args.indexOf(u"--only"_s);
     const auto wanted = [&](const char* name) { return only < 0 || args.value(only + 1) == QLatin1String(name); };
 
     // The server draws each picture on its first request; both ways then
     // fetch the same files.
-    for (const TScreenUnderTest* under : {&passages, &linkExams, &lectures}) {
+    for (const TScreenUnderTest* under : {&passages, &linkExams, &lectures, &concepts}) {
         if (wanted(under->name)) {
             bench.PlainOnce(*under);
             PrintLine((QByteArray(under->name) + ": ").constData(), bench.Run(*under, under->name, kRounds, true),

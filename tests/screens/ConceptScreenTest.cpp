@@ -1,0 +1,236 @@
+#include "CardScreenFixture.h"
+#include "LocalStore.h"
+#include "Seed.h"
+#include "SessionKit.h"
+#include "screens/common/ContentFiles.h"
+#include "screens/concepts/FrameConceptManage.h"
+#include "store/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ConceptScreen : public ::testing::Test, public TCardScreenFixture<TFrameConceptManage> {
+protected:
+    void SetUp() override { MakeScreen(); }
+
+    // A column of the concepts table, by key.
+    QString Stored(qint32 key, const char* column) {
+        const auto rows = harness.server().db().Query(
+            "SELECT " + std::string(column) + " FROM concepts WHERE concept_key = ?", {std::int64_t{key}});
+        return rows.empty() ? u"-"_s : QString::fromStdString(devserver::AsText(rows[0][0]));
+    }
+    qint64 CountIn(qint64 folder) {
+        return devserver::AsInt(
+            harness.server().db().Query("SELECT COUNT(*) FROM concepts WHERE cl_key = ?", {folder}).at(0).at(0));
+    }
+    // The concept's card in the first card area.
+    TFrameConcept* CardOf(qint32 key) const {
+        for (TCardBase* card : driver->Cards()) {
+            auto* concept_ = static_cast<TFrameConcept*>(card);
+            if (concept_->conceptInfo && concept_->conceptInfo->concept_key == key) {
+                return concept_;
+            }
+        }
+        return nullptr;
+    }
+    QString CountLabel(int panel) const { return driver->Text(u"panelLecture%1Count"_s.arg(panel)); }
+    // The folder menu of a node, its action of that name triggered.
+    void Trigger(qint32 folder, const char* action) {
+        const std::unique_ptr<QMenu> menu = driver->tree()->BuildContextMenu(driver->Node(folder));
+        ASSERT_NE(menu, nullptr);
+        QAction* item = menu->findChild<QAction*>(QLatin1String(action));
+        ASSERT_NE(item, nullptr) << action;
+        ASSERT_TRUE(item->isEnabled()) << action;
+        item->trigger();
+        driver->WaitBuilt();
+    }
+
+    TContentFiles files{layout};
+};
+
+} // namespace
+
+TEST_F(ConceptScreen, ListsPagesAndFiltersAFoldersConceptsByTheirLectures) {
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    EXPECT_EQ(driver->ShownCards(), 50);
+    EXPECT_EQ(driver->PageButtons(), (QList<int>{1, 2}));
+    EXPECT_EQ(CountLabel(0), QString::number(devserver::kDemoConceptTwoPageCount));
+    ASSERT_TRUE(driver->ClickPage(2));
+    EXPECT_EQ(driver->ShownCards(), 1);
+
+    // The bench folder holds every combination of the three lectures.
+    ASSERT_NE(Open(devserver::kDemoConceptBenchFolder), nullptr);
+    const TCardList<TConceptInfo>& list = screen->concepts();
+    int summaries = 0;
+    for (const auto& concept_ : list.all()) {
+        summaries += concept_->summary_lecture > 0 ? 1 : 0;
+    }
+    ASSERT_GT(summaries, 0);
+    ASSERT_LT(summaries, list.count());
+    EXPECT_EQ(CountLabel(3), QString::number(summaries));
+    ASSERT_TRUE(driver->ClickPage(4));
+    // Only the concepts with a summary lecture; page 4 no longer exists.
+    driver->Click(u"panelLecture3"_s);
+    driver->WaitBuilt();
+    EXPECT_EQ(list.shownCount(), summaries);
+    EXPECT_EQ(driver->CurrentPage(), 1);
+    for (TCardBase* card : driver->Cards()) {
+        EXPECT_GT(static_cast<TFrameConcept*>(card)->conceptInfo->summary_lecture, 0);
+    }
+    // The choice stays when another folder is listed.
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    EXPECT_LE(screen->concepts().shownCount(), devserver::kDemoConceptTwoPageCount);
+
+    ASSERT_NE(Open(devserver::kDemoConceptEmptyFolder), nullptr);
+    EXPECT_EQ(driver->ShownCards(), 0);
+    EXPECT_TRUE(driver->PageButtons().isEmpty());
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(ConceptScreen, LocalConceptsNeedATitleAndBecomeServerConceptsInTheFolder) {
+    ASSERT_TRUE(devserver::WriteDemoLocalStore(settings.dataFolder));
+    const qint32 target = devserver::kDemoConceptEmptyFolder;
+    ASSERT_NE(Open(target), nullptr);
+    const qint64 before = CountIn(target);
+    driver->ClickNode(driver->tree()->localRootNode());
+    ASSERT_EQ(driver->ShownCards(), devserver::kDemoLocalConceptCount);
+    EXPECT_EQ(CountLabel(0), QString::number(devserver::kDemoLocalConceptCount));
+
+    // A local concept without a title stays out of the cart.
+    auto* name = driver->CardAt(0)->findChild<QLineEdit*>(u"editContentName"_s);
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    ASSERT_TRUE(name->text().isEmpty());
+    driver->ClickSelect(0);
+    EXPECT_EQ(prompter.messages.value(0), u"개념강의 제목을 입력하세요."_s);
+    EXPECT_EQ(CartCount(), u"-"_s);
+    // Typed, it joins and goes into the description.
+    // Typed as Korean arrives: through the input method.
+    QInputMethodEvent typed;
+    typed.setCommitString(u"새 개념 \"하나\""_s);
+    QApplication::sendEvent(name, &typed);
+    driver->ClickSelect(0);
+    EXPECT_EQ(CartCount(), u"1"_s);
+    const qint32 first = static_cast<TFrameConcept*>(driver->CardAt(0))->conceptInfo->concept_key;
+    const QJsonObject description =
+        QJsonDocument::fromJson(ReadFirstLine(files.ConceptFolder(first, true) + u"/%1.dat"_s.arg(first)).toUtf8())
+            .object();
+    EXPECT_EQ(description.value("concept_name"_L1).toString(), u"새 개념 \"하나\""_s);
+    driver->ClickSelect(1);
+    ASSERT_EQ(CartCount(), u"2"_s);
+
+    // Server concepts do not join a cart of local ones.
+    prompter.messages.clear();
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    driver->ClickSelect(0);
+    EXPECT_EQ(prompter.messages, QStringList{u"서버 문제와 로컬 문제를 함께 카트에 담을수 없습니다."_s});
+    EXPECT_EQ(CartCount(), u"2"_s);
+
+    Trigger(target, "menuItemAddConcept");
+    EXPECT_EQ(prompter.messages.size(), 1) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(CountIn(target), before + 2);
+    EXPECT_EQ(driver->ShownCards(), before + 2);
+    EXPECT_EQ(CartCount(), u"-"_s);
+    EXPECT_FALSE(QFileInfo::exists(files.ConceptFolder(first, true)));
+    // The others stay on this computer.
+    EXPECT_EQ(FindFilesNatural(files.LocalRoot(u"local_concept"_s), u"*.dat"_s).size(),
+              devserver::kDemoLocalConceptCount - 2);
+    const auto named = harness.server().db().Query(
+        "SELECT COUNT(*) FROM concepts WHERE cl_key = ? AND concept_name = ?", {std::int64_t{target}, std::string("새 개념 \"하나\"")});
+    EXPECT_EQ(devserver::AsInt(named.at(0).at(0)), 1);
+}
+
+TEST_F(ConceptScreen, WhatTheEditorSavedGoesToTheServerOnlyWhenItSaysSo) {
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    TFrameConcept* card = static_cast<TFrameConcept*>(driver->CardAt(0));
+    const qint32 key = card->conceptInfo->concept_key;
+    const QString folder = files.ConceptFolder(key, false);
+    QString answer;
+    shell.conceptEditor = [&](const TConceptInfo* concept_) {
+        // The editor leaves the saved concept in the store's folder.
+        EXPECT_TRUE(WriteTextFile(folder + u"/%1.dat"_s.arg(key),
+                                  u"{\"concept_key\":%1,\"concept_name\":\"고친 개념\",\"image_cnt\":1}"_s.arg(
+                                      concept_->concept_key)));
+        EXPECT_TRUE(WriteBytes(folder + u"/%1-concept.zip"_s.arg(key), "PK"));
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        EXPECT_TRUE(picture.save(folder + u"/%1-zoom-concept.png"_s.arg(key)));
+        return answer;
+    };
+    const QString before = Stored(key, "concept_name");
+    for (const QString& reply : {QString(), u"EXAM_SAVE"_s, u"garbage"_s}) {
+        answer = reply;
+        TScreenDriver::ClickIn(card, u"imageEdit"_s);
+        EXPECT_EQ(Stored(key, "concept_name"), before) << reply.toStdString();
+        // Nothing was sent: the store keeps what the editor wrote.
+        EXPECT_TRUE(QFileInfo::exists(folder + u"/%1.dat"_s.arg(key)));
+    }
+    answer = u"CONCEPT_SAVE"_s;
+    TScreenDriver::ClickIn(card, u"imageEdit"_s);
+    EXPECT_EQ(Stored(key, "concept_name"), u"고친 개념"_s);
+    // The next opening fetches the new version.
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->hasPicture(); }, 8000));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+
+    shell.conceptEditor = {};
+    driver->Click(u"btnCreateConcept"_s);
+    EXPECT_EQ(shell.calls.last(), u"ExecuteDadedozOzezo 0"_s);
+}
+
+TEST_F(ConceptScreen, MovingTheCartShowsTheFolderItWentTo) {
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    const qint32 a = static_cast<TFrameConcept*>(driver->CardAt(0))->conceptInfo->concept_key;
+    const qint32 b = static_cast<TFrameConcept*>(driver->CardAt(1))->conceptInfo->concept_key;
+    driver->ClickSelect(0);
+    driver->ClickSelect(1);
+    const qint32 target = devserver::kDemoConceptEmptyFolder;
+    ASSERT_NE(driver->Node(target), nullptr);
+    Trigger(target, "menuItemMoveConcept");
+    EXPECT_EQ(Stored(a, "cl_key"), QString::number(target));
+    EXPECT_EQ(Stored(b, "cl_key"), QString::number(target));
+    EXPECT_EQ(driver->tree()->selectedNode(), driver->Node(target));
+    EXPECT_EQ(ShownKeys(), (std::vector<qint32>{a, b}));
+    EXPECT_EQ(CartCount(), u"-"_s);
+}
+
+TEST_F(ConceptScreen, LectureIconsPlayOrAddTheLevelsLecture) {
+    ASSERT_NE(Open(devserver::kDemoConceptBenchFolder), nullptr);
+    // A concept without a summary lecture and one with a basic lecture.
+    TFrameConcept* without = nullptr;
+    TFrameConcept* with = nullptr;
+    for (TCardBase* card : driver->Cards()) {
+        auto* concept_ = static_cast<TFrameConcept*>(card);
+        if (!without && concept_->conceptInfo->summary_lecture == 0) {
+            without = concept_;
+        }
+        if (!with && concept_->conceptInfo->base_lecture > 0) {
+            with = concept_;
+        }
+    }
+    ASSERT_TRUE(without && with);
+    QTest::mouseClick(with->findChild<QLabel*>(u"imageBase"_s), Qt::LeftButton);
+    EXPECT_EQ(shell.calls.last(), u"GetLectureInfoAfterPlay %1 %2 lecdef concept"_s.arg(with->conceptInfo->base_lecture)
+                                      .arg(with->conceptInfo->concept_key));
+
+    shell.addLectureResult = uR"({"lecture_key": 88123})"_s;
+    auto* summary = without->findChild<TCardImage*>(u"imageSummary"_s);
+    EXPECT_EQ(summary->imageIndex, 5);
+    QTest::mouseClick(summary, Qt::LeftButton);
+    EXPECT_EQ(shell.calls.last(), u"ShowFormAddNewLecture %1 concept 10"_s.arg(without->conceptInfo->concept_key));
+    EXPECT_EQ(without->conceptInfo->summary_lecture, 88123);
+    EXPECT_EQ(summary->imageIndex, 2);
+
+    // The picture opens the preview.
+    TScreenDriver::ClickIn(with, u"imageCard"_s);
+    EXPECT_EQ(shell.calls.last(), u"ShowFormConceptPreview %1"_s.arg(with->conceptInfo->concept_key));
+}
