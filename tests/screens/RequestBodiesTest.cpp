@@ -6,6 +6,8 @@
 #include "ScreenFixture.h"
 #include "ScriptedServer.h"
 #include "SessionKit.h"
+#include "screens/concepts/FrameConceptManage.h"
+#include "screens/concepts/FrameUnitMatchConcept.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
 
@@ -23,7 +25,8 @@ QByteArray Answer(const TScriptedServer::Request& request) {
     const auto json = [](const QByteArray& body) { return TScriptedServer::Response(200, "OK", body); };
     if (request.path.endsWith("categChildList.json")) {
         return json(request.body.contains("pId=0") ? R"({"code":"OK","value":[{"id":"7","parent":"","text":"폴더",)"
-                                                     R"("data":{"depth":1},"state":"close","block_order":0}]})"
+                                                     R"("data":{"depth":1},"state":"close","block_order":0,)"
+                                                     R"("munit_key":5,"sunit_key":6,"punit_key":7}]})"
                                                    : R"({"code":"OK","value":[]})");
     }
     if (request.path.endsWith("getExamList.json")) {
@@ -32,6 +35,9 @@ QByteArray Answer(const TScriptedServer::Request& request) {
     }
     if (request.path.endsWith("getExamtextList.json")) {
         return json(R"({"code":"OK","value":[{"examtext_key":31},{"examtext_key":32}]})");
+    }
+    if (request.path.endsWith("getConceptList.json") || request.path.endsWith("getUnitMatchExceptConceptList.json")) {
+        return json(R"({"code":"OK","value":[{"concept_key":41,"cl_key":7},{"concept_key":42,"cl_key":7}]})");
     }
     if (request.path.endsWith(".json")) {
         return json(R"({"code":"OK","value":{}})");
@@ -105,4 +111,30 @@ TEST_F(RequestBodies, TheCartsRequestsNameTheirMembersInTheServersOrder) {
     TScreenDriver driver(exams.get());
     driver.DropOnNode(driver.CardAt(0), driver.Node(7));
     EXPECT_EQ(LastBody("moveExamCateg.json"), R"({"clKey":7,"examArray":[{"exam_key":101},{"exam_key":102}]})");
+}
+
+TEST_F(RequestBodies, ConceptsAreMovedAndLinkedInCartOrder) {
+    auto concepts = Open<TFrameConceptManage>();
+    TScreenDriver driver(concepts.get());
+    driver.DropOnNode(driver.CardAt(0), driver.Node(7));
+    EXPECT_EQ(LastBody("moveConceptCateg.json"), R"({"clKey":7,"conceptArray":[{"concept_key":41},{"concept_key":42}]})");
+
+    TFrameUnitMatchConcept match(context, nullptr);
+    match.resize(1400, 900);
+    match.show();
+    match.LoadFrame();
+    match.curriculum()->btnGradeClick(7);
+    TScreenDriver matching(&match);
+    ASSERT_NE(matching.OpenPath({7}), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return match.conceptTree()->FindChild(match.conceptTree()->rootNode(0), 7); }));
+    match.conceptTree()->treeCategoryClick(match.conceptTree()->FindChild(match.conceptTree()->rootNode(0), 7));
+    matching.WaitBuilt();
+    for (const int slot : {1, 0}) {
+        TScreenDriver::ClickIn(matching.CardAt(slot, u"scrollBoxConcept"_s), u"linkImageSelect"_s);
+    }
+    match.menuItemAddMatchConceptClick(matching.Node(7));
+    EXPECT_EQ(LastBody("unitMatchConcept.json"),
+              R"({"munit_key":5,"sunit_key":6,"punit_key":7,"concept_list":[{"concept_key":42,"block_order":0},)"
+              R"({"concept_key":41,"block_order":1}]})");
+    EXPECT_TRUE(LastBody("getUnitMatchExceptConceptList.json").startsWith("pClKey=7&pMunitKey=5&pSunitKey=6&pPunitKey=7"));
 }

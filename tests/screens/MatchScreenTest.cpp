@@ -1,0 +1,118 @@
+#include "CardScreenFixture.h"
+#include "Seed.h"
+#include "screens/concepts/FrameUnitMatchConcept.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MatchScreen : public ::testing::Test, public TCardScreenFixture<TFrameUnitMatchConcept> {
+protected:
+    void SetUp() override {
+        MakeScreen();
+        // 중1, first semester, of the 2015 revision the screen starts with.
+        ASSERT_TRUE(driver->Find<QToolButton>(u"btnRevise1"_s)->isChecked());
+        screen->curriculum()->btnGradeClick(7);
+        driver->WaitBuilt();
+    }
+
+    qint64 UnitFolder(qint32 punit) {
+        return devserver::AsInt(harness.server()
+                                    .db()
+                                    .Query("SELECT cl_key FROM categories WHERE family = 'pat' AND munit_key = ? "
+                                           "AND sunit_key = ? AND punit_key = ?",
+                                           {std::int64_t{devserver::kDemoUnitFewConceptsMunit},
+                                            std::int64_t{devserver::kDemoUnitFewConceptsSunit}, std::int64_t{punit}})
+                                    .at(0)
+                                    .at(0));
+    }
+    // Opens the concept folder in the pop-up concept tree.
+    void OpenConceptFolder(qint64 key) {
+        TCategoryTree* tree = screen->conceptTree();
+        TCategoryNode* node = tree->rootNode(0);
+        for (const qint32 step : FolderPath(key)) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tree->FindChild(node, step) != nullptr; }, 8000)) << step;
+            node = tree->FindChild(node, step);
+            tree->treeCategoryClick(node);
+            driver->WaitBuilt();
+        }
+    }
+    std::vector<std::pair<qint64, qint64>> Links(qint32 punit) {
+        std::vector<std::pair<qint64, qint64>> links;
+        for (const auto& row : harness.server().db().Query(
+                 "SELECT concept_key, block_order FROM unit_concepts WHERE munit_key = ? AND sunit_key = ? AND "
+                 "punit_key = ? ORDER BY block_order, concept_key",
+                 {std::int64_t{devserver::kDemoUnitFewConceptsMunit}, std::int64_t{devserver::kDemoUnitFewConceptsSunit},
+                  std::int64_t{punit}})) {
+            links.emplace_back(devserver::AsInt(row[0]), devserver::AsInt(row[1]));
+        }
+        return links;
+    }
+    std::unique_ptr<QMenu> UnitMenu(qint64 folder) { return driver->tree()->BuildContextMenu(driver->Node(folder)); }
+};
+
+} // namespace
+
+TEST_F(MatchScreen, AUnitShowsEveryLinkedConceptAndTheFolderOnlyTheOthers) {
+    const qint64 many = UnitFolder(devserver::kDemoUnitManyConceptsPunit);
+    ASSERT_NE(Open(many), nullptr);
+    EXPECT_EQ(screen->linked().count(), devserver::kDemoUnitManyConceptsCount);
+    // More than fifty: the column scrolls on.
+    EXPECT_EQ(driver->ShownCards(u"scrollBoxUnitConcept"_s), devserver::kDemoUnitManyConceptsCount);
+    EXPECT_NE(driver->Find<QWidget>(u"frameUnitConcept54"_s), nullptr);
+    EXPECT_FALSE(driver->CardAt(0, u"scrollBoxUnitConcept"_s)->findChild<QWidget*>(u"linkImageSelect"_s)->isVisible());
+
+    const qint64 few = UnitFolder(devserver::kDemoUnitFewConceptsPunit);
+    ASSERT_NE(Open(few), nullptr);
+    EXPECT_EQ(screen->linked().count(), devserver::kDemoUnitFewConceptsCount);
+    OpenConceptFolder(devserver::kDemoConceptTwoPageFolder);
+    EXPECT_EQ(screen->concepts().count(), devserver::kDemoConceptTwoPageCount - devserver::kDemoUnitFewConceptsCount);
+    // The same folder listed twice counts the same.
+    driver->Click(u"imageRefresh"_s);
+    driver->WaitBuilt();
+    EXPECT_EQ(driver->Text(u"panelLecture0Count"_s),
+              QString::number(devserver::kDemoConceptTwoPageCount - devserver::kDemoUnitFewConceptsCount));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(MatchScreen, TheCartIsLinkedToAUnitInCartOrder) {
+    const qint64 few = UnitFolder(devserver::kDemoUnitFewConceptsPunit);
+    ASSERT_NE(Open(few), nullptr);
+    OpenConceptFolder(devserver::kDemoConceptTwoPageFolder);
+    const auto before = Links(devserver::kDemoUnitFewConceptsPunit);
+
+    // An empty cart: told so, nothing sent.
+    UnitMenu(few)->findChild<QAction*>(u"menuItemAddMatchConcept"_s)->trigger();
+    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(Links(devserver::kDemoUnitFewConceptsPunit), before);
+
+    std::vector<qint32> chosen;
+    for (const int slot : {2, 0, 1}) {
+        TCardBase* card = driver->CardAt(slot, u"scrollBoxConcept"_s);
+        TScreenDriver::ClickIn(card, u"linkImageSelect"_s);
+        chosen.push_back(static_cast<TFrameConcept*>(card)->conceptInfo->concept_key);
+    }
+    ASSERT_EQ(CartCount(), u"3"_s);
+    UnitMenu(few)->findChild<QAction*>(u"menuItemAddMatchConcept"_s)->trigger();
+    driver->WaitBuilt();
+    // Linked after the unit's own, in cart order.
+    const auto after = Links(devserver::kDemoUnitFewConceptsPunit);
+    ASSERT_EQ(after.size(), before.size() + 3);
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        EXPECT_EQ(after[before.size() + i].first, chosen[i]);
+    }
+    // Both lists follow: the linked ones leave the right-hand list.
+    EXPECT_EQ(screen->linked().count(), devserver::kDemoUnitFewConceptsCount + 3);
+    EXPECT_EQ(screen->concepts().count(),
+              devserver::kDemoConceptTwoPageCount - devserver::kDemoUnitFewConceptsCount - 3);
+    EXPECT_EQ(CartCount(), u"-"_s);
+
+    // Only units of a main unit have the menu.
+    TCategoryNode* top = driver->tree()->rootNode(0);
+    EXPECT_EQ(driver->tree()->BuildContextMenu(top), nullptr);
+}
