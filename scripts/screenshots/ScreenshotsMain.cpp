@@ -16,6 +16,8 @@
 #include "screens/common/FormAddCateg.h"
 #include "screens/exams/FormExamInfo.h"
 #include "screens/exams/FormExamPreview.h"
+#include "screens/concepts/FrameConceptManage.h"
+#include "screens/concepts/FrameUnitMatchConcept.h"
 #include "screens/exams/FrameExamManage.h"
 #include "screens/exams/FrameExamTextManage.h"
 #include "net/Params.h"
@@ -357,6 +359,54 @@ int main(int argc, char** argv) {
                                  }); }, 8000);
         }
         ok = Save(&window, out, QStringLiteral("patterns-unit")) && ok;
+    }
+    // The concept screen on the demo's folder of 200 concepts, two in the
+    // cart; then the concepts of this computer.
+    window.menuButton(TScreenKind::ConceptManage)->click();
+    if (auto* concepts = window.findChild<TFrameConceptManage*>()) {
+        TScreenDriver driver(concepts);
+        driver.OpenPath(FolderPath(server.db(), devserver::kDemoConceptBenchFolder));
+        WaitPictures(driver);
+        driver.ClickSelect(1);
+        driver.ClickSelect(3);
+        ok = Save(&window, out, QStringLiteral("concepts-folder")) && ok;
+        driver.Key(Qt::Key_Escape);
+        driver.ClickNode(driver.tree()->localRootNode());
+        WaitPictures(driver);
+        ok = Save(&window, out, QStringLiteral("concepts-local")) && ok;
+    }
+    // The matching screen: 2015 › 중1 › 1학기, a unit with its linked
+    // concepts, the concepts of a folder not linked yet, two in the cart.
+    window.menuButton(TScreenKind::UnitMatchConcept)->click();
+    if (auto* match = window.findChild<TFrameUnitMatchConcept*>()) {
+        TScreenDriver driver(match);
+        match->curriculum()->btnGradeClick(7);
+        driver.WaitBuilt();
+        const auto unit = server.db().Query(
+            "SELECT cl_key FROM categories WHERE family = 'pat' AND munit_key = ? AND sunit_key = ? AND punit_key = ?",
+            {std::int64_t{devserver::kDemoUnitFewConceptsMunit}, std::int64_t{devserver::kDemoUnitFewConceptsSunit},
+             std::int64_t{devserver::kDemoUnitFewConceptsPunit}});
+        if (!unit.empty()) {
+            driver.OpenPath(FolderPath(server.db(), devserver::AsInt(unit[0][0])));
+            driver.WaitBuilt();
+        }
+        TCategoryTree* folders = match->conceptTree();
+        TCategoryNode* node = folders->rootNode(0);
+        for (const qint32 key : FolderPath(server.db(), devserver::kDemoConceptTwoPageFolder)) {
+            (void)QTest::qWaitFor([&] { return node && folders->FindChild(node, key); }, 8000);
+            node = node ? folders->FindChild(node, key) : nullptr;
+            if (node) {
+                folders->treeCategoryClick(node);
+                driver.WaitBuilt();
+            }
+        }
+        WaitPictures(driver, QStringLiteral("scrollBoxConcept"));
+        WaitPictures(driver, QStringLiteral("scrollBoxUnitConcept"));
+        const auto cards = driver.Cards(QStringLiteral("scrollBoxConcept"));
+        for (size_t i = 0; i < cards.size() && i < 2; ++i) {
+            TScreenDriver::ClickIn(cards[i], QStringLiteral("linkImageSelect"));
+        }
+        ok = Save(&window, out, QStringLiteral("concepts-matching")) && ok;
     }
     // The lecture screen on the demo folder of every kind and status, three
     // lectures in the cart, a maker chosen.
