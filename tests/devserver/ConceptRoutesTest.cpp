@@ -66,9 +66,10 @@ protected:
     }
     QJsonArray NotLinked(qint64 folder, const Unit& u) {
         const QJsonObject reply =
-            api.Form(kConcepts + u"getUnitMatchExceptConceptList.json"_s,
-                     {{u"pClKey"_s, N(folder)}, {u"pMunitKey"_s, N(u.munit)}, {u"pSunitKey"_s, N(u.sunit)},
-                      {u"pPunitKey"_s, N(u.punit)}});
+            api.Form(kConcepts + u"getUnitMatchExceptConceptList.json"_s, {{u"pClKey"_s, N(folder)},
+                                                                           {u"pMunitKey"_s, N(u.munit)},
+                                                                           {u"pSunitKey"_s, N(u.sunit)},
+                                                                           {u"pPunitKey"_s, N(u.punit)}});
         EXPECT_TRUE(IsOk(reply)) << FailMsg(reply).toStdString();
         return Values(reply);
     }
@@ -78,8 +79,9 @@ protected:
         for (const auto& [key, order] : cart) {
             list.append(QJsonObject{{"concept_key", key}, {"block_order", order}});
         }
-        return api.Json(kUnits + u"unitMatchConcept.json"_s,
-                        {{"munit_key", u.munit}, {"sunit_key", u.sunit}, {"punit_key", u.punit}, {"concept_list", list}});
+        return api.Json(
+            kUnits + u"unitMatchConcept.json"_s,
+            {{"munit_key", u.munit}, {"sunit_key", u.sunit}, {"punit_key", u.punit}, {"concept_list", list}});
     }
     QJsonObject Move(qint64 folder, std::initializer_list<qint64> keys) {
         return api.Json(kConcepts + u"moveConceptCateg.json"_s,
@@ -95,17 +97,18 @@ protected:
             EXPECT_TRUE(WriteBytes(folder.filePath(name), content));
             paths << folder.filePath(name);
         }
-        const TUploadResult result = UploadMultipart(
-            api.base() + address, TFileType::alConcept, QJsonDocument(description).toJson(QJsonDocument::Compact),
-            paths, THttpOptions{QString::fromStdString(harness.server().caFile()), 5, 10}, {});
+        const TUploadResult result =
+            UploadMultipart(api.base() + address, TFileType::alConcept,
+                            QJsonDocument(description).toJson(QJsonDocument::Compact), paths,
+                            THttpOptions{QString::fromStdString(harness.server().caFile()), 5, 10}, {});
         EXPECT_TRUE(result.ok) << result.errorText.toStdString();
         return QJsonDocument::fromJson(result.reply).object();
     }
     // A file of a concept's folder in the file area ("zoom-concept.png"),
     // or "(404)" and such.
     THttpResponse File(qint64 key, const QString& suffix) {
-        return api.Get(u"/websvr/contents/common/%1/%2-%3"_s.arg(ContentFolderPath(static_cast<qint32>(key),
-                                                                                   u"concept"_s))
+        return api.Get(u"/websvr/contents/common/%1/%2-%3"_s
+                           .arg(ContentFolderPath(static_cast<qint32>(key), u"concept"_s))
                            .arg(key)
                            .arg(suffix));
     }
@@ -151,8 +154,9 @@ TEST_F(ConceptRoutes, DemoFoldersHoldConceptsWithEveryCombinationOfLectures) {
         lastOrder = c.value("block_order").toInteger();
         EXPECT_EQ(c.value("cl_key").toInteger(), devserver::kDemoConceptBenchFolder);
         EXPECT_GE(c.value("image_cnt").toInteger(), 1);
-        EXPECT_TRUE(c.value("create_datetime").toString().contains(QRegularExpression(
-            u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_s)));
+        EXPECT_TRUE(c.value("create_datetime")
+                        .toString()
+                        .contains(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"_s)));
         names << c.value("concept_name").toString();
         int combination = 0;
         const std::pair<const char*, const char*> levels[] = {
@@ -161,11 +165,12 @@ TEST_F(ConceptRoutes, DemoFoldersHoldConceptsWithEveryCombinationOfLectures) {
             const qint64 lecture = c.value(QLatin1String(levels[level].first)).toInteger();
             if (lecture > 0) {
                 combination |= 1 << level;
-                EXPECT_EQ(Scalar("SELECT COUNT(*) FROM lecture_matches m JOIN lectures l USING (lecture_key) WHERE "
-                                 "m.lecture_key = ? AND m.content_key = ? AND m.content_type = 'concept' AND "
-                                 "m.lecture_level = ? AND l.content_key = m.content_key",
-                                 {std::int64_t{lecture}, std::int64_t{key}, std::string(levels[level].second)}),
-                          1)
+                EXPECT_EQ(
+                    Scalar("SELECT COUNT(*) FROM lecture_matches m JOIN lectures l USING (lecture_key) WHERE "
+                           "m.lecture_key = ? AND m.content_key = ? AND m.content_type = 'concept' AND "
+                           "m.lecture_level = ? AND l.content_key = m.content_key",
+                           {std::int64_t{lecture}, std::int64_t{key}, std::string(levels[level].second)}),
+                    1)
                     << key << " " << levels[level].first;
             }
         }
@@ -179,14 +184,16 @@ TEST_F(ConceptRoutes, DemoFoldersHoldConceptsWithEveryCombinationOfLectures) {
     // The concepts the lecture demo is about are concepts of their folders.
     for (int i = 0; i < devserver::kDemoConceptCount; ++i) {
         const qint64 key = devserver::kDemoFirstConceptKey + i;
-        const qint64 folder = Scalar("SELECT cl_key FROM concepts WHERE concept_key = ?", {std::int64_t{key}});
+        const qint64 folder =
+            Scalar("SELECT cl_key FROM concepts WHERE concept_key = ?", {std::int64_t{key}});
         const std::vector<qint64> keys = KeysOf(List(folder));
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
     }
 
     // Listing what is no concept folder is refused.
     for (const qint64 folder : {qint64{0}, qint64{99999}, qint64{devserver::kDemoLinkExamFolder}}) {
-        EXPECT_TRUE(IsRefused(api.Form(kConcepts + u"getConceptList.json"_s, {{u"pClKey"_s, N(folder)}}))) << folder;
+        EXPECT_TRUE(IsRefused(api.Form(kConcepts + u"getConceptList.json"_s, {{u"pClKey"_s, N(folder)}})))
+            << folder;
     }
 }
 
@@ -197,35 +204,41 @@ TEST_F(ConceptRoutes, DemoUnitsOfBothRevisionsHaveLinkedConcepts) {
     const std::vector<qint64> many = KeysOf(Linked(kMany));
     ASSERT_EQ(many.size(), static_cast<size_t>(devserver::kDemoUnitManyConceptsCount));
     ASSERT_GT(many.size(), 50u);
-    EXPECT_EQ(many, std::vector<qint64>(bench.begin(), bench.begin() + devserver::kDemoUnitManyConceptsCount));
+    EXPECT_EQ(many,
+              std::vector<qint64>(bench.begin(), bench.begin() + devserver::kDemoUnitManyConceptsCount));
     const std::vector<qint64> few = KeysOf(Linked(kFew));
     const std::vector<qint64> twoPage = KeysOf(List(devserver::kDemoConceptTwoPageFolder));
-    EXPECT_EQ(few, std::vector<qint64>(twoPage.begin(), twoPage.begin() + devserver::kDemoUnitFewConceptsCount));
+    EXPECT_EQ(few,
+              std::vector<qint64>(twoPage.begin(), twoPage.begin() + devserver::kDemoUnitFewConceptsCount));
 
     // The matching screen's unit tree: the grades its curriculum files name
     // have units with linked concepts in both revisions.
     for (const QString& revision : {u"2015"_s, u"2010"_s}) {
         SCOPED_TRACE(revision.toStdString());
-        QFile file(QStringLiteral(NUMIRA_TEST_SHARE_DIR) + u"/quillfen/numira/manager/"_s + revision + u".json"_s);
+        QFile file(QStringLiteral(NUMIRA_TEST_SHARE_DIR) + u"/quillfen/numira/manager/"_s + revision +
+                   u".json"_s);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QJsonObject lists = QJsonDocument::fromJson(file.readAll()).object();
         int linkedUnits = 0;
         for (const char* list : {"e_list", "m_list", "h_list"}) {
             for (const QJsonValue& grade : lists.value(QLatin1String(list)).toArray()) {
                 const QString id = grade.toObject().value("grade_id").toString();
-                const QStringList semesters = list == std::string("h_list") ? QStringList{u"all"_s}
-                                                                            : QStringList{u"s1"_s, u"s2"_s};
+                const QStringList semesters =
+                    list == std::string("h_list") ? QStringList{u"all"_s} : QStringList{u"s1"_s, u"s2"_s};
                 for (const QString& semester : semesters) {
                     // Down the tree as the screen opens it, one level at a time.
                     QList<qint64> open{0};
                     while (!open.isEmpty()) {
-                        const QJsonArray nodes = Values(api.Form(
-                            kUnits + u"categChildList.json"_s, {{u"pId"_s, N(open.takeFirst())}, {u"pGradeId"_s, id},
-                                                                {u"pReviseId"_s, revision}, {u"pSemesterId"_s, semester}}));
+                        const QJsonArray nodes = Values(
+                            api.Form(kUnits + u"categChildList.json"_s, {{u"pId"_s, N(open.takeFirst())},
+                                                                         {u"pGradeId"_s, id},
+                                                                         {u"pReviseId"_s, revision},
+                                                                         {u"pSemesterId"_s, semester}}));
                         for (const QJsonValue& value : nodes) {
                             const QJsonObject node = value.toObject();
                             open << node.value("id").toString().toLongLong();
-                            const Unit u{node.value("munit_key").toInteger(), node.value("sunit_key").toInteger(),
+                            const Unit u{node.value("munit_key").toInteger(),
+                                         node.value("sunit_key").toInteger(),
                                          node.value("punit_key").toInteger()};
                             linkedUnits += u.munit > 0 && !Linked(u).isEmpty();
                         }
@@ -254,7 +267,8 @@ TEST_F(ConceptRoutes, MovedConceptsFollowTheFolderAndARefusedMoveMovesNothing) {
         {"an unknown concept among known ones",
          {{"clKey", target}, {"conceptArray", KeyObjects("concept_key", {source[7], 999999, source[8]})}}},
         {"an unknown folder", {{"clKey", 99999}, {"conceptArray", KeyObjects("concept_key", {source[7]})}}},
-        {"a folder of another tree", {{"clKey", otherFamily}, {"conceptArray", KeyObjects("concept_key", {source[7]})}}},
+        {"a folder of another tree",
+         {{"clKey", otherFamily}, {"conceptArray", KeyObjects("concept_key", {source[7]})}}},
         {"no concepts", {{"clKey", target}, {"conceptArray", QJsonArray()}}},
         {"no folder", {{"conceptArray", KeyObjects("concept_key", {source[7]})}}},
     };
@@ -269,11 +283,11 @@ TEST_F(ConceptRoutes, MovedConceptsFollowTheFolderAndARefusedMoveMovesNothing) {
 TEST_F(ConceptRoutes, ALocalConceptBecomesAServerConceptAndItsEditReplacesItsFiles) {
     const qint64 folder = devserver::kDemoConceptTwoPageFolder;
     const qint64 highest = Scalar("SELECT MAX(concept_key) FROM concepts");
-    const QJsonObject description{{"concept_key", 950007},        {"concept_name", u"약수와 배수 (새 개념)"_s},
-                                  {"make_user_key", 31},          {"create_datetime", "2024-03-02 10:00:00"},
-                                  {"block_order", 0},             {"image_cnt", 2},
-                                  {"base_lecture", 0},            {"detail_lecture", 0},
-                                  {"summary_lecture", 0},         {"cl_key", folder}};
+    const QJsonObject description{{"concept_key", 950007}, {"concept_name", u"약수와 배수 (새 개념)"_s},
+                                  {"make_user_key", 31},   {"create_datetime", "2024-03-02 10:00:00"},
+                                  {"block_order", 0},      {"image_cnt", 2},
+                                  {"base_lecture", 0},     {"detail_lecture", 0},
+                                  {"summary_lecture", 0},  {"cl_key", folder}};
     const QJsonObject created = Upload(kConcepts + u"createConcept.json"_s, description,
                                        {{u"950007-concept.zip"_s, "package"},
                                         {u"950007-print-concept.png"_s, "print 1"},
@@ -335,20 +349,32 @@ TEST_F(ConceptRoutes, ALocalConceptBecomesAServerConceptAndItsEditReplacesItsFil
         QList<std::pair<QString, QByteArray>> files;
     } refused[] = {
         {"an unknown folder", "createConcept.json", with({{"cl_key", 99999}}), zoom},
-        {"a folder of another tree", "createConcept.json", with({{"cl_key", devserver::kDemoLinkExamFolder}}), zoom},
+        {"a folder of another tree", "createConcept.json", with({{"cl_key", devserver::kDemoLinkExamFolder}}),
+         zoom},
         {"no maker", "createConcept.json", with({{"make_user_key", 0}}), zoom},
         {"no name", "createConcept.json", with({{"concept_name", u"  "_s}}), zoom},
-        {"a file of another concept", "createConcept.json", description, {{u"950008-zoom-concept.png"_s, "x"}}},
+        {"a file of another concept",
+         "createConcept.json",
+         description,
+         {{u"950008-zoom-concept.png"_s, "x"}}},
         {"a file no concept has", "createConcept.json", description, {{u"950007-examcard-obj.png"_s, "x"}}},
-        {"a first page numbered 1", "createConcept.json", description, {{u"950007-zoom-concept1.png"_s, "x"}}},
-        {"an unknown concept", "editConceptFile.json", with({{"concept_key", 6999}}),
+        {"a first page numbered 1",
+         "createConcept.json",
+         description,
+         {{u"950007-zoom-concept1.png"_s, "x"}}},
+        {"an unknown concept",
+         "editConceptFile.json",
+         with({{"concept_key", 6999}}),
          {{u"6999-zoom-concept.png"_s, "x"}}},
-        {"another concept's file", "editConceptFile.json", with({{"concept_key", key}}),
+        {"another concept's file",
+         "editConceptFile.json",
+         with({{"concept_key", key}}),
          {{u"%1-zoom-concept.png"_s.arg(key + 1), "x"}}},
     };
     const qint64 concepts = Scalar("SELECT COUNT(*) FROM concepts");
     for (const auto& r : refused) {
-        EXPECT_TRUE(IsRefused(Upload(kConcepts + QLatin1String(r.address), r.description, r.files))) << r.what;
+        EXPECT_TRUE(IsRefused(Upload(kConcepts + QLatin1String(r.address), r.description, r.files)))
+            << r.what;
     }
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM concepts"), concepts);
     EXPECT_EQ(Body(key, u"zoom-concept.png"_s), "zoom 1b");
@@ -363,7 +389,8 @@ TEST_F(ConceptRoutes, LecturesAddedToAConceptShowInItsLectureKeys) {
     ASSERT_EQ(before.value("summary_lecture").toInteger(), 0);
     QTemporaryDir temp;
     const QString video = temp.filePath(u"summary.mp4"_s);
-    ASSERT_TRUE(WriteBytes(video, QByteArray("\0\0\0\x18" "ftypmp42", 12) + "clip"));
+    // An MP4 file: its "ftyp" box first.
+    ASSERT_TRUE(WriteBytes(video, QByteArray::fromHex("00000018") + "ftypmp42clip"));
     const TUploadResult uploaded =
         UploadMultipart(api.base() + kLectures + u"createLecture.json"_s, TFileType::alLecture,
                         QJsonDocument(QJsonObject{{"content_key", key},
@@ -378,8 +405,12 @@ TEST_F(ConceptRoutes, LecturesAddedToAConceptShowInItsLectureKeys) {
                             .toJson(QJsonDocument::Compact),
                         {video}, THttpOptions{QString::fromStdString(harness.server().caFile()), 5, 10}, {});
     ASSERT_TRUE(uploaded.ok) << uploaded.errorText.toStdString();
-    const qint64 lecture =
-        QJsonDocument::fromJson(uploaded.reply).object().value("value").toObject().value("lecture_key").toInteger();
+    const qint64 lecture = QJsonDocument::fromJson(uploaded.reply)
+                               .object()
+                               .value("value")
+                               .toObject()
+                               .value("lecture_key")
+                               .toInteger();
     ASSERT_GT(lecture, 0);
     EXPECT_EQ(List(folder).first().toObject().value("summary_lecture").toInteger(), lecture);
 
@@ -436,7 +467,8 @@ TEST_F(ConceptRoutes, LinkingAppendsTheCartOnceAndAllOrNothing) {
     linked = KeysOf(Linked(kFew));
     EXPECT_TRUE(IsOk(Link(kFew, {})));
     const auto body = [](const Unit& u, const QJsonValue& list) {
-        return QJsonObject{{"munit_key", u.munit}, {"sunit_key", u.sunit}, {"punit_key", u.punit}, {"concept_list", list}};
+        return QJsonObject{
+            {"munit_key", u.munit}, {"sunit_key", u.sunit}, {"punit_key", u.punit}, {"concept_list", list}};
     };
     const QJsonArray good{QJsonObject{{"concept_key", unlinked[0]}, {"block_order", 0}}};
     const struct {
@@ -445,11 +477,13 @@ TEST_F(ConceptRoutes, LinkingAppendsTheCartOnceAndAllOrNothing) {
     } refused[] = {
         {"an unknown concept after a good one",
          body(kFew, QJsonArray{good[0], QJsonObject{{"concept_key", 999999}, {"block_order", 1}}})},
-        {"a key that is no number", body(kFew, QJsonArray{QJsonObject{{"concept_key", "x"}, {"block_order", 0}}})},
+        {"a key that is no number",
+         body(kFew, QJsonArray{QJsonObject{{"concept_key", "x"}, {"block_order", 0}}})},
         {"an unknown unit", body({kFew.munit, kFew.sunit, 99999}, good)},
         {"a major unit", body({kFew.munit, 0, 0}, good)},
         {"the root", body({0, 0, 0}, good)},
-        {"no list", QJsonObject{{"munit_key", kFew.munit}, {"sunit_key", kFew.sunit}, {"punit_key", kFew.punit}}},
+        {"no list",
+         QJsonObject{{"munit_key", kFew.munit}, {"sunit_key", kFew.sunit}, {"punit_key", kFew.punit}}},
         {"a list that is no list", body(kFew, QJsonObject{})},
     };
     for (const auto& r : refused) {
@@ -462,9 +496,10 @@ TEST_F(ConceptRoutes, LinkingAppendsTheCartOnceAndAllOrNothing) {
     }
 
     // A unit with linked concepts is not deleted.
-    EXPECT_TRUE(IsRefused(api.Form(kUnits + u"deleteCategItem.json"_s,
-                                   {{u"pClKey"_s, N(kFew.punit)}, {u"pMunitKey"_s, N(kFew.munit)},
-                                    {u"pSunitKey"_s, N(kFew.sunit)}, {u"pPunitKey"_s, N(kFew.punit)}})));
+    EXPECT_TRUE(IsRefused(api.Form(kUnits + u"deleteCategItem.json"_s, {{u"pClKey"_s, N(kFew.punit)},
+                                                                        {u"pMunitKey"_s, N(kFew.munit)},
+                                                                        {u"pSunitKey"_s, N(kFew.sunit)},
+                                                                        {u"pPunitKey"_s, N(kFew.punit)}})));
     // Nor is a folder with concepts.
     EXPECT_TRUE(IsRefused(api.Form(kExamTree + u"deleteCategItem.json"_s, {{u"pId"_s, N(folder)}})));
 }
@@ -474,7 +509,7 @@ TEST_F(ConceptRoutes, DemoPicturesAndPackagesAreMadeOnTheirFirstRequest) {
     const qint64 key = concept_.value("concept_key").toInteger();
     const QString name = concept_.value("concept_name").toString();
     const qint64 pages = concept_.value("image_cnt").toInteger();
-    ASSERT_EQ(pages, 2);  // the fourth of a folder has two pages
+    ASSERT_EQ(pages, 2); // the fourth of a folder has two pages
 
     // Screen and print pictures of each page, none past the last.
     const struct {
@@ -503,7 +538,9 @@ TEST_F(ConceptRoutes, DemoPicturesAndPackagesAreMadeOnTheirFirstRequest) {
                                  .arg(ContentFolderPath(static_cast<qint32>(key), u"concept"_s))
                                  .arg(key);
     again.headers = {{"If-None-Match", etag}};
-    EXPECT_EQ(PerformHttp(again, THttpOptions{QString::fromStdString(harness.server().caFile()), 5, 10}).status, 304);
+    EXPECT_EQ(
+        PerformHttp(again, THttpOptions{QString::fromStdString(harness.server().caFile()), 5, 10}).status,
+        304);
 
     // The source package, which the editor opens, describes the concept.
     const TSettings settings = DefaultSettings();
@@ -525,14 +562,15 @@ TEST_F(ConceptRoutes, DemoPicturesAndPackagesAreMadeOnTheirFirstRequest) {
         << error.toStdString();
 
     // A concept that came without pictures has none made up.
-    const qint64 uploaded =
-        Upload(kConcepts + u"createConcept.json"_s,
-               {{"concept_name", u"그림 없는 개념"_s}, {"make_user_key", 12}, {"cl_key", devserver::kDemoConceptEmptyFolder}},
-               {})
-            .value("value")
-            .toObject()
-            .value("concept_key")
-            .toInteger();
+    const qint64 uploaded = Upload(kConcepts + u"createConcept.json"_s,
+                                   {{"concept_name", u"그림 없는 개념"_s},
+                                    {"make_user_key", 12},
+                                    {"cl_key", devserver::kDemoConceptEmptyFolder}},
+                                   {})
+                                .value("value")
+                                .toObject()
+                                .value("concept_key")
+                                .toInteger();
     ASSERT_GT(uploaded, 0);
     EXPECT_EQ(File(uploaded, u"zoom-concept.png"_s).status, 404);
     EXPECT_EQ(File(uploaded, u"concept.zip"_s).status, 404);
@@ -550,13 +588,15 @@ TEST_F(ConceptRoutes, EveryConceptAddressAnswersGarbageWithAFailureReply) {
     const std::pair<QByteArray, QByteArray> bodies[] = {
         {"", "application/x-www-form-urlencoded"},
         {"%%%&&&===", "application/x-www-form-urlencoded"},
-        {"pClKey=99999999999999999999&pMunitKey=1e3&pSunitKey=&pPunitKey=-", "application/x-www-form-urlencoded"},
+        {"pClKey=99999999999999999999&pMunitKey=1e3&pSunitKey=&pPunitKey=-",
+         "application/x-www-form-urlencoded"},
         {"not json", "application/json"},
         {"[1,2]", "application/json"},
         {R"({"clKey":"x","conceptArray":5,"munit_key":1e300,"concept_list":null})", "application/json"},
         // Real folder and unit, bad keys.
-        {QStringLiteral(R"({"clKey":%1,"conceptArray":[1,"a",null,{"concept_key":-1}],"munit_key":%2,)"
-                        R"("sunit_key":%3,"punit_key":%4,"concept_list":[{"concept_key":1.5,"block_order":0}]})")
+        {QStringLiteral(
+             R"({"clKey":%1,"conceptArray":[1,"a",null,{"concept_key":-1}],"munit_key":%2,)"
+             R"("sunit_key":%3,"punit_key":%4,"concept_list":[{"concept_key":1.5,"block_order":0}]})")
              .arg(devserver::kDemoConceptTwoPageFolder)
              .arg(kFew.munit)
              .arg(kFew.sunit)
@@ -580,7 +620,8 @@ TEST_F(ConceptRoutes, EveryConceptAddressAnswersGarbageWithAFailureReply) {
             ASSERT_TRUE(response.transported()) << path.toStdString();
             EXPECT_EQ(response.status, 200) << path.toStdString();
             EXPECT_TRUE(IsRefused(QJsonDocument::fromJson(response.body).object()))
-                << path.toStdString() << " " << body.left(60).toStdString() << " -> " << response.body.toStdString();
+                << path.toStdString() << " " << body.left(60).toStdString() << " -> "
+                << response.body.toStdString();
         }
     }
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM concepts"), concepts);
@@ -622,9 +663,10 @@ TEST(ConceptRoutesRestart, ConceptsMovesAndLinksOutliveARestartAndTheDemoIsNotAd
     ASSERT_TRUE(second.Start(&error)) << error;
     EXPECT_EQ(count(second, "SELECT COUNT(*) FROM concepts"), concepts);
     EXPECT_EQ(count(second, "SELECT COUNT(*) FROM unit_concepts"), links);
-    EXPECT_EQ(devserver::AsInt(second.db()
-                                   .Query("SELECT cl_key FROM concepts WHERE concept_key = ?", {std::int64_t{moved}})
-                                   .at(0)
-                                   .at(0)),
+    EXPECT_EQ(devserver::AsInt(
+                  second.db()
+                      .Query("SELECT cl_key FROM concepts WHERE concept_key = ?", {std::int64_t{moved}})
+                      .at(0)
+                      .at(0)),
               devserver::kDemoConceptEmptyFolder);
 }
