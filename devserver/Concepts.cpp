@@ -5,9 +5,10 @@
 
 namespace devserver {
 
+// clang-format off
 // The key of the concept's lecture at a level.
-#define NUMIRA_CONCEPT_LECTURE(level)                                                                              \
-    "COALESCE((SELECT MIN(m.lecture_key) FROM lecture_matches m WHERE m.content_type = 'concept' AND "            \
+#define NUMIRA_CONCEPT_LECTURE(level)                                                                    \
+    "COALESCE((SELECT MIN(m.lecture_key) FROM lecture_matches m WHERE m.content_type = 'concept' AND "   \
     "m.content_key = c.concept_key AND m.lecture_level = '" level "'), 0)"
 
 const char kConceptSelect[] =
@@ -16,11 +17,12 @@ const char kConceptSelect[] =
     ", c.image_cnt, c.cl_key FROM concepts c";
 
 #undef NUMIRA_CONCEPT_LECTURE
+// clang-format on
 
 QJsonObject ConceptObject(const Row& row) {
-    static const char* const kNames[] = {"concept_key",    "concept_name",    "make_user_key", "create_datetime",
-                                         "block_order",    "base_lecture",    "detail_lecture", "summary_lecture",
-                                         "image_cnt",      "cl_key"};
+    static const char* const kNames[] = {"concept_key", "concept_name", "make_user_key",  "create_datetime",
+                                         "block_order", "base_lecture", "detail_lecture", "summary_lecture",
+                                         "image_cnt",   "cl_key"};
     QJsonObject concept_;
     for (size_t i = 0; i < std::size(kNames) && i < row.size(); ++i) {
         if (std::holds_alternative<std::int64_t>(row[i])) {

@@ -163,7 +163,8 @@ struct Level {
     int number;
     const char* caption;
 };
-constexpr Level kLevels[] = {{"lecdef", 11, "기본 강의"}, {"lecdet", 12, "상세 강의"}, {"lecsum", 10, "요약 강의"}};
+constexpr Level kLevels[] = {
+    {"lecdef", 11, "기본 강의"}, {"lecdet", 12, "상세 강의"}, {"lecsum", 10, "요약 강의"}};
 const char* const kLectureKinds[] = {"c-ryx", "c-img", "c-mp4"};
 const char* const kManagers[] = {"이지훈", "박서연", "최민수"};
 
@@ -195,7 +196,8 @@ public:
 
 private:
     bool FolderExists(int key) {
-        return !m_db.Query("SELECT 1 FROM categories WHERE cl_key = ? AND family = 'exam'", {std::int64_t{key}})
+        return !m_db.Query("SELECT 1 FROM categories WHERE cl_key = ? AND family = 'exam'",
+                           {std::int64_t{key}})
                     .empty();
     }
 
@@ -203,8 +205,8 @@ private:
                 int pages) {
         m_db.Exec("INSERT INTO concepts (concept_key, cl_key, concept_name, make_user_key, create_datetime, "
                   "block_order, image_cnt, demo) VALUES (?, ?, ?, ?, ?, ?, ?, 1)",
-                  {std::int64_t{key}, std::int64_t{folder}, name.toStdString(), std::int64_t{maker}, Stamp(created),
-                   std::int64_t{order}, std::int64_t{pages}});
+                  {std::int64_t{key}, std::int64_t{folder}, name.toStdString(), std::int64_t{maker},
+                   Stamp(created), std::int64_t{order}, std::int64_t{pages}});
     }
 
     // The concepts the lecture demo names, each in its folder when that is
@@ -217,11 +219,10 @@ private:
                 !m_db.Query("SELECT 1 FROM concepts WHERE concept_key = ?", {std::int64_t{key}}).empty()) {
                 continue;
             }
-            const int order =
-                static_cast<int>(AsInt(m_db.Query("SELECT COUNT(*) + 1 FROM concepts WHERE cl_key = ?",
-                                                  {std::int64_t{c.folder}})
-                                           .at(0)
-                                           .at(0)));
+            const int order = static_cast<int>(AsInt(
+                m_db.Query("SELECT COUNT(*) + 1 FROM concepts WHERE cl_key = ?", {std::int64_t{c.folder}})
+                    .at(0)
+                    .at(0)));
             Insert(key, c.folder, QString::fromUtf8(c.name), kDemoMakerKeys[i % std::size(kDemoMakerKeys)],
                    m_now.addDays(-(90 + 17 * i)), order, 1 + i % 2);
         }
@@ -238,14 +239,14 @@ private:
         const int topics = static_cast<int>(f.topics.size());
         for (int i = 0; i < f.count; ++i) {
             const qint64 key = m_next++;
-            const QString name =
-                QStringLiteral("%1 %2")
-                    .arg(QString::fromUtf8(f.topics[static_cast<size_t>(i % topics)]),
-                         QString::fromUtf8(kForms[static_cast<size_t>(i / topics) % std::size(kForms)]));
+            const QString name = QStringLiteral("%1 %2").arg(
+                QString::fromUtf8(f.topics[static_cast<size_t>(i % topics)]),
+                QString::fromUtf8(kForms[static_cast<size_t>(i / topics) % std::size(kForms)]));
             const int pages = i % 13 == 7 ? 3 : i % 5 == 3 ? 2 : 1;
             const int maker = i % 3 == 0 ? kDemoUserKey : kDemoMakerKeys[i % std::size(kDemoMakerKeys)];
-            const QDateTime created = i % 9 == 0 ? m_now.addDays(-(i % 20)).addSecs(-3600 * (i % 7))
-                                                 : m_now.addDays(-(40 + (i * 37) % 560)).addSecs(-600 * (i % 11));
+            const QDateTime created = i % 9 == 0
+                                          ? m_now.addDays(-(i % 20)).addSecs(-3600 * (i % 7))
+                                          : m_now.addDays(-(40 + (i * 37) % 560)).addSecs(-600 * (i % 11));
             Insert(key, f.folder, name, maker, created, i + 1, pages);
             m_folderConcepts[f.folder].push_back(key);
             for (int level = 0; level < 3; ++level) {
@@ -262,22 +263,25 @@ private:
         const bool picture = std::string(kind) == "c-img";
         const QDateTime requested = created.addDays(2 + seed % 5);
         const QDateTime updated = std::min(requested.addDays(3 + seed % 9), m_now);
-        m_db.Exec("INSERT INTO lectures (lecture_type, lecture_name, play_seconds, status, lecture_level, "
-                  "content_key, content_type, manager_name, make_user_key, client_user_key, request_datetime, "
-                  "update_datetime, order_no, block_order, cl_key) VALUES (?, ?, ?, ?, ?, ?, 'concept', ?, ?, ?, ?, "
-                  "?, 1, ?, ?)",
-                  {std::string(kind),
-                   QStringLiteral("%1 %2").arg(conceptName, QString::fromUtf8(level.caption)).toStdString(),
-                   std::int64_t{picture ? 0 : 120 + (seed * 37) % 600},
-                   std::string(seed % 7 == 3 ? "created" : "active"), std::string(level.code),
-                   std::int64_t{concept_}, std::string(kManagers[seed % std::size(kManagers)]),
-                   std::int64_t{kDemoMakerKeys[seed % std::size(kDemoMakerKeys)]},
-                   std::int64_t{kDemoReportStaffKeys[seed % std::size(kDemoReportStaffKeys)]}, Stamp(requested),
-                   Stamp(updated), std::int64_t{level.number}, std::int64_t{folder}});
+        m_db.Exec(
+            "INSERT INTO lectures (lecture_type, lecture_name, play_seconds, status, lecture_level, "
+            "content_key, content_type, manager_name, make_user_key, client_user_key, request_datetime, "
+            "update_datetime, order_no, block_order, cl_key) VALUES (?, ?, ?, ?, ?, ?, 'concept', ?, ?, ?, "
+            "?, "
+            "?, 1, ?, ?)",
+            {std::string(kind),
+             QStringLiteral("%1 %2").arg(conceptName, QString::fromUtf8(level.caption)).toStdString(),
+             std::int64_t{picture ? 0 : 120 + (seed * 37) % 600},
+             std::string(seed % 7 == 3 ? "created" : "active"), std::string(level.code),
+             std::int64_t{concept_}, std::string(kManagers[seed % std::size(kManagers)]),
+             std::int64_t{kDemoMakerKeys[seed % std::size(kDemoMakerKeys)]},
+             std::int64_t{kDemoReportStaffKeys[seed % std::size(kDemoReportStaffKeys)]}, Stamp(requested),
+             Stamp(updated), std::int64_t{level.number}, std::int64_t{folder}});
         const std::int64_t key = m_db.LastInsertId();
         m_db.Exec("UPDATE lectures SET lecture_code = ? WHERE lecture_key = ?",
                   {LectureCode(key).toStdString(), key});
-        m_db.Exec("INSERT INTO lecture_matches (content_key, content_type, lecture_level, lecture_key, block_order) "
+        m_db.Exec("INSERT INTO lecture_matches (content_key, content_type, lecture_level, lecture_key, "
+                  "block_order) "
                   "VALUES (?, 'concept', ?, ?, ?)",
                   {std::int64_t{concept_}, std::string(level.code), key, std::int64_t{level.number}});
     }
@@ -296,7 +300,8 @@ private:
     }
 
     bool IsDemoUnit(const UnitLinks& links) {
-        return !m_db.Query("SELECT 1 FROM categories WHERE family = 'pat' AND munit_key = ? AND sunit_key = ? AND "
+        return !m_db.Query("SELECT 1 FROM categories WHERE family = 'pat' AND munit_key = ? AND sunit_key = "
+                           "? AND "
                            "punit_key = ?",
                            {std::int64_t{links.munit}, std::int64_t{links.sunit}, std::int64_t{links.punit}})
                     .empty();

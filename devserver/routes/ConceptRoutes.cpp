@@ -58,7 +58,8 @@ void MoveConceptCateg(Database& db, RequestParams& p, httplib::Response& res) {
         return;
     }
     QString problem;
-    const std::optional<std::vector<qint32>> keys = ReadKeyList(p.json(), "conceptArray", "concept_key", &problem);
+    const std::optional<std::vector<qint32>> keys =
+        ReadKeyList(p.json(), "conceptArray", "concept_key", &problem);
     if (!keys) {
         ReplyFail(res, problem);
         return;
@@ -75,8 +76,8 @@ void MoveConceptCateg(Database& db, RequestParams& p, httplib::Response& res) {
             }
         }
         for (const qint32 key : *keys) {
-            db.Exec("UPDATE concepts SET cl_key = ?, block_order = (SELECT COALESCE(MAX(o.block_order), 0) + 1 FROM "
-                    "concepts o WHERE o.cl_key = ?) WHERE concept_key = ? AND cl_key <> ?",
+            db.Exec("UPDATE concepts SET cl_key = ?, block_order = (SELECT COALESCE(MAX(o.block_order), 0) "
+                    "+ 1 FROM concepts o WHERE o.cl_key = ?) WHERE concept_key = ? AND cl_key <> ?",
                     {std::int64_t{folder}, std::int64_t{folder}, std::int64_t{key}, std::int64_t{folder}});
         }
     });
@@ -158,11 +159,12 @@ void CreateConcept(ServerContext& context, const UploadForm& form, httplib::Resp
     qint64 key = 0;
     db.Transaction([&] {
         key = NextKey(db, "SELECT MAX(concept_key) FROM concepts", kDemoFirstConceptKey);
-        db.Exec("INSERT INTO concepts (concept_key, cl_key, concept_name, make_user_key, create_datetime, "
-                "block_order, image_cnt) VALUES (?, ?, ?, ?, ?, (SELECT COALESCE(MAX(block_order), 0) + 1 FROM "
-                "concepts WHERE cl_key = ?), ?)",
-                {std::int64_t{key}, std::int64_t{folder}, name.toStdString(), std::int64_t{*maker}, NowText(),
-                 std::int64_t{folder}, std::int64_t{pages}});
+        db.Exec(
+            "INSERT INTO concepts (concept_key, cl_key, concept_name, make_user_key, create_datetime, "
+            "block_order, image_cnt) VALUES (?, ?, ?, ?, ?, (SELECT COALESCE(MAX(block_order), 0) + 1 FROM "
+            "concepts WHERE cl_key = ?), ?)",
+            {std::int64_t{key}, std::int64_t{folder}, name.toStdString(), std::int64_t{*maker}, NowText(),
+             std::int64_t{folder}, std::int64_t{pages}});
         StoreFiles(context, key, "concept", files);
     });
     ReplyOk(res, QJsonObject{{"concept_key", key}});
@@ -191,12 +193,12 @@ void EditConceptFile(ServerContext& context, const UploadForm& form, httplib::Re
     const std::vector<NamedFile> files =
         problem.isEmpty() ? CheckFiles(form.files("pConceptFileList"), IsConceptFileSuffix, key, problem)
                           : std::vector<NamedFile>{};
-    const qint64 pages =
-        problem.isEmpty()
-            ? CheckedPages(*description,
-                           std::max(current->value(QLatin1String("image_cnt")).toInteger(), HighestPage(files)),
-                           problem)
-            : 0;
+    const qint64 pages = problem.isEmpty()
+                             ? CheckedPages(*description,
+                                            std::max(current->value(QLatin1String("image_cnt")).toInteger(),
+                                                     HighestPage(files)),
+                                            problem)
+                             : 0;
     if (!problem.isEmpty()) {
         ReplyFail(res, problem);
         return;
@@ -242,12 +244,13 @@ void GetUnitMatchExceptConceptList(Database& db, RequestParams& p, httplib::Resp
     for (const Value& v : u.values()) {
         values.push_back(v);
     }
-    ReplyOk(res, ConceptArray(db.Query(
-                     std::string(kConceptSelect) +
-                         " WHERE c.cl_key = ? AND NOT EXISTS (SELECT 1 FROM unit_concepts l WHERE l.munit_key = ? "
-                         "AND l.sunit_key = ? AND l.punit_key = ? AND l.concept_key = c.concept_key) "
-                         "ORDER BY c.block_order, c.concept_key",
-                     values)));
+    ReplyOk(res,
+            ConceptArray(db.Query(
+                std::string(kConceptSelect) +
+                    " WHERE c.cl_key = ? AND NOT EXISTS (SELECT 1 FROM unit_concepts l WHERE l.munit_key = ? "
+                    "AND l.sunit_key = ? AND l.punit_key = ? AND l.concept_key = c.concept_key) "
+                    "ORDER BY c.block_order, c.concept_key",
+                values)));
 }
 
 // The concepts linked to the unit, in the order of their links.
@@ -328,7 +331,10 @@ void UnitMatchConcept(Database& db, RequestParams& p, httplib::Response& res) {
     }
     Change(db, res, [&](QString& why, QJsonValue&) {
         if (u.munit <= 0 || !IsPatternUnit(db, u.munit, u.sunit, u.punit)) {
-            why = QStringLiteral("개념을 연결할 수 없는 단원입니다: %1 / %2 / %3").arg(u.munit).arg(u.sunit).arg(u.punit);
+            why = QStringLiteral("개념을 연결할 수 없는 단원입니다: %1 / %2 / %3")
+                      .arg(u.munit)
+                      .arg(u.sunit)
+                      .arg(u.punit);
             return;
         }
         for (const CartEntry& entry : *cart) {
@@ -341,8 +347,9 @@ void UnitMatchConcept(Database& db, RequestParams& p, httplib::Response& res) {
             db.Exec("INSERT OR IGNORE INTO unit_concepts (munit_key, sunit_key, punit_key, concept_key, "
                     "block_order) VALUES (?, ?, ?, ?, (SELECT COALESCE(MAX(block_order), -1) + 1 FROM "
                     "unit_concepts WHERE munit_key = ? AND sunit_key = ? AND punit_key = ?))",
-                    {std::int64_t{u.munit}, std::int64_t{u.sunit}, std::int64_t{u.punit}, std::int64_t{entry.key},
-                     std::int64_t{u.munit}, std::int64_t{u.sunit}, std::int64_t{u.punit}});
+                    {std::int64_t{u.munit}, std::int64_t{u.sunit}, std::int64_t{u.punit},
+                     std::int64_t{entry.key}, std::int64_t{u.munit}, std::int64_t{u.sunit},
+                     std::int64_t{u.punit}});
         }
     });
 }
@@ -351,9 +358,11 @@ void UnitMatchConcept(Database& db, RequestParams& p, httplib::Response& res) {
 
 void RegisterConceptRoutes(httplib::Server& server, ServerContext& context) {
     Database& db = context.db;
-    const auto post = [&](const std::string& path, void (*handler)(Database&, RequestParams&, httplib::Response&)) {
-        RegisterParamsPost(server, path,
-                           [&db, handler](RequestParams& params, httplib::Response& res) { handler(db, params, res); });
+    const auto post = [&](const std::string& path,
+                          void (*handler)(Database&, RequestParams&, httplib::Response&)) {
+        RegisterParamsPost(server, path, [&db, handler](RequestParams& params, httplib::Response& res) {
+            handler(db, params, res);
+        });
     };
     const std::string concepts = std::string(kApiRoot) + "/contents_manage/concept_manage/concept_manage/";
     const std::string units = std::string(kApiRoot) + "/contents_manage/pat_manage/pat_manage/";
@@ -362,14 +371,16 @@ void RegisterConceptRoutes(httplib::Server& server, ServerContext& context) {
     post(concepts + "getUnitMatchExceptConceptList.json", GetUnitMatchExceptConceptList);
     post(units + "getUnitConceptList.json", GetUnitConceptList);
     post(units + "unitMatchConcept.json", UnitMatchConcept);
-    const std::pair<std::string, void (*)(ServerContext&, const UploadForm&, httplib::Response&)> uploads[] = {
-        {concepts + "createConcept.json", CreateConcept},
-        {concepts + "editConceptFile.json", EditConceptFile},
-    };
+    const std::pair<std::string, void (*)(ServerContext&, const UploadForm&, httplib::Response&)> uploads[] =
+        {
+            {concepts + "createConcept.json", CreateConcept},
+            {concepts + "editConceptFile.json", EditConceptFile},
+        };
     for (const auto& [path, handler] : uploads) {
-        RegisterUpload(server, path,
-                       [&context, handler = handler](const httplib::Request&, const UploadForm& form,
-                                                     httplib::Response& res) { handler(context, form, res); });
+        RegisterUpload(
+            server, path,
+            [&context, handler = handler](const httplib::Request&, const UploadForm& form,
+                                          httplib::Response& res) { handler(context, form, res); });
     }
 }
 

@@ -3,9 +3,13 @@
 // small window with the item's name and, for an exam, its three answer types,
 // and on "저장" writes into the item's folder of the local content store what
 // the manager uploads afterwards: the one-line description, the source and
-// print packages and the pictures of every present answer type. Then it
-// answers "EXAM_SAVE" ("CONCEPT_SAVE") and signals. Closing the window
-// without saving answers nothing.
+// print packages and the pictures of every present answer type (of an exam)
+// or of every page (of a concept: "<key>-zoom-concept.png",
+// "<key>-print-concept.png", "...2.png" for page 2, with the name drawn on
+// the first page). Then it answers "EXAM_SAVE" ("CONCEPT_SAVE") and signals.
+// Closing the window without saving answers nothing. Started without an item
+// it makes a new local one ("local_exam/ek-<N>", "local_concept/ck-<N>"),
+// numbered after the highest local number there.
 //
 // The store is found the program's way (NUMIRA_DATA_ROOT, the settings
 // file, the roaming folder) for the user of the job. For tests:
@@ -68,6 +72,7 @@ struct TEditJob {
     bool forConcept = false;
     bool isNew = false;
     QJsonObject info;   // "exam_info" / "concept_info" as handed over
+    QJsonObject described;  // a concept's description found in its folder
     qint32 key = 0;
     QString name;
     std::array<QString, 3> options{u"D"_s, u"N"_s, u"N"_s};
@@ -108,6 +113,19 @@ public:
         }
         m_settings = LoadStartOptions({}, QProcessEnvironment::systemEnvironment()).settings;
         m_layout = std::make_unique<TFolderLayout>(TFolderLayout::FromSettings(m_settings, m_user));
+        if (m_concept && !m_job.isNew) {
+            // What the concept's folder says of it (a local concept's own
+            // description, or the one its downloaded package brought) is the
+            // start; the job names the concept and its folder.
+            const QString folder = m_layout->GetLocalContentFolder(
+                m_job.key, u"concept"_s, m_job.info.value(u"concept_local"_s).toString());
+            const QJsonObject saved =
+                QJsonDocument::fromJson(ReadFirstLine(folder + u"/%1.dat"_s.arg(m_job.key)).toUtf8()).object();
+            m_job.described = saved;
+            if (m_job.name.isEmpty()) {
+                m_job.name = saved.value(u"concept_name"_s).toString();
+            }
+        }
         return true;
     }
 
@@ -144,12 +162,17 @@ private:
         return given.isEmpty() ? fallback : given;
     }
 
+    // One more than the highest local number in use: of the item folders
+    // ("ck-7") and of the descriptions ("7.dat") anywhere below.
     static qint32 NextLocalKey(const QString& markerFolder) {
         qint32 highest = 0;
         const QStringList entries = QDir(markerFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& entry : entries) {
             const qsizetype dash = entry.indexOf(u'-');
             highest = std::max(highest, entry.mid(dash + 1).toInt());
+        }
+        for (const QString& path : FindFilesNatural(markerFolder, u"*.dat"_s)) {
+            highest = std::max(highest, QFileInfo(path).completeBaseName().toInt());
         }
         return highest + 1;
     }
@@ -264,14 +287,42 @@ private:
                              QString::fromUtf8(QJsonDocument(description).toJson(QJsonDocument::Compact)), error);
     }
 
+    // The concept's source document and package, its pages (the name on
+    // the first), then its description: what it said before, with the name
+    // and the number of pages of now and every member a concept has.
     bool SaveConcept(QString* error) {
         const QString key = QString::number(m_job.key);
         const QStringList sources = {u"concept.hwp"_s};
-        if (!Documents(sources, m_job.name, error) || !Package(key + u"-concept.zip"_s, u"concept"_s, false, sources, error) ||
-            !Picture(key + u"-zoom-concept.png"_s, {720, 480}, {m_job.name, m_stamp}, error)) {
+        if (!Documents(sources, m_job.name, error) ||
+            !Package(key + u"-concept.zip"_s, u"concept"_s, false, sources, error)) {
             return false;
         }
-        const QJsonObject description{{u"concept_key"_s, m_job.key}, {u"concept_name"_s, m_job.name}};
+        QJsonObject description = m_job.described;
+        const int pages = std::max(1, description.value(u"image_cnt"_s).toInt());
+        for (int page = 1; page <= pages; ++page) {
+            const QString suffix = page == 1 ? QString() : QString::number(page);
+            const QStringList lines = {u"개념 %1 · %2 / %3"_s.arg(key).arg(page).arg(pages),
+                                       page == 1 ? m_job.name : u"%1 (계속)"_s.arg(m_job.name), m_stamp};
+            if (!Picture(u"%1-zoom-concept%2.png"_s.arg(key, suffix), {480, 320}, lines, error) ||
+                !Picture(u"%1-print-concept%2.png"_s.arg(key, suffix), {420, 594}, lines, error)) {
+                return false;
+            }
+        }
+        const auto keep = [&description](const QString& member, const QJsonValue& fallback) {
+            if (!description.contains(member)) {
+                description.insert(member, fallback);
+            }
+        };
+        description.insert(u"concept_key"_s, m_job.key);
+        description.insert(u"concept_name"_s, m_job.name);
+        description.insert(u"image_cnt"_s, pages);
+        keep(u"make_user_key"_s, m_user.user_key);
+        keep(u"create_datetime"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
+        keep(u"block_order"_s, 0);
+        for (const QString& lecture : {u"base_lecture"_s, u"detail_lecture"_s, u"summary_lecture"_s}) {
+            keep(lecture, 0);
+        }
+        keep(u"cl_key"_s, 0);
         return WriteTextFile(Path(key + u".dat"_s),
                              QString::fromUtf8(QJsonDocument(description).toJson(QJsonDocument::Compact)), error);
     }
@@ -352,8 +403,9 @@ int main(int argc, char** argv) {
         }
     }
     layout->addLayout(form);
-    auto* note = new QLabel(job.isNew ? u"새 문항은 이 컴퓨터의 로컬 문항으로 저장됩니다."_s
-                                      : u"키 %1"_s.arg(job.key),
+    auto* note = new QLabel(!job.isNew    ? u"키 %1"_s.arg(job.key)
+                            : forConcept ? u"새 개념은 이 컴퓨터의 로컬 개념으로 저장됩니다."_s
+                                         : u"새 문항은 이 컴퓨터의 로컬 문항으로 저장됩니다."_s,
                             &window);
     layout->addWidget(note);
     auto* buttons = new QHBoxLayout();

@@ -314,9 +314,7 @@ TEST(PatternRoutes, CurriculumFilesNameTheGradesOfTheUnitTree) {
                 }
             }
         }
-        if (revision != u"2010"_s) {
-            EXPECT_GE(gradesWithUnits, 5);
-        }
+        EXPECT_GE(gradesWithUnits, 5);
     }
     // Units of every school level, in both revisions of the pattern screens.
     for (const auto& [grade, revision, semester] :

@@ -4,6 +4,7 @@
 #include "store/Packages.h"
 #include "tools/ToolLaunches.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -474,6 +475,99 @@ TEST_F(StandinTools, ANewExamBecomesTheNextLocalExam) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(created); }, 20000));
     EXPECT_TRUE(QFileInfo::exists(m_kit.layout.GetLocalContentFolder(5, u"exam"_s, u"local_exam"_s) +
                                   u"/5-examcard-obj.png"_s));
+}
+
+// A concept as the concept screen hands it over: a local one the editor
+// saved before, or a server one whose package brought its description.
+TEST_F(StandinTools, TheConceptEditorSavesAConceptUnderItsNewNameWithEveryPage) {
+    Install(ToolPrograms::ConceptEditor, kConceptToolChannel, QStringLiteral(NUMIRA_STANDIN_EDITOR));
+    m_env.set("NUMIRA_EDITOR_SCRIPT", "save");
+    m_env.set("NUMIRA_EDITOR_NAME", u"고친 개념"_s.toUtf8());
+    const struct {
+        const char* what;
+        qint32 key;
+        bool local;
+        QJsonObject before;  // its description before
+    } cases[] = {
+        {"local concept", 950002, true,
+         {{"concept_key", 950002}, {"concept_name", u"소인수분해와 약수"_s}, {"make_user_key", 12},
+          {"create_datetime", "2024-05-01 09:31:00"}, {"block_order", 2}, {"image_cnt", 2},
+          {"base_lecture", 0}, {"detail_lecture", 0}, {"summary_lecture", 0}, {"cl_key", 0}}},
+        {"server concept", 7105, false,
+         {{"concept_key", 7105}, {"concept_name", u"최대공약수 개념"_s}, {"make_user_key", 7},
+          {"create_datetime", "2023-11-20 14:00:00"}, {"block_order", 5}, {"image_cnt", 1},
+          {"base_lecture", 3120}, {"detail_lecture", 0}, {"summary_lecture", 3121}, {"cl_key", 1014},
+          {"concept_local", "concept"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder =
+            m_kit.layout.GetLocalContentFolder(c.key, u"concept"_s, c.local ? u"local_concept"_s : u"concept"_s);
+        const QString key = QString::number(c.key);
+        ASSERT_TRUE(WriteBytes(folder + u'/' + key + u".dat"_s,
+                               QJsonDocument(c.before).toJson(QJsonDocument::Compact) + "\r\n"));
+        ASSERT_TRUE(WriteBytes(folder + u'/' + key + u"-zoom-concept.png"_s, "old picture"));
+        TConceptInfo concept_;
+        concept_.concept_key = c.key;
+        concept_.concept_name = c.before.value("concept_name").toString();
+        concept_.is_local = c.local;
+
+        EXPECT_EQ(m_launcher.ExecuteDadedozOzezo(&concept_), kConceptSavedAnswer);
+
+        // The description keeps what it said, with the new name.
+        QJsonObject expected = c.before;
+        expected.insert("concept_name", u"고친 개념"_s);
+        EXPECT_EQ(QJsonDocument::fromJson(ReadFirstLine(folder + u'/' + key + u".dat"_s).toUtf8()).object(),
+                  expected);
+        // Every page's pictures, drawn anew, and the package the upload takes.
+        const int pages = c.before.value("image_cnt").toInt();
+        for (int page = 1; page <= pages; ++page) {
+            const QString suffix = page == 1 ? QString() : QString::number(page);
+            for (const QString& kind : {u"zoom"_s, u"print"_s}) {
+                const QString picture = u"%1/%2-%3-concept%4.png"_s.arg(folder, key, kind, suffix);
+                EXPECT_TRUE(IsPng(picture)) << picture.toStdString();
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(u"%1/%2-zoom-concept%3.png"_s.arg(folder, key).arg(pages + 1)));
+        EXPECT_TRUE(Opens(folder + u'/' + key + u"-concept.zip"_s,
+                          GetPackagePassword(m_kit.settings, u"concept"_s, false), u"concept.hwp"_s));
+    }
+    EXPECT_TRUE(m_kit.prompter.messages.isEmpty()) << m_kit.prompter.messages.join(u'|').toStdString();
+}
+
+TEST_F(StandinTools, ANewConceptBecomesTheNextLocalConcept) {
+    Install(ToolPrograms::ConceptEditor, kConceptToolChannel, QStringLiteral(NUMIRA_STANDIN_EDITOR));
+    m_env.set("NUMIRA_EDITOR_SCRIPT", "save");
+    m_env.set("NUMIRA_EDITOR_NAME", u"새로 만든 개념"_s.toUtf8());
+    // Numbers in use: a concept folder, and a description further down.
+    ASSERT_TRUE(ForceFolder(m_kit.layout.GetLocalContentFolder(4, u"concept"_s, u"local_concept"_s)));
+    ASSERT_TRUE(WriteBytes(m_kit.layout.GetUserFolder() + u"/local_concept/old/ck-9/9.dat"_s,
+                           R"({"concept_key":9,"concept_name":"옛 개념"})"));
+
+    // The screen does not wait for a new concept: the description shows when
+    // the editor is done.
+    EXPECT_TRUE(m_launcher.ExecuteDadedozOzezo(nullptr).isEmpty());
+    const QString folder = m_kit.layout.GetLocalContentFolder(10, u"concept"_s, u"local_concept"_s);
+    QJsonObject description;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            description = QJsonDocument::fromJson(ReadFirstLine(folder + u"/10.dat"_s).toUtf8()).object();
+            return !description.isEmpty();
+        },
+        20000));
+    EXPECT_EQ(description.value("concept_key").toInt(), 10);
+    EXPECT_EQ(description.value("concept_name").toString(), u"새로 만든 개념"_s);
+    EXPECT_EQ(description.value("make_user_key").toInt(), m_kit.user.user_key);
+    EXPECT_EQ(description.value("image_cnt").toInt(), 1);
+    EXPECT_EQ(description.value("cl_key").toInt(), 0);
+    EXPECT_TRUE(QDateTime::fromString(description.value("create_datetime").toString(), u"yyyy-MM-dd hh:mm:ss"_s)
+                    .isValid());
+    for (const char* lecture : {"base_lecture", "detail_lecture", "summary_lecture", "block_order"}) {
+        EXPECT_TRUE(description.contains(QLatin1String(lecture))) << lecture;
+    }
+    EXPECT_TRUE(IsPng(folder + u"/10-zoom-concept.png"_s));
+    EXPECT_TRUE(IsPng(folder + u"/10-print-concept.png"_s));
+    EXPECT_TRUE(QFileInfo::exists(folder + u"/10-concept.zip"_s));
 }
 
 TEST_F(StandinTools, TheConvertersLeaveWhatTheirCallersReadBack) {
