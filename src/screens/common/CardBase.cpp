@@ -136,7 +136,7 @@ void TCardBase::OnPictureReady(const TPictureResult& result) {
         // no longer has it).
         if (!m_pictureUrl.isEmpty() && result.url == m_pictureUrl) {
             if (result.ok) {
-                Show(PreparePicture(result.image));
+                Show(result.prepared ? QPixmap::fromImage(result.image) : PreparePicture(result.image));
             } else if (result.notFound()) {
                 ShowPlaceholder();
             }
@@ -145,7 +145,7 @@ void TCardBase::OnPictureReady(const TPictureResult& result) {
     }
     m_pendingUrl.clear();
     if (result.ok) {
-        Show(PreparePicture(result.image));
+        Show(result.prepared ? QPixmap::fromImage(result.image) : PreparePicture(result.image));
     } else if (result.notFound()) {
         ShowPlaceholder();
     } else if (result.status == 0 && !m_look.otherFailureText.isEmpty()) {

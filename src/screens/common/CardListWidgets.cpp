@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <QIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -28,6 +29,17 @@ QToolButton* NewCloseButton(const QString& name, const QString& toolTip, QWidget
     close->setToolTip(toolTip);
     close->setAutoRaise(true);
     return close;
+}
+
+QToolButton* NewRefreshButton(const QString& name, const QString& toolTip, const TIconLists& icons,
+                              std::function<void()> clicked) {
+    auto* refresh = new QToolButton();
+    refresh->setObjectName(name);
+    refresh->setIcon(QIcon(icons.picture(u"common"_s, u"refresh"_s)));
+    refresh->setToolTip(toolTip);
+    refresh->setAutoRaise(true);
+    QObject::connect(refresh, &QToolButton::clicked, refresh, std::move(clicked));
+    return refresh;
 }
 
 TFilterPanel::TFilterPanel(const QString& name, QWidget* parent, Qt::Orientation orientation) : QFrame(parent) {

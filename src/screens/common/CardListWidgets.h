@@ -22,6 +22,10 @@ class QToolButton;
 
 // The "✕" button that closes a panel of a screen or a dialog.
 QToolButton* NewCloseButton(const QString& name, const QString& toolTip, QWidget* parent);
+// A list's own refresh button (the refresh picture), clicked reports to
+// clicked.
+QToolButton* NewRefreshButton(const QString& name, const QString& toolTip, const TIconLists& icons,
+                              std::function<void()> clicked);
 
 // One filter panel: an icon (or a caption) and a count, side by side or the
 // count under the icon; its border shows whether it is selected.

@@ -1,5 +1,6 @@
 #include "screens/common/ListScreen.h"
 
+#include "screens/common/CategoryFamilies.h"
 #include "screens/common/ChoiceButtons.h"
 
 #include "model/TextUtils.h"
@@ -153,6 +154,15 @@ std::pair<TFilterPanelRow*, TFilterPanelRow*> TCardListScreen::AddExamFilterRows
     AddFilterRow(difficulty);
     AddFilterRow(answerType);
     return {difficulty, answerType};
+}
+
+void TCardListScreen::ShowUnits(const QString& gradeId, const QString& reviseId, const QString& semesterId,
+                                const QString& rootTitle) {
+    m_tree->SetScope(PatCategoryFamily(gradeId, reviseId, semesterId));
+    ClearContentList();
+    m_tree->ClearCategory();
+    m_tree->setTitle(rootTitle);
+    m_tree->InitCategory();
 }
 
 TCardListScreen::TCartPanel TCardListScreen::NewCartPanel(const QString& name, const QString& toolTip,

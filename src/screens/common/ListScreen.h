@@ -136,6 +136,11 @@ protected:
     std::pair<TFilterPanelRow*, TFilterPanelRow*> AddExamFilterRows();
     // A widget above the tree, in the tree's column (stage buttons).
     void AddAboveTree(QWidget* widget);
+    // The tree is a unit tree: it starts anew with the units of the grade,
+    // revision and semester given (the screen forgets what it showed), its
+    // root titled rootTitle, and fetches its first level.
+    void ShowUnits(const QString& gradeId, const QString& reviseId, const QString& semesterId,
+                   const QString& rootTitle);
     // The school stage buttons ("panelStage") above the tree. A pressed
     // stage is told to chosen (the screen forgets what it showed), then the
     // tree starts anew with the stage's folders (familyOf) and fetches its

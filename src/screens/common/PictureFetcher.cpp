@@ -318,6 +318,10 @@ void TPictureFetcher::WorkerLoop(const QString& warmUpUrl) {
         if (m_abandon) {
             return;
         }
+        if (result.ok && m_prepare) {
+            result.image = m_prepare(result.image);
+            result.prepared = true;
+        }
         QMetaObject::invokeMethod(
             this,
             [this, ticket, result = std::move(result), cached = std::move(job.cached)] {
@@ -326,6 +330,8 @@ void TPictureFetcher::WorkerLoop(const QString& warmUpUrl) {
             Qt::QueuedConnection);
     }
 }
+
+void TPictureFetcher::SetPrepare(std::function<QImage(const QImage&)> prepare) { m_prepare = std::move(prepare); }
 
 void TPictureFetcher::Store(const TPictureResult& result, qint64 checkedAt) {
     m_cache.insert(result.url, new TCacheEntry{result, checkedAt}, CacheCost(result));

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QMetaType>
 #include <QObject>
+
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -37,6 +39,9 @@ struct TPictureResult {
     // What the server said about this version of the picture, sent back when
     // it is asked whether the picture changed.
     THttpValidators validators;
+    // The fetcher's own preparation (SetPrepare) made the picture ready to
+    // be shown as it is.
+    bool prepared = false;
 
     bool notFound() const { return status == 404; }
     bool notModified() const { return status == 304; }
@@ -117,6 +122,11 @@ public:
     // asking again: long enough that a page being built does not ask about
     // the pictures it has just fetched. One second unless set; 0: always ask.
     void SetFreshFor(std::chrono::milliseconds time);
+    // What the workers do to every picture they decoded (scaling it for the
+    // cards, say), so that the GUI thread does not; the pictures come with
+    // prepared set. Set before anything is asked for; it runs on the worker
+    // threads and must not touch anything but the picture.
+    void SetPrepare(std::function<QImage(const QImage&)> prepare);
 
 Q_SIGNALS:
     void pictureReady(const TPictureResult& result);
@@ -147,6 +157,7 @@ private:
     // Takes url's job out of the queues, if one is there.
     std::optional<TJob> TakeQueuedLocked(const QString& url);
 
+    std::function<QImage(const QImage&)> m_prepare;
     const THttpOptions m_options;
     const int m_workerCount;
     QString m_warmUpUrl;

@@ -176,11 +176,14 @@ void TFrameConcept::RefreshFrame() {
     }
 }
 
+QImage ConceptCardPicture(const QImage& page) {
+    return page.scaled(qRound(page.width() * 0.65), qRound(page.height() * 0.65), Qt::IgnoreAspectRatio,
+                       Qt::SmoothTransformation);
+}
+
 QPixmap TFrameConcept::PreparePicture(const QImage& image) const {
-    // The page at 65 percent, in 24-bit colour.
-    return QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB888)
-                                  .scaled(qRound(image.width() * 0.65), qRound(image.height() * 0.65),
-                                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    // A picture of this computer; the server's come prepared by the fetcher.
+    return QPixmap::fromImage(ConceptCardPicture(image));
 }
 
 void TFrameConcept::LoadLocalConceptImage() {

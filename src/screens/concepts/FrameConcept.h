@@ -19,6 +19,10 @@ int ConceptLectureIndex(int level, qint32 lectureKey);
 // 3 summary, for each level that has a lecture.
 std::vector<int> ConceptLecturePanels(const TConceptInfo& concept_);
 
+// A concept's page as its card shows it: at 65 percent, smoothly scaled.
+// Safe on any thread (the picture fetcher's workers prepare the pictures).
+QImage ConceptCardPicture(const QImage& page);
+
 // The card of one concept: key and name (a name box for a concept of this
 // computer, whose title the user types), the "new" badge, the edit mark,
 // the first page's picture and the three lecture icons. A click on the

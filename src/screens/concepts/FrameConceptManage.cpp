@@ -20,6 +20,8 @@ const QString kMixedText = u"서버 문제와 로컬 문제를 함께 카트에 
 TFrameConceptManage::TFrameConceptManage(TScreenContext& context, QWidget* parent)
     : TCardListScreen(context, parent), m_local(context.session) {
     setObjectName(u"TFrameConceptManage"_s);
+    // The cards' pictures are scaled on the fetcher's threads.
+    pictures().SetPrepare(ConceptCardPicture);
 
     TListScreenLayout layout;
     TCategoryTreeConfig tree;

@@ -3,6 +3,7 @@
 #include "model/JsonRead.h"
 #include "model/OrderedJson.h"
 #include "net/Params.h"
+#include "screens/common/CardListWidgets.h"
 #include "screens/common/CategoryFamilies.h"
 #include "screens/common/FilterRow.h"
 #include "screens/common/LocalContent.h"
@@ -35,6 +36,8 @@ TFrameUnitMatchConcept::TFrameUnitMatchConcept(TScreenContext& context, QWidget*
       m_conceptFolderHost(std::make_unique<TFolderChoiceHost>(
           [this](TCategoryInfo& folder) { ConceptFolderChosen(folder); }, [this] { m_concepts->ClearList(); })) {
     setObjectName(u"TFrameUnitMatchConcept"_s);
+    // The cards' pictures are scaled on the fetcher's threads.
+    pictures().SetPrepare(ConceptCardPicture);
 
     TListScreenLayout layout;
     TCategoryTreeConfig tree;
@@ -76,12 +79,7 @@ TFrameUnitMatchConcept::TFrameUnitMatchConcept(TScreenContext& context, QWidget*
     headerLayout->setContentsMargins(4, 0, 4, 0);
     auto* title = new QLabel(u"링크된 개념"_s);
     title->setObjectName(u"labelUnitConcept"_s);
-    auto* imageMatchRefresh = new QToolButton();
-    imageMatchRefresh->setObjectName(u"imageMatchRefresh"_s);
-    imageMatchRefresh->setIcon(QIcon(context.icons.picture(u"common"_s, u"refresh"_s)));
-    imageMatchRefresh->setToolTip(u"링크된 개념 새로고침"_s);
-    imageMatchRefresh->setAutoRaise(true);
-    connect(imageMatchRefresh, &QToolButton::clicked, this, [this] {
+    auto* imageMatchRefresh = NewRefreshButton(u"imageMatchRefresh"_s, u"링크된 개념 새로고침"_s, context.icons, [this] {
         if (!IsBuildingPage() && m_unit.munit_key + m_unit.sunit_key + m_unit.punit_key > 0) {
             GetUnitConceptList(m_unit);
         }
@@ -165,11 +163,7 @@ void TFrameUnitMatchConcept::CurriculumChanged(TChoiceChange change) {
 
 void TFrameUnitMatchConcept::ResetTree() {
     const TCurriculumChoice& choice = m_bar->choice();
-    tree()->SetScope(PatCategoryFamily(choice.grade(), choice.revise(), choice.semester()));
-    ClearContentList();
-    tree()->ClearCategory();
-    tree()->setTitle(u"유형목록"_s);
-    tree()->InitCategory();
+    ShowUnits(choice.grade(), choice.revise(), choice.semester(), u"유형목록"_s);
 }
 
 void TFrameUnitMatchConcept::ListFolderContent(TCategoryInfo& folder) {

@@ -128,12 +128,7 @@ QWidget* TFrameExamBatch::BuildPatternColumn() {
     btnFileDistribute->setObjectName(u"btnFileDistribute"_s);
     btnFileDistribute->setProperty("accent", true);
     connect(btnFileDistribute, &QPushButton::clicked, this, &TFrameExamBatch::btnFileDistributeClick);
-    auto* imagePatRefresh = new QToolButton();
-    imagePatRefresh->setObjectName(u"imagePatRefresh"_s);
-    imagePatRefresh->setIcon(QIcon(m_context.icons.picture(u"common"_s, u"refresh"_s)));
-    imagePatRefresh->setToolTip(u"유형 새로고침"_s);
-    imagePatRefresh->setAutoRaise(true);
-    connect(imagePatRefresh, &QToolButton::clicked, this, [this] {
+    auto* imagePatRefresh = NewRefreshButton(u"imagePatRefresh"_s, u"유형 새로고침"_s, m_context.icons, [this] {
         if (m_linkExamClKey > 0 && !IsBuildingPage()) {
             GetLinkExamPatList(m_linkExamClKey);
         }

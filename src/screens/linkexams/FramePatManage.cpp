@@ -228,11 +228,7 @@ void TFramePatManage::CurriculumChanged(TChoiceChange change) {
 
 void TFramePatManage::ResetTree() {
     const TCurriculumChoice& choice = m_bar->choice();
-    tree()->SetScope(PatCategoryFamily(choice.grade(), choice.revise(), choice.semester()));
-    ClearContentList();
-    tree()->ClearCategory();
-    tree()->setTitle(u"단원목록"_s);
-    tree()->InitCategory();
+    ShowUnits(choice.grade(), choice.revise(), choice.semester(), u"단원목록"_s);
 }
 
 void TFramePatManage::ClearContentList() {
