@@ -1,6 +1,7 @@
-// The exam screen's tool work as a user does it in the whole program: the
-// main window logged in to the stand-in server, the installed stand-in exam
-// editor and lecture viewer, each on channels of this test's own.
+// The exam and concept screens' tool work as a user does it in the whole
+// program: the main window logged in to the stand-in server, the installed
+// stand-in exam and concept editors and lecture viewer, each on channels of
+// this test's own.
 
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
@@ -9,6 +10,7 @@
 #include "Seed.h"
 #include "SessionKit.h"
 #include "app/FormNumiraManager.h"
+#include "screens/concepts/FrameConcept.h"
 #include "screens/exams/FrameExam.h"
 #include "screens/lectures/FormImageLecture.h"
 #include "store/FileUtils.h"
@@ -89,6 +91,13 @@ protected:
                             : std::pair<qint64, qint64>{devserver::AsInt(rows[0][0]), devserver::AsInt(rows[0][1])};
     }
     QString LocalExamFolder() const { return context.layout.GetUserFolder() + u"/local_exam"_s; }
+    // The concept screen shown, worked by the driver.
+    void ShowConcepts() {
+        window->menuButton(TScreenKind::ConceptManage)->click();
+        driver = std::make_unique<TScreenDriver>(
+            qobject_cast<TCardListScreen*>(window->screen(TScreenKind::ConceptManage)));
+        UseChannel(kConceptToolChannel);
+    }
 
     std::unique_ptr<TScreenDriver> driver;
     QTemporaryDir temp;
@@ -190,5 +199,79 @@ TEST_F(ExamToolsEndToEnd, TheLectureMarksPlayABoardLectureAndAPictureLecture) {
     QTest::mouseClick(card->findChild<QWidget*>(u"imageBaseLecture"_s), Qt::LeftButton);
     EXPECT_EQ(shown, QString::number(pictureLecture));
     EXPECT_EQ(pages, 2);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(ExamToolsEndToEnd, AConceptSavedInTheEditorGoesToTheServerAndShowsOnItsCard) {
+    ShowConcepts();
+    OpenFolder(devserver::kDemoConceptTwoPageFolder);
+    auto* card = driver->CardAt<TFrameConcept>(0);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->hasPicture(); }, 10000));
+    const QImage before = card->findChild<QLabel*>(u"imageCard"_s)->pixmap().toImage();
+    const qint64 key = card->conceptInfo->concept_key;
+
+    Set("NUMIRA_EDITOR_SCRIPT", u"save"_s);
+    Set("NUMIRA_EDITOR_NAME", u"편집기에서 고친 개념"_s);
+    TScreenDriver::ClickIn(card, u"imageEdit"_s);
+
+    // Fetched, edited, sent back: the server has the new name and the card
+    // its new picture.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return card->hasPicture() && card->findChild<QLabel*>(u"imageCard"_s)->pixmap().toImage() != before;
+        },
+        10000));
+    const auto rows = harness.server().db().Query("SELECT concept_name FROM concepts WHERE concept_key = ?", {key});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(devserver::AsText(rows[0][0]), "편집기에서 고친 개념");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(ExamToolsEndToEnd, ANewConceptFromTheEditorBecomesAServerConceptInAFolder) {
+    ShowConcepts();
+    const qint64 target = devserver::kDemoConceptEmptyFolder;
+    OpenFolder(target);
+    const QString local = context.layout.GetUserFolder() + u"/local_concept"_s;
+    const QStringList before = QDir(local).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+
+    Set("NUMIRA_EDITOR_SCRIPT", u"save"_s);
+    Set("NUMIRA_EDITOR_NAME", u"새로 만든 개념"_s);
+    driver->Click(u"btnCreateConcept"_s);
+    QString made;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& entry : QDir(local).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QString number = entry.section(u'-', 1);
+                if (!before.contains(entry) && QFileInfo::exists(local + u"/%1/%2.dat"_s.arg(entry, number))) {
+                    made = number;
+                }
+            }
+            return !made.isEmpty();
+        },
+        15000));
+
+    driver->ClickNode(driver->tree()->localRootNode());
+    TFrameConcept* card = nullptr;
+    for (TFrameConcept* shown : driver->Cards<TFrameConcept>()) {
+        if (shown->conceptInfo && shown->conceptInfo->concept_key == made.toInt()) {
+            card = shown;
+        }
+    }
+    ASSERT_NE(card, nullptr);
+    TScreenDriver::ClickIn(card, u"linkImageSelect"_s);
+    const std::unique_ptr<QMenu> menu = driver->tree()->BuildContextMenu(driver->Node(static_cast<qint32>(target)));
+    QAction* create = menu->findChild<QAction*>(u"menuItemAddConcept"_s);
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->isEnabled());
+    create->trigger();
+    driver->WaitBuilt();
+
+    const auto rows = harness.server().db().Query("SELECT concept_name FROM concepts WHERE cl_key = ?",
+                                                  {std::int64_t{target}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(devserver::AsText(rows[0][0]), "새로 만든 개념");
+    EXPECT_FALSE(QFileInfo::exists(local + u"/ck-"_s + made));
+    EXPECT_EQ(driver->ShownCards(), 1);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
