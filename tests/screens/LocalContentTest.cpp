@@ -80,11 +80,9 @@ TEST_F(LocalContentTest, LocalConceptsBecomeServerConceptsAndLeaveTheStoreOnlyWh
     Concept(4, true, R"({"concept_key":4,"image_cnt":1})", {});       // no files
     Concept(5, true, "{\"concept_key\": 5", {u"5-concept.zip"_s});   // unreadable
     replies = {R"({"code":"OK","value":{}})", kRefused};
-    TConceptInfo records[] = {ConceptRecord(1, true), ConceptRecord(2, true), ConceptRecord(3, true),
-                              ConceptRecord(4, true), ConceptRecord(5, true), ConceptRecord(77, false)};
-    std::vector<TConceptInfo*> cart;
-    for (TConceptInfo& record : records) {
-        cart.push_back(&record);
+    TOwnedList<TConceptInfo> cart;
+    for (const auto& [key, local] : {std::pair{1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {77, false}}) {
+        cart.push_back(std::make_unique<TConceptInfo>(ConceptRecord(key, local)));
     }
     Service().CreateConcepts(cart, 140);
 
@@ -155,7 +153,7 @@ TEST_F(LocalContentTest, ExamsOfOneRunShareTheirLocalPassageWhichStaysWhileAFail
     const QString passage = files.PassageFolder(900001, u"local_examtext"_s);
     write(passage + u"/900001.dat"_s, R"({"examtext_key":900001})");
     write(passage + u"/900001-text.zip"_s, "x");
-    std::vector<TExamInfo> exams;
+    TOwnedList<TExamInfo> cart;
     for (const qint32 key : {11, 12, 13}) {
         const QString folder = files.ExamFolder(key, u"local_exam"_s);
         write(u"%1/%2.dat"_s.arg(folder).arg(key),
@@ -164,15 +162,11 @@ TEST_F(LocalContentTest, ExamsOfOneRunShareTheirLocalPassageWhichStaysWhileAFail
         TExamInfo exam = Exam(key, 900001);
         exam.exam_local = u"local_exam"_s;
         exam.obj_option = u"D"_s;
-        exams.push_back(exam);
+        cart.push_back(std::make_unique<TExamInfo>(exam));
     }
     // The passage, the first two exams accepted, the third refused.
     replies = {R"({"code":"OK","value":{"examTextKey":30500}})", R"({"code":"OK","value":{}})",
                R"({"code":"OK","value":{}})", kRefused};
-    std::vector<TExamInfo*> cart;
-    for (TExamInfo& exam : exams) {
-        cart.push_back(&exam);
-    }
     Service().CreateExams(cart, 140);
 
     ASSERT_EQ(sent.size(), 4u);

@@ -215,9 +215,9 @@ bool TLocalContent::UploadExamWithSavedTypes(TExamInfo& exam) {
     return true;
 }
 
-void TLocalContent::CreateExams(const std::vector<TExamInfo*>& exams, qint32 targetKey) {
+void TLocalContent::CreateExams(const TOwnedList<TExamInfo>& exams, qint32 targetKey) {
     TPassageKeyMap passages;
-    for (TExamInfo* exam : exams) {
+    for (const auto& exam : exams) {
         if (IsLocalExam(*exam)) {
             CreateExam(*exam, targetKey, passages);
         }
@@ -323,8 +323,8 @@ bool TLocalContent::UploadEditedConcept(const TConceptInfo& concept_) {
     return true;
 }
 
-void TLocalContent::CreateConcepts(const std::vector<TConceptInfo*>& concepts, qint32 targetKey) {
-    for (TConceptInfo* concept_ : concepts) {
+void TLocalContent::CreateConcepts(const TOwnedList<TConceptInfo>& concepts, qint32 targetKey) {
+    for (const auto& concept_ : concepts) {
         if (concept_->is_local) {
             CreateConcept(*concept_, targetKey);
         }

@@ -74,7 +74,7 @@ public:
     // "해당 폴더로 신규문제 생성": the local exams become server exams in the
     // folder, one after the other. A local passage is created once for the
     // run and leaves the store once no local exam uses it any more.
-    void CreateExams(const std::vector<TExamInfo*>& exams, qint32 targetKey);
+    void CreateExams(const TOwnedList<TExamInfo>& exams, qint32 targetKey);
 
     // ---- concepts ----------------------------------------------------------------------
 
@@ -87,7 +87,7 @@ public:
     // the folder, one after the other; each local folder goes once the server
     // accepted its concept. A concept without description or files is passed
     // over.
-    void CreateConcepts(const std::vector<TConceptInfo*>& concepts, qint32 targetKey);
+    void CreateConcepts(const TOwnedList<TConceptInfo>& concepts, qint32 targetKey);
 
 private:
     IPrompter& prompter() const { return m_session.prompter; }

@@ -189,11 +189,7 @@ void TFrameConceptManage::menuItemAddConceptClick(TCategoryNode* target) {
     if (!target || !target->info() || target->info()->cl_key <= 0) {
         return;
     }
-    std::vector<TConceptInfo*> concepts;
-    for (const auto& concept_ : m_concepts->list().cart().items()) {
-        concepts.push_back(concept_.get());
-    }
-    m_local.CreateConcepts(concepts, target->info()->cl_key);
+    m_local.CreateConcepts(m_concepts->list().cart().items(), target->info()->cl_key);
     m_concepts->EmptyCart();
     tree()->ShowFolder(target);
 }

@@ -365,11 +365,7 @@ void TFrameExamManage::menuItemAddExamClick(TCategoryNode* target) {
     if (!target || !target->info() || target->info()->cl_key <= 0) {
         return;
     }
-    std::vector<TExamInfo*> exams;
-    for (const auto& exam : m_exams->list().cart().items()) {
-        exams.push_back(exam.get());
-    }
-    m_local.CreateExams(exams, target->info()->cl_key);
+    m_local.CreateExams(m_exams->list().cart().items(), target->info()->cl_key);
     m_exams->EmptyCart();
     tree()->ShowFolder(target);
 }
