@@ -104,6 +104,12 @@ TEST_F(ConceptScreen, LocalConceptsNeedATitleAndBecomeServerConceptsInTheFolder)
     driver->ClickNode(driver->tree()->localRootNode());
     ASSERT_EQ(driver->ShownCards(), devserver::kDemoLocalConceptCount);
     EXPECT_EQ(CountLabel(0), QString::number(devserver::kDemoLocalConceptCount));
+    // Dragged onto a folder, a local concept moves nothing: only the menu
+    // sends it to the server.
+    driver->DropOnNode(driver->CardAt(0), driver->Node(target));
+    driver->WaitBuilt();
+    EXPECT_EQ(CountIn(target), before);
+    EXPECT_EQ(driver->ShownCards(), devserver::kDemoLocalConceptCount);
 
     // A local concept without a title stays out of the cart.
     auto* name = driver->CardAt(0)->findChild<QLineEdit*>(u"editContentName"_s);

@@ -3,6 +3,7 @@
 #include "model/CodeTables.h"
 #include "model/JsonRead.h"
 #include "net/Params.h"
+#include "screens/common/DragObject.h"
 #include "screens/common/FilterRow.h"
 
 #include <QMenu>
@@ -128,8 +129,12 @@ void TFrameConceptManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) 
 }
 
 QJsonArray TFrameConceptManage::DropKeys(const QMimeData* drop, const TCategoryInfo& target) {
-    // Concepts of this computer reach the server only through the menu.
-    if (!m_concepts->list().cart().empty() && m_concepts->list().cart().items().front()->is_local) {
+    // Concepts of this computer reach the server only through the menu: a
+    // cart of them, or one of them dragged alone, moves nothing.
+    const TOwnedList<TConceptInfo>& cart = m_concepts->list().cart().items();
+    const TMyDragObject* drag = TMyDragObject::From(drop);
+    const auto* dragged = drag ? qobject_cast<const TFrameConcept*>(drag->card()) : nullptr;
+    if (cart.empty() ? dragged && dragged->conceptInfo && dragged->conceptInfo->is_local : cart.front()->is_local) {
         return {};
     }
     return m_concepts->DropKeys(drop, target, u"concept_key"_s);
