@@ -172,6 +172,9 @@ struct TScreenUnderTest {
     // side column (empty: none), sent with the folder as pClKey.
     std::function<QString(const QString&)> listExtras = {};
     QString sidePath = {};
+    // How the card shows a fetched picture, when not as it comes (the
+    // concept card's page at 65 percent): the plain way shows it the same.
+    std::function<QImage(const QImage&)> preparePicture = {};
 };
 
 // Page 1 is in place: a row list's page is built with a full page of rows,
@@ -336,8 +339,9 @@ struct TBench {
                 THttpRequest request;
                 request.url = url;
                 const THttpResponse response = PerformHttp(request, api.httpOptions());
+                const QImage picture = QImage::fromData(response.body);
                 card->findChild<QLabel*>(u"imageCard"_s)
-                    ->setPixmap(QPixmap::fromImage(QImage::fromData(response.body)));
+                    ->setPixmap(QPixmap::fromImage(under.preparePicture ? under.preparePicture(picture) : picture));
                 position = SlotPosition(i, area.width(), under.cardSize.width(), under.cardSize.height());
             }
             card->move(position.left, position.top);
@@ -562,7 +566,11 @@ int main(int argc, char** argv) {
         {},
         {},
         {},
-        nullptr};
+        nullptr,
+        false,
+        {},
+        {},
+        ConceptCardPicture};
 
     const QStringList args = app.arguments();
     const qsizetype only = args.indexOf(u"--only"_s);
