@@ -16,6 +16,7 @@
 #include "screens/common/FormAddCateg.h"
 #include "screens/exams/FormExamInfo.h"
 #include "screens/exams/FormExamPreview.h"
+#include "screens/concepts/FormConceptPreview.h"
 #include "screens/concepts/FrameConceptManage.h"
 #include "screens/concepts/FrameUnitMatchConcept.h"
 #include "screens/exams/FrameExamManage.h"
@@ -598,6 +599,19 @@ int main(int argc, char** argv) {
     }
 
     // The picture-lecture dialog with a demo picture lecture.
+    // The concept preview: the demo concept's first page at its size.
+    {
+        TConceptInfo concept_;
+        concept_.concept_key = devserver::kDemoFirstConceptKey;
+        const auto rows = server.db().Query("SELECT concept_name FROM concepts WHERE concept_key = ?",
+                                            {std::int64_t{devserver::kDemoFirstConceptKey}});
+        concept_.concept_name = rows.empty() ? QString() : QString::fromStdString(devserver::AsText(rows[0][0]));
+        TFormConceptPreview dialog(context.session, &window);
+        dialog.LoadForm(concept_);
+        dialog.show();
+        (void)QTest::qWaitFor([&] { return !dialog.isLoadingPicture(); }, 8000);
+        ok = Save(&dialog, out, QStringLiteral("dialog-conceptpreview")) && ok;
+    }
     {
         const auto rows = server.db().Query(
             "SELECT lecture_key, lecture_name FROM lectures WHERE lecture_type = 'e-img' AND status = 'active' "

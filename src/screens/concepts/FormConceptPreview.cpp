@@ -4,6 +4,7 @@
 #include "screens/concepts/FrameConcept.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -23,8 +24,29 @@ const QString kFailedPicture = u"개념 그림을 가져오지 못했습니다."
 } // namespace
 
 TFormConceptPreview::TFormConceptPreview(TSession& session, QWidget* parent)
-    : TFramedDialog(u"TFormConceptPreview"_s, u"개념 미리보기"_s, QString(), parent), m_session(session),
-      m_pictures(session.api.httpOptions(), 1) {
+    : TFramedDialog(u"TFormConceptPreview"_s, u"개념 미리보기"_s, u"그림을 누르면 닫힙니다 · Esc 취소"_s, parent),
+      m_session(session), m_pictures(session.api.httpOptions(), 1) {
+    // The concept: a caption, its key and its name (dragging the name moves
+    // the window, as the title bar does).
+    auto* info = new QHBoxLayout();
+    info->setContentsMargins(10, 6, 10, 6);
+    info->setSpacing(8);
+    auto* caption = new QLabel(u"개념"_s, this);
+    caption->setObjectName(u"labelConcept"_s);
+    caption->setProperty("caption", true);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setFixedSize(42, 22);
+    m_key = new QLabel(this);
+    m_key->setObjectName(u"labelConceptKey"_s);
+    m_key->setProperty("key", true);
+    m_name = new QLabel(this);
+    m_name->setObjectName(u"labelConceptName"_s);
+    m_name->setCursor(Qt::SizeAllCursor);
+    m_name->installEventFilter(this);
+    info->addWidget(caption);
+    info->addWidget(m_key);
+    info->addWidget(m_name, 1);
+    body()->addLayout(info);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(u"scrollBoxPreview"_s);
     m_scroll->setAlignment(Qt::AlignCenter);
@@ -44,9 +66,8 @@ TFormConceptPreview::TFormConceptPreview(TSession& session, QWidget* parent)
 }
 
 void TFormConceptPreview::LoadForm(const TConceptInfo& concept_) {
-    if (auto* bar = findChild<TDialogTitleBar*>()) {
-        bar->setTitle(u"%1  %2"_s.arg(concept_.concept_key).arg(concept_.concept_name));
-    }
+    m_key->setText(QString::number(concept_.concept_key));
+    m_name->setText(concept_.concept_name);
     setWindowTitle(u"개념 미리보기"_s);
     if (concept_.is_local) {
         LocalPreviewImage(TContentFiles(m_session.layout).ConceptZoomPicture(concept_.concept_key, true));
@@ -100,7 +121,7 @@ void TFormConceptPreview::ShowPicture(const QPixmap& picture) {
     // As large as the picture, within the screen.
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 900);
     const int width = std::min(picture.width() + 24, area.width() - 20);
-    const int height = std::min(picture.height() + TDialogTitleBar::kHeight + 24, area.height() - 20);
+    const int height = std::min(picture.height() + TDialogTitleBar::kHeight + 64, area.height() - 20);
     resize(std::max(width, 360), std::max(height, 200));
 }
 
@@ -129,6 +150,22 @@ bool TFormConceptPreview::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         accept();
         return true;
+    }
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                       event->type() == QEvent::MouseButtonRelease;
+    if (watched == m_name && mouse) {
+        // The name label moves the window like the title bar.
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && press->button() == Qt::LeftButton) {
+            m_dragOffset = press->globalPosition().toPoint() - frameGeometry().topLeft();
+            m_dragging = true;
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && m_dragging) {
+            move(press->globalPosition().toPoint() - m_dragOffset);
+            return true;
+        }
+        m_dragging = false;
     }
     return TFramedDialog::eventFilter(watched, event);
 }

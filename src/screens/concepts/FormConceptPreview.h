@@ -38,6 +38,10 @@ private:
     TPictureFetcher m_pictures;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_picture = nullptr;
+    QLabel* m_key = nullptr;
+    QLabel* m_name = nullptr;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
     QString m_pendingUrl;
     QString m_shownUrl;
 };
