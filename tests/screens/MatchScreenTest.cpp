@@ -116,3 +116,33 @@ TEST_F(MatchScreen, TheCartIsLinkedToAUnitInCartOrder) {
     TCategoryNode* top = driver->tree()->rootNode(0);
     EXPECT_EQ(driver->tree()->BuildContextMenu(top), nullptr);
 }
+
+TEST_F(MatchScreen, ARevisionShowsItsOwnUnitsForTheGradeChosen) {
+    // 중1 of 2015 is shown; 2010 has units of its own for 중1.
+    const auto unitsOf = [&](const char* revise) {
+        return devserver::AsInt(harness.server()
+                                    .db()
+                                    .Query("SELECT COUNT(*) FROM categories WHERE family = 'pat' AND parent_key = 0 AND "
+                                           "revise_id = ? AND grade_id = 'm1' AND semester_id = 's1'",
+                                           {std::string(revise)})
+                                    .at(0)
+                                    .at(0));
+    };
+    TCategoryNode* root = driver->tree()->rootNode(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->childCount() > 0; }, 8000));
+    EXPECT_EQ(root->childCount(), unitsOf("2015"));
+    driver->Click(u"btnRevise2"_s);
+    driver->WaitBuilt();
+    root = driver->tree()->rootNode(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->childCount() > 0; }, 8000));
+    EXPECT_EQ(root->childCount(), unitsOf("2010"));
+    const qint32 first = TCategoryTree::NodeOf(root->child(0))->info()->cl_key;
+    EXPECT_EQ(devserver::AsText(harness.server()
+                                    .db()
+                                    .Query("SELECT revise_id FROM categories WHERE cl_key = ?", {std::int64_t{first}})
+                                    .at(0)
+                                    .at(0)),
+              "2010");
+    EXPECT_EQ(screen->curriculum()->choice().revise(), u"2010"_s);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}

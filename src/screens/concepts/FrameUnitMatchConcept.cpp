@@ -151,11 +151,11 @@ void TFrameUnitMatchConcept::LoadFrame() {
 
 // ---- curriculum and units ---------------------------------------------------------------
 
-void TFrameUnitMatchConcept::CurriculumChanged(TChoiceChange change) {
-    if (change == TChoiceChange::Revision) {
-        return;  // the grade chosen next decides the units
-    }
-    if (change == TChoiceChange::Semester && m_bar->choice().grade().isEmpty()) {
+void TFrameUnitMatchConcept::CurriculumChanged(TChoiceChange) {
+    // A new revision keeps the grade chosen: its units are shown at once, as
+    // a press on that grade (which does nothing, the grade being chosen
+    // already) would not show them.
+    if (m_bar->choice().grade().isEmpty()) {
         return;
     }
     ResetTree();
