@@ -4,17 +4,12 @@
 #include "model/JsonRead.h"
 #include "model/TextUtils.h"
 #include "net/Params.h"
-#include "net/dialogs/TransferDialogs.h"
 #include "store/Addressing.h"
 #include "store/FileUtils.h"
 #include "tools/LecturePlayback.h"
 
-#include <QDirIterator>
-#include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 

@@ -2,16 +2,11 @@
 
 #include "model/JsonRead.h"
 #include "net/Params.h"
-#include "store/FileUtils.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
-
 
 TFrameExamTextManage::TFrameExamTextManage(TScreenContext& context, QWidget* parent)
     : TCardListScreen(context, parent) {

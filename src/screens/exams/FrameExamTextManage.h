@@ -1,12 +1,11 @@
 #pragma once
 
-#include "screens/common/LocalContent.h"
 #include "screens/common/CardListPart.h"
 #include "screens/common/ListScreen.h"
+#include "screens/common/LocalContent.h"
 #include "screens/exams/FrameExamText.h"
 
 #include <memory>
-
 
 // The passage screen: the passages filed in the folders of the exam family,
 // fifty cards to a page, a cart to move passages into another folder or to
