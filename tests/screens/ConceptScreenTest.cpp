@@ -240,3 +240,34 @@ TEST_F(ConceptScreen, LectureIconsPlayOrAddTheLevelsLecture) {
     TScreenDriver::ClickIn(with, u"imageCard"_s);
     EXPECT_EQ(shell.calls.last(), u"ShowFormConceptPreview %1"_s.arg(with->conceptInfo->concept_key));
 }
+
+TEST_F(ConceptScreen, AConceptGoneFromTheServerIsRefusedAndNothingLocalIsLost) {
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    TFrameConcept* card = static_cast<TFrameConcept*>(driver->CardAt(0));
+    const qint32 key = card->conceptInfo->concept_key;
+    const QString folder = files.ConceptFolder(key, false);
+    // Deleted on the server while its card is shown.
+    harness.server().db().Exec("DELETE FROM unit_concepts WHERE concept_key = ?", {std::int64_t{key}});
+    harness.server().db().Exec("DELETE FROM concepts WHERE concept_key = ?", {std::int64_t{key}});
+
+    shell.conceptEditor = [&](const TConceptInfo*) {
+        EXPECT_TRUE(WriteTextFile(folder + u"/%1.dat"_s.arg(key),
+                                  u"{\"concept_key\":%1,\"concept_name\":\"고친 개념\",\"image_cnt\":0}"_s.arg(key)));
+        EXPECT_TRUE(WriteBytes(folder + u"/%1-concept.zip"_s.arg(key), "PK"));
+        return u"CONCEPT_SAVE"_s;
+    };
+    TScreenDriver::ClickIn(card, u"imageEdit"_s);
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].contains(u"없는 개념"_s)) << prompter.messages[0].toStdString();
+    // What the editor saved stays for another try.
+    EXPECT_EQ(ReadBytes(folder + u"/%1-concept.zip"_s.arg(key)), "PK");
+
+    // A move that names it is refused as a whole.
+    const qint32 other = static_cast<TFrameConcept*>(driver->CardAt(1))->conceptInfo->concept_key;
+    driver->ClickSelect(0);
+    driver->ClickSelect(1);
+    prompter.messages.clear();
+    Trigger(devserver::kDemoConceptEmptyFolder, "menuItemMoveConcept");
+    EXPECT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(Stored(other, "cl_key"), QString::number(devserver::kDemoConceptTwoPageFolder));
+}
