@@ -122,10 +122,10 @@ TEST_F(LocalContentTest, AnEditedConceptIsSentUnchangedAndItsStoreFolderGoesOnce
         {"local concept", true, R"({"concept_key":7001,"image_cnt":0})", {u"7001-concept.zip"_s}, {}, true, false, {}},
         {"refused", false, R"({"concept_key":7001,"image_cnt":1})", {u"7001-concept.zip"_s}, kRefused, true, true,
          u"거절되었습니다."_s},
-        {"no files", false, R"({"concept_key":7001,"image_cnt":1})", {}, {}, false, true,
-         u"7001 개념은 올릴 파일이 없습니다."_s},
-        {"no description", false, QByteArray(), {u"7001-concept.zip"_s}, {}, false, true,
-         u"7001 개념의 설명 파일이 없어 올리지 않았습니다."_s},
+        // Passed over without a word, as when the screen turns local
+        // concepts into server concepts.
+        {"no files", false, R"({"concept_key":7001,"image_cnt":1})", {}, {}, false, true, {}},
+        {"no description", false, QByteArray(), {u"7001-concept.zip"_s}, {}, false, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -147,6 +147,11 @@ public:
         }
     }
     void EmptyCart() { m_cart.Clear(); }
+    // The record may not join the cart: it exists only on this computer and
+    // the cart holds server records, or the other way round.
+    bool MixesWithCart(const Record& record) const {
+        return m_isLocal && !m_cart.empty() && IsLocal(record) != m_cartIsLocal;
+    }
     // The cart holds records that exist only on this computer.
     bool cartIsLocal() const { return m_cartIsLocal; }
 private:

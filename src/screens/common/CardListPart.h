@@ -196,8 +196,10 @@ public:
         if (button != Qt::LeftButton || !card->hasRecord()) {
             return;
         }
+        // A record of the other kind than the cart's is refused as such
+        // below, whatever else the screen would say of it.
         if (const Record* record = m_list.OnPage(card->orderNo);
-            m_setup.refuseAdd && record && !m_list.InCart(*record)) {
+            m_setup.refuseAdd && record && !m_list.InCart(*record) && !m_list.MixesWithCart(*record)) {
             if (const QString refusal = m_setup.refuseAdd(*record, m_list.cart().items()); !refusal.isEmpty()) {
                 m_screen.prompter().Inform(refusal);
                 return;

@@ -1,10 +1,9 @@
 #include "screens/common/ListScreen.h"
 
-#include "screens/common/CategoryFamilies.h"
-#include "screens/common/ChoiceButtons.h"
-
 #include "model/TextUtils.h"
 #include "net/Params.h"
+#include "screens/common/CategoryFamilies.h"
+#include "screens/common/ChoiceButtons.h"
 #include "screens/common/SideColumn.h"
 
 #include <QHBoxLayout>

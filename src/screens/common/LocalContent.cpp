@@ -304,14 +304,10 @@ bool TLocalContent::UploadEditedConcept(const TConceptInfo& concept_) {
     if (ReportUnreadable(description, key, u"개념"_s)) {
         return false;
     }
-    if (!description.found()) {
-        prompter().Warn(u"%1 개념의 설명 파일이 없어 올리지 않았습니다."_s.arg(key));
-        return false;
-    }
     QStringList files;
     m_files.AddConceptUploadFile(key, concept_.is_local, JsonKey(description.object, "image_cnt"), files);
-    if (files.isEmpty()) {
-        prompter().Warn(u"%1 개념은 올릴 파일이 없습니다."_s.arg(key));
+    // Without its description or its files a concept is passed over.
+    if (!description.found() || files.isEmpty()) {
         return false;
     }
     if (!Upload(TFileType::alConcept, description.object, files, ConceptApi("editConceptFile.json"),

@@ -81,7 +81,8 @@ public:
     // The editor saved a concept: its description and files go to
     // editConceptFile; once accepted, its folder in the store goes, so that
     // the next opening fetches (or, for a local concept, finds) the new
-    // version. False when nothing was sent or accepted.
+    // version. A concept without description or files is passed over. False
+    // when nothing was sent or accepted.
     bool UploadEditedConcept(const TConceptInfo& concept_);
     // "해당 폴더로 신규개념 생성": the local concepts become server concepts in
     // the folder, one after the other; each local folder goes once the server

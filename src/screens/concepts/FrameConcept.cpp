@@ -10,22 +10,22 @@
 
 using namespace Qt::StringLiterals;
 
-qint32* ConceptLectureSlot(TConceptInfo& concept_, int level) {
+qint32 TConceptInfo::*ConceptLectureMember(int level) {
     switch (level) {
     case kLectureLevelBase:
-        return &concept_.base_lecture;
+        return &TConceptInfo::base_lecture;
     case kLectureLevelDetail:
-        return &concept_.detail_lecture;
+        return &TConceptInfo::detail_lecture;
     case kLectureLevelThird:
-        return &concept_.summary_lecture;
+        return &TConceptInfo::summary_lecture;
     default:
         return nullptr;
     }
 }
 
 qint32 ConceptLecture(const TConceptInfo& concept_, int level) {
-    const qint32* slot = ConceptLectureSlot(const_cast<TConceptInfo&>(concept_), level);
-    return slot ? *slot : 0;
+    qint32 TConceptInfo::*member = ConceptLectureMember(level);
+    return member ? concept_.*member : 0;
 }
 
 int ConceptLectureIndex(int level, qint32 lectureKey) {
@@ -229,10 +229,10 @@ void TFrameConcept::SetLecture(const QString& value, int level) {
         return;
     }
     const qint32 lectureKey = JsonInt(doc->root(), "lecture_key");
-    qint32* slot = ConceptLectureSlot(*conceptInfo, level);
-    if (lectureKey <= 0 || !slot) {
+    qint32 TConceptInfo::*member = ConceptLectureMember(level);
+    if (lectureKey <= 0 || !member) {
         return;
     }
-    *slot = lectureKey;
+    conceptInfo->*member = lectureKey;
     SetLectureIcons();
 }

@@ -9,9 +9,10 @@ class QLineEdit;
 
 // The lecture levels of a concept in card order: basic, detailed, summary.
 inline constexpr int kConceptLectureLevels[] = {11, 12, 10};
-// The concept's lecture key of a level (0: none).
+// The record's member holding a level's lecture key (nullptr for another
+// level), and the concept's lecture key of a level (0: none).
+qint32 TConceptInfo::*ConceptLectureMember(int level);
 qint32 ConceptLecture(const TConceptInfo& concept_, int level);
-qint32* ConceptLectureSlot(TConceptInfo& concept_, int level);
 // The picture of a level's icon in the concept lecture strip: 0 … 2 with a
 // lecture, 3 … 5 without.
 int ConceptLectureIndex(int level, qint32 lectureKey);

@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kConceptSaved = u"CONCEPT_SAVE"_s;
-const QString kMixedText = u"서버 문제와 로컬 문제를 함께 카트에 담을수 없습니다."_s;
 
 } // namespace
 
@@ -66,12 +65,12 @@ TFrameConceptManage::TFrameConceptManage(TScreenContext& context, QWidget* paren
     };
     setup.orderOf = [](const TConceptInfo& concept_) { return concept_.order_no; };
     setup.isLocal = [](const TConceptInfo& concept_) { return concept_.is_local; };
-    setup.mixedText = kMixedText;
+    setup.mixedText = u"서버 문제와 로컬 문제를 함께 카트에 담을수 없습니다."_s;
     setup.dragging = true;
     setup.oneAtATimeText = u"한개념씩 이동 가능합니다."_s;
     setup.folderOf = [](const TConceptInfo& concept_) { return concept_.cl_key; };
-    setup.refuseAdd = [this](const TConceptInfo& concept_, const TOwnedList<TConceptInfo>& cart) {
-        return RefuseAdd(concept_, cart);
+    setup.refuseAdd = [this](const TConceptInfo& concept_, const TOwnedList<TConceptInfo>&) {
+        return RefuseAdd(concept_);
     };
     m_concepts = std::make_unique<TCardListPart<TConceptInfo, TFrameConcept>>(*this, *pager, std::move(setup));
     m_concepts->AddFilter(lectures, ConceptLecturePanels);
@@ -103,11 +102,9 @@ bool TFrameConceptManage::GetConceptList(qint32 clKey) {
 
 void TFrameConceptManage::ListLocalContent() {
     m_concepts->Relist(1, [this] {
-        m_listLocalConceptFile.clear();
         int position = 0;
         for (const TLocalContent::TLocalItem& item :
              m_local.ScanLocal(u"local_concept"_s, u"읽을 수 없는 개념 설명 파일을 건너뛰었습니다"_s)) {
-            m_listLocalConceptFile << item.path;
             AddConceptInfo(item.doc.root(), ++position, true);
         }
         return true;
@@ -142,10 +139,7 @@ QJsonArray TFrameConceptManage::DropKeys(const QMimeData* drop, const TCategoryI
 
 // ---- the cart ------------------------------------------------------------------------
 
-QString TFrameConceptManage::RefuseAdd(const TConceptInfo& concept_, const TOwnedList<TConceptInfo>& cart) {
-    if (!cart.empty() && cart.front()->is_local != concept_.is_local) {
-        return kMixedText;
-    }
+QString TFrameConceptManage::RefuseAdd(const TConceptInfo& concept_) {
     if (!concept_.is_local) {
         return {};
     }
@@ -186,7 +180,7 @@ void TFrameConceptManage::onClickEditConcept(TFrameConcept* card) {
         RefreshList();
         return;
     }
-    pictures().Forget(TFrameConcept::ZoomPictureUrl(m_context.session.settings.serverUrl, key));
+    // Fetched anew: the card shows what the server has now.
     card->LoadServerConceptImage(true);
 }
 

@@ -5,8 +5,6 @@
 #include "screens/common/LocalContent.h"
 #include "screens/concepts/FrameConcept.h"
 
-#include <QStringList>
-
 #include <memory>
 
 // The concept screen: the folder tree of the exam family on the left, the
@@ -46,12 +44,11 @@ private:
     TConceptInfo& AddConceptInfo(const TJsonRef& object, int position, bool local);
     void WireCard(TFrameConcept& card);
     void LectureContextPopup(TFrameConcept* card, TCardImage* icon, const QPoint& pos);
-    // Whether a concept may join the cart: not beside concepts of the other
-    // kind, and a local concept only with a title, which is then written
+    // Whether a concept may join the cart (the kinds are kept apart by the
+    // cart itself): a local concept only with a title, which is then written
     // into its description. The refusal's text, or empty.
-    QString RefuseAdd(const TConceptInfo& concept_, const TOwnedList<TConceptInfo>& cart);
+    QString RefuseAdd(const TConceptInfo& concept_);
 
     TLocalContent m_local;
     std::unique_ptr<TCardListPart<TConceptInfo, TFrameConcept>> m_concepts;
-    QStringList m_listLocalConceptFile;
 };

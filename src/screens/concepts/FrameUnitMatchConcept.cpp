@@ -80,8 +80,9 @@ TFrameUnitMatchConcept::TFrameUnitMatchConcept(TScreenContext& context, QWidget*
     auto* title = new QLabel(u"링크된 개념"_s);
     title->setObjectName(u"labelUnitConcept"_s);
     auto* imageMatchRefresh = NewRefreshButton(u"imageMatchRefresh"_s, u"링크된 개념 새로고침"_s, context.icons, [this] {
-        if (!IsBuildingPage() && m_unit.munit_key + m_unit.sunit_key + m_unit.punit_key > 0) {
-            GetUnitConceptList(m_unit);
+        const TUnitKeys unit = shownUnit();
+        if (!IsBuildingPage() && unit.munit_key + unit.sunit_key + unit.punit_key > 0) {
+            GetUnitConceptList(unit);
         }
     });
     headerLayout->addWidget(title, 1);
@@ -166,9 +167,16 @@ void TFrameUnitMatchConcept::ResetTree() {
     ShowUnits(choice.grade(), choice.revise(), choice.semester(), u"유형목록"_s);
 }
 
-void TFrameUnitMatchConcept::ListFolderContent(TCategoryInfo& folder) {
-    m_unit = UnitOf(folder);
-    GetUnitConceptList(m_unit);
+void TFrameUnitMatchConcept::ListFolderContent(TCategoryInfo& folder) { GetUnitConceptList(UnitOf(folder)); }
+
+TUnitKeys TFrameUnitMatchConcept::shownUnit() const {
+    const TCategoryNode* node = tree()->selectedNode();
+    return node && node->info() ? UnitOf(*node->info()) : TUnitKeys{};
+}
+
+qint32 TFrameUnitMatchConcept::shownConceptFolder() const {
+    const TCategoryNode* node = m_conceptPanel->tree()->selectedNode();
+    return node && node->info() ? node->info()->cl_key : 0;
 }
 
 void TFrameUnitMatchConcept::ClearContentList() { m_linked->ClearList(); }
@@ -202,10 +210,9 @@ bool TFrameUnitMatchConcept::GetUnitConceptList(const TUnitKeys& unit) {
 }
 
 bool TFrameUnitMatchConcept::GetConceptList(qint32 conceptFolderKey) {
-    m_conceptFolderKey = conceptFolderKey;
     return m_concepts->Relist(1, [&] {
         return RequestList(ConceptApi("getUnitMatchExceptConceptList.json"),
-                           UnitParams(m_unit, AddIntParam(u"pClKey"_s, conceptFolderKey, QString())),
+                           UnitParams(shownUnit(), AddIntParam(u"pClKey"_s, conceptFolderKey, QString())),
                            [this](const TJsonRef& concept_, int position) { AddConceptInfo(*m_concepts, concept_, position); });
     });
 }
@@ -217,8 +224,8 @@ void TFrameUnitMatchConcept::ConceptFolderChosen(TCategoryInfo& folder) {
 }
 
 void TFrameUnitMatchConcept::RefreshList() {
-    if (m_conceptFolderKey > 0) {
-        GetConceptList(m_conceptFolderKey);
+    if (const qint32 folder = shownConceptFolder(); folder > 0) {
+        GetConceptList(folder);
     }
 }
 
@@ -249,6 +256,6 @@ void TFrameUnitMatchConcept::menuItemAddMatchConceptClick(TCategoryNode* unit) {
         return;
     }
     m_concepts->EmptyCart();
-    GetUnitConceptList(m_unit);
+    GetUnitConceptList(shownUnit());
     RefreshList();
 }

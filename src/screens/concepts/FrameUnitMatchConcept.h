@@ -48,7 +48,11 @@ public:
     TCategoryTree* conceptTree() const { return m_conceptPanel->tree(); }
     const TCardList<TConceptInfo>& linked() const { return m_linked->list(); }
     const TCardList<TConceptInfo>& concepts() const { return m_concepts->list(); }
-    const TUnitKeys& shownUnit() const { return m_unit; }
+    // The unit shown in the middle (the unit tree's selected folder; no
+    // keys for the root or none) and the concept folder listed on the right
+    // (0: none).
+    TUnitKeys shownUnit() const;
+    qint32 shownConceptFolder() const;
 
 protected:
     void RefreshList() override;
@@ -69,7 +73,4 @@ private:
     std::unique_ptr<TCardListPart<TConceptInfo, TFrameConcept>> m_linked;
     std::unique_ptr<TCardListPart<TConceptInfo, TFrameConcept>> m_concepts;
     TCardPager* m_conceptPager = nullptr;
-    // The unit shown in the middle and the concept folder listed on the right.
-    TUnitKeys m_unit;
-    qint32 m_conceptFolderKey = 0;
 };

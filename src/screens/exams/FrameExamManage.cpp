@@ -103,11 +103,9 @@ void TFrameExamManage::RefreshFolder(TCategoryInfo& folder) { GetExamList(folder
 
 void TFrameExamManage::ListLocalContent() {
     m_exams->Relist(1, [this] {
-        m_listLocalExamFile.clear();
         int position = 0;
         for (const TLocalContent::TLocalItem& item :
              m_local.ScanLocal(u"local_exam"_s, u"읽을 수 없는 문제 설명 파일을 건너뛰었습니다"_s)) {
-            m_listLocalExamFile << item.path;
             AddExamInfo(item.doc.root(), ++position, true);
         }
         return true;

@@ -75,5 +75,4 @@ private:
 
     TLocalContent m_local;
     std::unique_ptr<TCardListPart<TExamInfo, TFrameExam>> m_exams;
-    QStringList m_listLocalExamFile;
 };
