@@ -50,23 +50,7 @@ QJsonObject LectureObject(const Row& row) {
     return o;
 }
 
-void AppendLectureJson(std::string& out, const Row& row) {
-    out += '{';
-    for (size_t i = 0; i < std::size(kLectureNames) && i < row.size(); ++i) {
-        if (i > 0) {
-            out += ',';
-        }
-        out += '"';
-        out += kLectureNames[i];
-        out += "\":";
-        if (std::holds_alternative<std::int64_t>(row[i])) {
-            out += std::to_string(AsInt(row[i]));
-        } else {
-            AppendJsonString(out, AsText(row[i]));
-        }
-    }
-    out += '}';
-}
+std::string LectureArrayJson(const std::vector<Row>& rows) { return RowArrayJson(rows, kLectureNames); }
 
 namespace {
 

@@ -22,8 +22,8 @@ void SeedDemoLectures(Database& db);
 extern const char kLectureColumns[];
 // A lecture as the API hands it out.
 QJsonObject LectureObject(const Row& row);
-// The same object written as JSON text at the end of out (for long lists).
-void AppendLectureJson(std::string& out, const Row& row);
+// The rows as a JSON array of such objects, written as text (for long lists).
+std::string LectureArrayJson(const std::vector<Row>& rows);
 
 // Whether the path (below the file area's root) lies in the lecture folders:
 // "websvr/contents/common/lecture/...".

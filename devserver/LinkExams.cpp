@@ -1,6 +1,7 @@
 #include "LinkExams.h"
 
 #include "Content.h"
+#include "Replies.h"
 
 #include <iterator>
 
@@ -15,25 +16,30 @@ const char kLinkExamSelect[] =
 const char kLinkExamOrder[] =
     " ORDER BY p.munit_key, p.sunit_key, p.punit_key, p.block_order, l.pat_key, l.block_order, l.linkexam_key";
 
+namespace {
+const char* const kLinkExamNames[] = {
+    "exam_key",   "examtext_key",        "linkexam_key",       "linkexam_code", "linkexam_name",
+    "difficulty", "obj_option",          "sbj_option",         "des_option",    "pat_key",
+    "pat_name",   "activity_section_id", "content_section_id", "exam_level",    "stage_id",
+    "obj_answer", "sbj_answer",          "vx_lecture_key",     "cl_key",        "block_order",
+};
+} // namespace
+
 QJsonObject LinkExamObject(const Row& row) {
-    static const char* const kNames[] = {
-        "exam_key",   "examtext_key",        "linkexam_key",       "linkexam_code", "linkexam_name",
-        "difficulty", "obj_option",          "sbj_option",         "des_option",    "pat_key",
-        "pat_name",   "activity_section_id", "content_section_id", "exam_level",    "stage_id",
-        "obj_answer", "sbj_answer",          "vx_lecture_key",     "cl_key",        "block_order",
-    };
     QJsonObject object;
-    const size_t count = std::min(row.size(), std::size(kNames));
+    const size_t count = std::min(row.size(), std::size(kLinkExamNames));
     for (size_t i = 0; i < count; ++i) {
         const Value& v = row[i];
         if (std::holds_alternative<std::int64_t>(v)) {
-            object.insert(QLatin1String(kNames[i]), static_cast<qint64>(std::get<std::int64_t>(v)));
+            object.insert(QLatin1String(kLinkExamNames[i]), static_cast<qint64>(std::get<std::int64_t>(v)));
         } else {
-            object.insert(QLatin1String(kNames[i]), QString::fromStdString(AsText(v)));
+            object.insert(QLatin1String(kLinkExamNames[i]), QString::fromStdString(AsText(v)));
         }
     }
     return object;
 }
+
+std::string LinkExamArrayJson(const std::vector<Row>& rows) { return RowArrayJson(rows, kLinkExamNames); }
 
 bool IsLinkExamFolder(Database& db, qint64 key, QString& problem) {
     if (key <= 0) {

@@ -20,6 +20,8 @@ extern const char kLinkExamSelect[];
 // within the pattern.
 extern const char kLinkExamOrder[];
 QJsonObject LinkExamObject(const Row& row);
+// The rows as a JSON array of such objects, written as text (for long lists).
+std::string LinkExamArrayJson(const std::vector<Row>& rows);
 
 // The link-exam folder of that key, or the reason (in Korean) why there is none.
 bool IsLinkExamFolder(Database& db, qint64 key, QString& problem);

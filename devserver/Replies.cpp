@@ -63,6 +63,37 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
+void AppendRowJson(std::string& out, const Row& row, std::span<const char* const> names) {
+    out += '{';
+    for (size_t i = 0; i < names.size() && i < row.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        out += '"';
+        out += names[i];
+        out += "\":";
+        if (std::holds_alternative<std::int64_t>(row[i])) {
+            out += std::to_string(AsInt(row[i]));
+        } else {
+            AppendJsonString(out, AsText(row[i]));
+        }
+    }
+    out += '}';
+}
+
+std::string RowArrayJson(const std::vector<Row>& rows, std::span<const char* const> names) {
+    std::string json = "[";
+    json.reserve(rows.size() * names.size() * 24 + 2);
+    for (const Row& row : rows) {
+        if (json.size() > 1) {
+            json += ',';
+        }
+        AppendRowJson(json, row, names);
+    }
+    json += ']';
+    return json;
+}
+
 void ReplyFail(httplib::Response& res, const QString& message, const char* code) {
     SetJson(res, QJsonObject{{"code", QString::fromLatin1(code)}, {"value", QJsonObject{{"fail_msg", message}}}});
 }

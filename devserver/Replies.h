@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Database.h"
+
 #include <httplib.h>
 
 #include <QJsonObject>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +25,11 @@ void ReplyOk(httplib::Response& res, const QJsonValue& value = QJsonValue());
 void ReplyOkJson(httplib::Response& res, const std::string& valueJson);
 // Appends the UTF-8 text as a JSON string (quoted, escaped).
 void AppendJsonString(std::string& out, std::string_view utf8);
+// Appends a row of a query as a JSON object, its columns under the names in
+// order: integers as numbers, everything else as strings.
+void AppendRowJson(std::string& out, const Row& row, std::span<const char* const> names);
+// The rows as a JSON array of such objects.
+std::string RowArrayJson(const std::vector<Row>& rows, std::span<const char* const> names);
 // {"code": code, "value": {"fail_msg": message}}
 void ReplyFail(httplib::Response& res, const QString& message, const char* code = "FAIL");
 // {"code": code, "value": value}: a failure whose value the client reads

@@ -134,6 +134,12 @@ bool RunUntil(Condition condition, int timeoutMs = 20000) {
     return condition();
 }
 
+// Paints what is still waiting to be painted, as the event loop's next turn
+// would: our page counts once it is on the screen. What the screen painted
+// on its way there (most of it) is not painted a second time, which the
+// program never does either.
+void PaintPending() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -260,7 +266,7 @@ struct TBench {
         RunUntil([&] { return !screen->IsBuildingPage(); });
         const double built = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         RunUntil([&] { return PageShown(driver, under); });
-        screen->repaint();
+        PaintPending();
         if (qEnvironmentVariableIsSet("NUMIRA_BENCH_DETAIL")) {
             std::printf("  click returned %.1f ms, cards built %.1f ms, painted %.1f ms\n", clicked, built,
                         static_cast<double>(clock.nsecsElapsed()) / 1e6);
@@ -287,7 +293,7 @@ struct TBench {
                 }
             }
             RunUntil([&] { return PageShown(driver, under); });
-            screen->repaint();
+            PaintPending();
             *pageChangeMs = static_cast<double>(change.nsecsElapsed()) / 1e6;
         }
         return ms;
@@ -349,6 +355,7 @@ struct TBench {
             cards.push_back(std::move(card));
             ++i;
         }
+        // Nothing was painted while the cards were built: all at once now.
         area.repaint();
         return static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }

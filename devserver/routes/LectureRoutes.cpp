@@ -37,20 +37,6 @@ std::string LectureSelect() {
            " FROM lectures l LEFT JOIN users u ON u.user_key = l.make_user_key";
 }
 
-// The rows as a JSON array of lectures, written as text.
-std::string LectureArrayJson(const std::vector<Row>& rows) {
-    std::string json = "[";
-    json.reserve(rows.size() * 480);
-    for (const Row& row : rows) {
-        if (json.size() > 1) {
-            json += ',';
-        }
-        AppendLectureJson(json, row);
-    }
-    json += ']';
-    return json;
-}
-
 std::optional<QJsonObject> FindLecture(Database& db, qint64 key) {
     const auto rows = db.Query(LectureSelect() + " WHERE l.lecture_key = ?", {std::int64_t{key}});
     if (rows.empty()) {

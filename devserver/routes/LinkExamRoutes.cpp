@@ -11,6 +11,7 @@
 #include "routes/Routes.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <map>
 #include <set>
@@ -104,8 +105,12 @@ void GetLinkExamList(Database& db, RequestParams& p, httplib::Response& res) {
     if (!folder) {
         return;
     }
-    ReplyOk(res, QJsonObject{{"linkExamArray", LinkExamsWhere(db, "WHERE l.cl_key = ?", {std::int64_t{*folder}})},
-                             {"linkExamPatArray", PatternSummaries(db, *folder)}});
+    // A folder holds hundreds: the list is written as text.
+    const std::vector<Row> rows =
+        db.Query(std::string(kLinkExamSelect) + "WHERE l.cl_key = ?" + kLinkExamOrder, {std::int64_t{*folder}});
+    ReplyOkJson(res, R"({"linkExamArray":)" + LinkExamArrayJson(rows) + R"(,"linkExamPatArray":)" +
+                         QJsonDocument(PatternSummaries(db, *folder)).toJson(QJsonDocument::Compact).toStdString() +
+                         "}");
 }
 
 void GetLinkExamPatList(Database& db, RequestParams& p, httplib::Response& res) {

@@ -1,4 +1,5 @@
 #include "ApiCalls.h"
+#include "LinkExams.h"
 #include "Seed.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,31 @@ TEST(LinkExamRoutes, AFolderListsItsLinkExamsGroupedByPatternWithCountsPerDiffic
         EXPECT_TRUE(IsRefused(api.Form(kLinkExams + "getHOLinkExamPatList.json", {{"pClKey", folder}})))
             << folder.toStdString();
     }
+}
+
+// A folder's list is written as text: it says what the record says, names
+// with quotes, backslashes and line breaks included.
+TEST(LinkExamRoutes, TheFolderListSaysWhatEachRecordSays) {
+    TDevServerHarness harness;
+    TApiCaller api(harness);
+    devserver::Database& db = harness.server().db();
+    const std::int64_t folder = devserver::kDemoLinkExamFolder;
+    const QString name = u"\"인용\" 1\\2\t탭\n줄 </끝>"_s;
+    db.Exec("UPDATE link_exams SET linkexam_name = ? WHERE linkexam_key = "
+            "(SELECT MIN(linkexam_key) FROM link_exams WHERE cl_key = ?)",
+            {name.toStdString(), folder});
+    const QJsonArray listed = LinkExamsOf(api, folder);
+    const auto rows = db.Query(std::string(devserver::kLinkExamSelect) + "WHERE l.cl_key = ?" +
+                                   devserver::kLinkExamOrder,
+                               {folder});
+    ASSERT_EQ(listed.size(), static_cast<qsizetype>(rows.size()));
+    int named = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QJsonObject expected = devserver::LinkExamObject(rows[i]);
+        EXPECT_EQ(listed.at(static_cast<qsizetype>(i)).toObject(), expected) << i;
+        named += expected.value("linkexam_name").toString() == name;
+    }
+    EXPECT_EQ(named, 1);
 }
 
 TEST(LinkExamRoutes, TheDemoHasEveryDifficultyAnswerTypeAndPublishingState) {

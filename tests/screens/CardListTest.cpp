@@ -143,21 +143,27 @@ TEST(CardList, WheelDeltasAddUpToNotches) {
 }
 
 // The gauge over a page build moves with every card, but is painted by the
-// event loop's turns between the cards with the rest of the window: a bar
-// that painted itself at once on every value cost a page of rows about a
-// sixth of its time.
+// event loop's turns between the cards with the rest of the window, once a
+// frame at most: a bar that painted itself at once on every value cost a
+// page of rows about a sixth of its time. The last value is painted.
 TEST(CardList, TheGaugeIsPaintedBetweenTheCardsNotAtEachOne) {
     TProgressPanel panel(u"문제를 가져오는 중입니다..."_s, nullptr);
     panel.ShowProgressTitle(10);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     QProgressBar* bar = panel.progressBar1;
     struct TPaints : QObject {
+        QProgressBar* bar = nullptr;
         int count = 0;
+        int lastValue = -1;
         bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::Paint;
+            if (event->type() == QEvent::Paint) {
+                ++count;
+                lastValue = bar->value();
+            }
             return false;
         }
     } paints;
+    paints.bar = bar;
     bar->installEventFilter(&paints);
     for (int card = 0; card < 9; ++card) {
         panel.Step(card);
@@ -165,6 +171,6 @@ TEST(CardList, TheGaugeIsPaintedBetweenTheCardsNotAtEachOne) {
     }
     EXPECT_EQ(bar->value(), 9);
     EXPECT_EQ(bar->format(), u"90% 진행중"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }));
-    EXPECT_TRUE(bar->updatesEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->updatesEnabled() && paints.lastValue == 9; }));
+    EXPECT_LT(paints.count, 9);
 }

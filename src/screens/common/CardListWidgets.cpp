@@ -253,17 +253,42 @@ void TProgressPanel::ShowProgressTitle(int count) {
     progressBar1->setRange(0, count);
     progressBar1->setValue(1);
     progressBar1->setFormat(QString());
+    m_painted.invalidate();
+    progressBar1->setUpdatesEnabled(true);
     show();
     raise();
 }
 
+namespace {
+// The eye follows a gauge at a frame's pace.
+constexpr qint64 kGaugeFrameMs = 16;
+} // namespace
+
 void TProgressPanel::Step(int index) {
-    // A gauge paints itself at once on every new value; the builds give the
-    // event loop a turn after each card, which paints it with the rest of
-    // the window instead (re-enabling updates schedules that).
+    // A gauge paints itself at once on every new value. It takes the value
+    // of every card, but is painted with the rest of the window by the event
+    // loop, and once a frame at most: a page of small cards is built in a
+    // few frames, and painting the panel over the screen after each card
+    // took a good part of the build. The latest value is on the screen by
+    // the end of the frame.
     progressBar1->setUpdatesEnabled(false);
     progressBar1->setValue(index + 1);
     progressBar1->setFormat(u"%1% 진행중"_s.arg(ProgressPercent(index + 1, progressBar1->maximum())));
+    const qint64 since = m_painted.isValid() ? m_painted.elapsed() : kGaugeFrameMs;
+    if (since >= kGaugeFrameMs) {
+        PaintGauge();
+    } else if (!m_paintQueued) {
+        m_paintQueued = true;
+        QTimer::singleShot(kGaugeFrameMs - since, this, [this] {
+            m_paintQueued = false;
+            PaintGauge();
+        });
+    }
+}
+
+void TProgressPanel::PaintGauge() {
+    m_painted.start();
+    // Letting it paint again schedules the paint.
     progressBar1->setUpdatesEnabled(true);
 }
 

@@ -4,6 +4,7 @@
 #include "screens/common/IconLists.h"
 #include "screens/common/Paging.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QScrollArea>
 
@@ -123,6 +124,12 @@ public:
     void Step(int index);
     QProgressBar* progressBar1 = nullptr;
     QLabel* label = nullptr;
+
+private:
+    void PaintGauge();
+
+    QElapsedTimer m_painted;  // since the gauge was last let paint
+    bool m_paintQueued = false;
 };
 
 // Turns wheel deltas into notches of 120 units: touchpads with smooth

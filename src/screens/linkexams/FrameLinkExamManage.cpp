@@ -231,25 +231,15 @@ void TFrameLinkExamManage::SearchFor(const QString& text) {
 // ---- page layout -----------------------------------------------------------------------
 
 void TFrameLinkExamManage::StartPage() {
-    for (QFrame* title : m_patTitles) {
-        delete title;
-    }
-    m_patTitles.clear();
     TCardArea* area = m_linkExams->pager().area();
-    m_placement = std::make_unique<TLinkExamPlacement>(area->viewport()->width(), TFrameLinkExam::kWidth,
-                                                       TFrameLinkExam::kHeight);
-    m_placement->Reset();
+    m_groups.Start(*area);
     area->SetContentHeight(600);
 }
 
 TSlotPosition TFrameLinkExamManage::PlaceLinkExamCard(TCardBase* card, int slot) {
     const TLinkExamInfo* linkExam = m_linkExams->list().OnPage(slot);
-    const TLinkExamPlacement::TPlace place = m_placement->Place(linkExam->pat_key, linkExam->pat_name);
-    if (place.title) {
-        m_patTitles.push_back(NewPatTitleBar(*m_linkExams->pager().area(), *place.title));
-    }
     Q_UNUSED(card);
-    return {place.left, place.top};
+    return m_groups.Place(linkExam->pat_key, linkExam->pat_name);
 }
 
 // ---- patterns --------------------------------------------------------------------------

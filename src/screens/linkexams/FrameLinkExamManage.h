@@ -90,8 +90,7 @@ private:
 
     std::unique_ptr<TLinkExamListPart> m_linkExams;
     QString m_strStageId;
-    std::unique_ptr<TLinkExamPlacement> m_placement;
-    std::vector<QFrame*> m_patTitles;
+    TPatGroups m_groups;
     // The pattern column.
     TSideColumnView* m_patView = nullptr;
     std::unique_ptr<TSideColumn<TLinkExamPatInfo, TFrameLinkExamPat>> m_pats;

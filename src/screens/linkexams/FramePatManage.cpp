@@ -447,23 +447,14 @@ void TFramePatManage::GetPatLinkExamList(const TPatInfo& pat) {
 }
 
 void TFramePatManage::StartLinkExamPage() {
-    delete m_linkExamTitle;
-    m_linkExamTitle = nullptr;
-    TCardArea* area = m_linkExams->pager().area();
-    m_placement = std::make_unique<TLinkExamPlacement>(area->viewport()->width(), TFrameLinkExam::kWidth,
-                                                       TFrameLinkExam::kHeight);
-    m_placement->Reset();
+    m_groups.Start(*m_linkExams->pager().area());
 }
 
 TSlotPosition TFramePatManage::PlaceLinkExamCard(int slot) {
     // Every card of the page is of the selected pattern: one title bar with
     // its name stands above them.
-    const TLinkExamPlacement::TPlace place = m_placement->Place(m_intSelectedPatKey, m_strPrevPatName);
-    if (place.title) {
-        m_linkExamTitle = NewPatTitleBar(*m_linkExams->pager().area(), *place.title);
-    }
     Q_UNUSED(slot);
-    return {place.left, place.top};
+    return m_groups.Place(m_intSelectedPatKey, m_strPrevPatName);
 }
 
 void TFramePatManage::menuPatDiffExamClick(TFramePat* card) {

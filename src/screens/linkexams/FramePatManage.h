@@ -94,6 +94,5 @@ private:
     QString m_strPrevPatName;
 
     std::unique_ptr<TLinkExamListPart> m_linkExams;
-    std::unique_ptr<TLinkExamPlacement> m_placement;
-    QFrame* m_linkExamTitle = nullptr;
+    TPatGroups m_groups;
 };

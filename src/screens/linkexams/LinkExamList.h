@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using TLinkExamListPart = TCardListPart<TLinkExamInfo, TFrameLinkExam>;
 
@@ -51,18 +52,62 @@ inline void AddLinkExamFilters(TLinkExamListPart& part, TFilterPanelRow* difficu
     part.AddFilter(answerType, LinkExamFilterPanels, LinkExamCountPanels);
 }
 
-// The title bar of a pattern's group of link exam cards, shown in the card
-// area where the placement put it.
-inline QFrame* NewPatTitleBar(TCardArea& area, const TLinkExamPlacement::TTitleBar& title) {
-    auto* panel = new QFrame(area.content());
-    panel->setObjectName(QStringLiteral("panel_%1").arg(title.pat_key));
-    panel->setProperty("patTitle", true);
-    panel->setGeometry(10, title.top, std::max(100, area.width() - 35), 23);
-    auto* label = new QLabel(title.pat_name, panel);
-    label->setObjectName(QStringLiteral("label_%1").arg(title.pat_key));
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(8, 0, 8, 0);
-    layout->addWidget(label);
-    panel->show();
-    return panel;
-}
+// The link exam cards of a page in groups by pattern, each group under a
+// title bar with the pattern's name (TLinkExamPlacement). The bars are made
+// once and reused from page to page: making them anew for every page took a
+// good part of its build.
+class TPatGroups {
+public:
+    // A page starts in the area: no group yet, every bar hidden.
+    void Start(TCardArea& area) {
+        m_area = &area;
+        m_placement = std::make_unique<TLinkExamPlacement>(area.viewport()->width(), TFrameLinkExam::kWidth,
+                                                           TFrameLinkExam::kHeight);
+        m_placement->Reset();
+        for (const TBar& bar : m_bars) {
+            bar.panel->hide();
+            // A hidden bar is nobody's: its names go with it.
+            bar.panel->setObjectName(QString());
+            bar.label->setObjectName(QString());
+        }
+        m_used = 0;
+    }
+    // Where the next card goes; a card that opens a group has its title bar
+    // shown above it.
+    TSlotPosition Place(qint32 patKey, const QString& patName) {
+        const TLinkExamPlacement::TPlace place = m_placement->Place(patKey, patName);
+        if (place.title) {
+            ShowBar(*place.title);
+        }
+        return {place.left, place.top};
+    }
+
+private:
+    struct TBar {
+        QFrame* panel = nullptr;
+        QLabel* label = nullptr;
+    };
+
+    void ShowBar(const TLinkExamPlacement::TTitleBar& title) {
+        if (m_used == m_bars.size()) {
+            auto* panel = new QFrame(m_area->content());
+            panel->setProperty("patTitle", true);
+            auto* label = new QLabel(panel);
+            auto* layout = new QHBoxLayout(panel);
+            layout->setContentsMargins(8, 0, 8, 0);
+            layout->addWidget(label);
+            m_bars.push_back({panel, label});
+        }
+        const TBar& bar = m_bars[m_used++];
+        bar.panel->setObjectName(QStringLiteral("panel_%1").arg(title.pat_key));
+        bar.label->setObjectName(QStringLiteral("label_%1").arg(title.pat_key));
+        bar.label->setText(title.pat_name);
+        bar.panel->setGeometry(10, title.top, std::max(100, m_area->width() - 35), 23);
+        bar.panel->show();
+    }
+
+    TCardArea* m_area = nullptr;
+    std::unique_ptr<TLinkExamPlacement> m_placement;
+    std::vector<TBar> m_bars;
+    size_t m_used = 0;
+};
