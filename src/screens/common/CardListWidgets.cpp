@@ -6,12 +6,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -54,13 +57,12 @@ TFilterPanel::TFilterPanel(const QString& name, QWidget* parent, Qt::Orientation
     count = new QLabel(u"0"_s, this);
     count->setObjectName(name + u"Count"_s);
     if (orientation == Qt::Vertical) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(3, 4, 3, 3);
-        layout->setSpacing(2);
+        // The icon over the count, halves of the panel: placed as the panel
+        // is sized (resizeEvent), without a layout to work out again each
+        // time a count changes and the panel is shown.
+        m_vertical = true;
         icon->setAlignment(Qt::AlignCenter);
         count->setAlignment(Qt::AlignCenter);
-        layout->addWidget(icon);
-        layout->addWidget(count);
         return;
     }
     auto* layout = new QHBoxLayout(this);
@@ -69,6 +71,17 @@ TFilterPanel::TFilterPanel(const QString& name, QWidget* parent, Qt::Orientation
     count->setMinimumWidth(20);
     layout->addWidget(icon);
     layout->addWidget(count);
+}
+
+void TFilterPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (m_vertical) {
+        // Margins 3, 4, 3, 3 and 2 between them; the icon takes the odd pixel.
+        const int inner = std::max(0, height() - 4 - 3 - 2);
+        const int iconHeight = (inner + 1) / 2;
+        icon->setGeometry(3, 4, std::max(0, width() - 6), iconHeight);
+        count->setGeometry(3, 4 + iconHeight + 2, std::max(0, width() - 6), inner - iconHeight);
+    }
 }
 
 void TFilterPanel::mousePressEvent(QMouseEvent* event) {

@@ -45,6 +45,10 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool m_vertical = false;
 };
 
 // A row of filter panels over the rules of TFilterRow: panel 0 is "all".
