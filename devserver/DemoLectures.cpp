@@ -37,18 +37,7 @@ const char* const kLectureNames[] = {
     "block_order",      "cl_key"};
 } // namespace
 
-QJsonObject LectureObject(const Row& row) {
-    const auto& kNames = kLectureNames;
-    QJsonObject o;
-    for (size_t i = 0; i < std::size(kNames) && i < row.size(); ++i) {
-        if (std::holds_alternative<std::int64_t>(row[i])) {
-            o.insert(QLatin1String(kNames[i]), static_cast<qint64>(AsInt(row[i])));
-        } else {
-            o.insert(QLatin1String(kNames[i]), QString::fromStdString(AsText(row[i])));
-        }
-    }
-    return o;
-}
+QJsonObject LectureObject(const Row& row) { return RowObject(row, kLectureNames); }
 
 std::string LectureArrayJson(const std::vector<Row>& rows) { return RowArrayJson(rows, kLectureNames); }
 

@@ -25,19 +25,7 @@ const char* const kLinkExamNames[] = {
 };
 } // namespace
 
-QJsonObject LinkExamObject(const Row& row) {
-    QJsonObject object;
-    const size_t count = std::min(row.size(), std::size(kLinkExamNames));
-    for (size_t i = 0; i < count; ++i) {
-        const Value& v = row[i];
-        if (std::holds_alternative<std::int64_t>(v)) {
-            object.insert(QLatin1String(kLinkExamNames[i]), static_cast<qint64>(std::get<std::int64_t>(v)));
-        } else {
-            object.insert(QLatin1String(kLinkExamNames[i]), QString::fromStdString(AsText(v)));
-        }
-    }
-    return object;
-}
+QJsonObject LinkExamObject(const Row& row) { return RowObject(row, kLinkExamNames); }
 
 std::string LinkExamArrayJson(const std::vector<Row>& rows) { return RowArrayJson(rows, kLinkExamNames); }
 

@@ -63,6 +63,18 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
+QJsonObject RowObject(const Row& row, std::span<const char* const> names) {
+    QJsonObject object;
+    for (size_t i = 0; i < names.size() && i < row.size(); ++i) {
+        if (std::holds_alternative<std::int64_t>(row[i])) {
+            object.insert(QLatin1String(names[i]), static_cast<qint64>(AsInt(row[i])));
+        } else {
+            object.insert(QLatin1String(names[i]), QString::fromStdString(AsText(row[i])));
+        }
+    }
+    return object;
+}
+
 void AppendRowJson(std::string& out, const Row& row, std::span<const char* const> names) {
     out += '{';
     for (size_t i = 0; i < names.size() && i < row.size(); ++i) {

@@ -25,8 +25,10 @@ void ReplyOk(httplib::Response& res, const QJsonValue& value = QJsonValue());
 void ReplyOkJson(httplib::Response& res, const std::string& valueJson);
 // Appends the UTF-8 text as a JSON string (quoted, escaped).
 void AppendJsonString(std::string& out, std::string_view utf8);
-// Appends a row of a query as a JSON object, its columns under the names in
-// order: integers as numbers, everything else as strings.
+// A row of a query as a JSON object, its columns under the names in order:
+// integers as numbers, everything else as strings.
+QJsonObject RowObject(const Row& row, std::span<const char* const> names);
+// The same object written as JSON text at the end of out.
 void AppendRowJson(std::string& out, const Row& row, std::span<const char* const> names);
 // The rows as a JSON array of such objects.
 std::string RowArrayJson(const std::vector<Row>& rows, std::span<const char* const> names);

@@ -26,9 +26,13 @@ constexpr int kMaxSearchCodes = 500;
 
 using Handler = void (*)(Database&, RequestParams&, httplib::Response&);
 
+std::vector<Row> LinkExamRowsWhere(Database& db, const std::string& where, const std::vector<Value>& values) {
+    return db.Query(kLinkExamSelect + where + kLinkExamOrder, values);
+}
+
 QJsonArray LinkExamsWhere(Database& db, const std::string& where, const std::vector<Value>& values) {
     QJsonArray array;
-    for (const Row& row : db.Query(kLinkExamSelect + where + kLinkExamOrder, values)) {
+    for (const Row& row : LinkExamRowsWhere(db, where, values)) {
         array.append(LinkExamObject(row));
     }
     return array;
@@ -106,8 +110,7 @@ void GetLinkExamList(Database& db, RequestParams& p, httplib::Response& res) {
         return;
     }
     // A folder holds hundreds: the list is written as text.
-    const std::vector<Row> rows =
-        db.Query(std::string(kLinkExamSelect) + "WHERE l.cl_key = ?" + kLinkExamOrder, {std::int64_t{*folder}});
+    const std::vector<Row> rows = LinkExamRowsWhere(db, "WHERE l.cl_key = ?", {std::int64_t{*folder}});
     ReplyOkJson(res, R"({"linkExamArray":)" + LinkExamArrayJson(rows) + R"(,"linkExamPatArray":)" +
                          QJsonDocument(PatternSummaries(db, *folder)).toJson(QJsonDocument::Compact).toStdString() +
                          "}");
