@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev libssl-dev libzip-dev libxlsxwriter-dev
-  libcpp-httplib-dev libsqlite3-dev libsimdjson-dev
+  libcpp-httplib-dev libsqlite3-dev libsimdjson-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk zip unzip curl xvfb xauth
   # The answer editor page's test drives a real headless browser.

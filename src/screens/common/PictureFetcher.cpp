@@ -4,6 +4,7 @@
 
 #include "net/Params.h"
 #include "net/Transfer.h"
+#include "store/PictureReader.h"
 
 #include <algorithm>
 
@@ -67,8 +68,8 @@ TPictureResult FetchPicture(THttpConnection& connection, const QString& url, con
             return result;
         }
     }
-    QImage image;
-    if (!image.loadFromData(response.body)) {
+    const QImage image = ReadPicture(response.body);
+    if (image.isNull()) {
         result.errorText = u"받은 그림 파일을 읽을 수 없습니다."_s;
         return result;
     }
