@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -157,9 +158,13 @@ std::optional<QImage> ReadPlainPng(const QByteArray& bytes) {
     if (inflatedSize > kMaxInflated) {
         return std::nullopt;
     }
-    std::vector<unsigned char> rows(inflatedSize);
+    // Not cleared first: the inflater fills every byte or the file is not read.
+    const std::unique_ptr<unsigned char[]> rows(new (std::nothrow) unsigned char[inflatedSize]);
+    if (!rows) {
+        return std::nullopt;
+    }
     // Exactly the rows the header promises, or the file is not read here.
-    if (libdeflate_zlib_decompress(Inflater(), stream, streamSize, rows.data(), inflatedSize, nullptr) !=
+    if (libdeflate_zlib_decompress(Inflater(), stream, streamSize, rows.get(), inflatedSize, nullptr) !=
         LIBDEFLATE_SUCCESS) {
         return std::nullopt;
     }
@@ -171,7 +176,7 @@ std::optional<QImage> ReadPlainPng(const QByteArray& bytes) {
     const std::vector<unsigned char> zeroRow(stride, 0);
     const unsigned char* prev = zeroRow.data();
     for (quint32 y = 0; y < height; ++y) {
-        const unsigned char* row = rows.data() + y * (stride + 1);
+        const unsigned char* row = rows.get() + y * (stride + 1);
         unsigned char* out = image.scanLine(static_cast<int>(y));
         const bool ok = bpp == 3 ? Unfilter<3>(row[0], out, row + 1, prev, stride)
                                  : Unfilter<4>(row[0], out, row + 1, prev, stride);

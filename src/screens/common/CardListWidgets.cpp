@@ -1,6 +1,7 @@
 #include "screens/common/CardListWidgets.h"
 
 #include <QButtonGroup>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,6 +22,33 @@ using namespace Qt::StringLiterals;
 namespace {
 const QColor kSelectedPanel(0, 153, 255);
 const QColor kPanel(160, 160, 160);
+
+// A panel's rounded border, drawn once for each size and state and kept: a
+// screen shows up to a hundred panels at a time (five on every pattern card),
+// and an antialiased curve costs far more to draw than a picture to copy.
+// Pictures, not pixmaps: they may outlive the application object.
+const QImage& PanelBorder(QSize size, qreal pixelRatio, bool selected) {
+    static QHash<quint64, QImage> borders;
+    const quint64 key = (quint64(quint16(size.width())) << 48) | (quint64(quint16(size.height())) << 32) |
+                        (quint64(quint16(qRound(pixelRatio * 100))) << 16) | (selected ? 1u : 0u);
+    auto found = borders.find(key);
+    if (found == borders.end()) {
+        if (borders.size() >= 64) {
+            borders.clear(); // panels of many sizes: only those shown now come back
+        }
+        QImage border(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        border.setDevicePixelRatio(pixelRatio);
+        border.fill(Qt::transparent);
+        QPainter painter(&border);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(selected ? kSelectedPanel : kPanel, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1), 5, 5);
+        painter.end();
+        found = borders.insert(key, border);
+    }
+    return *found;
+}
 } // namespace
 
 // ---- filter panels --------------------------------------------------------------
@@ -93,10 +121,7 @@ void TFilterPanel::mousePressEvent(QMouseEvent* event) {
 void TFilterPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(selected ? kSelectedPanel : kPanel, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    painter.drawImage(0, 0, PanelBorder(size(), devicePixelRatioF(), selected));
 }
 
 TFilterPanelRow::TFilterPanelRow(const QString& namePrefix, const QString& allCaption, const TIconLists& icons,
