@@ -155,7 +155,9 @@ std::optional<QImage> ReadPlainPng(const QByteArray& bytes) {
     }
     const size_t stride = size_t{width} * static_cast<size_t>(bpp);
     const size_t inflatedSize = (stride + 1) * height;
-    if (inflatedSize > kMaxInflated) {
+    // Deflate packs at most 1032 bytes into one: a header that promises more
+    // than its stream can hold is not believed (nor its rows allocated).
+    if (inflatedSize > kMaxInflated || inflatedSize / 1032 > streamSize) {
         return std::nullopt;
     }
     // Not cleared first: the inflater fills every byte or the file is not read.
