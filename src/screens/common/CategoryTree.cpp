@@ -273,7 +273,9 @@ bool TCategoryTree::GetCategoryList(TCategoryNode* node) {
 
 void TCategoryTree::SetCategoryData(TCategoryNode* node, const TPostResult& reply) {
     const TJsonRef value = reply.value();
-    if (!value.isArray()) {
+    // A folder without subfolders: nothing changes, and the tree is not
+    // painted again whole (as turning its updates back on would have it).
+    if (!value.isArray() || value.size() == 0) {
         return;
     }
     // Folders added here before the level was fetched are in the reply too.
