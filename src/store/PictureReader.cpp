@@ -2,7 +2,7 @@
 
 #include <libdeflate.h>
 
-
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -165,8 +165,12 @@ std::optional<QImage> ReadPlainPng(const QByteArray& bytes) {
     if (!rows) {
         return std::nullopt;
     }
+    libdeflate_decompressor* inflater = Inflater();
+    if (inflater == nullptr) {
+        return std::nullopt;
+    }
     // Exactly the rows the header promises, or the file is not read here.
-    if (libdeflate_zlib_decompress(Inflater(), stream, streamSize, rows.get(), inflatedSize, nullptr) !=
+    if (libdeflate_zlib_decompress(inflater, stream, streamSize, rows.get(), inflatedSize, nullptr) !=
         LIBDEFLATE_SUCCESS) {
         return std::nullopt;
     }
