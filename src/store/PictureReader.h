@@ -9,7 +9,7 @@
 //
 // The server's pictures are 8-bit RGB or RGBA PNG files without interlacing;
 // those are read here in one pass (the whole compressed stream inflated at
-// once, then each row unfiltered straight into the picture), at about twice
+// once, then each row unfiltered straight into the picture), at about three times
 // the speed of the general reader, which a page of 50 cards feels. Every
 // other file, and every file this path cannot read, goes to Qt's reader, so
 // what can be read is the same either way.
