@@ -91,4 +91,14 @@ std::string NowText() {
     return Clock::Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
 }
 
+std::vector<qint32> FolderKeyPath(Database& db, qint64 key) {
+    std::vector<qint32> path;
+    while (key > 0) {
+        path.insert(path.begin(), static_cast<qint32>(key));
+        const auto rows = db.Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
+        key = rows.empty() ? 0 : AsInt(rows[0][0]);
+    }
+    return path;
+}
+
 } // namespace devserver

@@ -40,4 +40,7 @@ std::optional<std::vector<qint32>> ReadKeyList(const QJsonObject& body, const ch
 // "yyyy-MM-dd hh:mm:ss" of now.
 std::string NowText();
 
+// The keys of a folder and of the folders above it, the top one first.
+std::vector<qint32> FolderKeyPath(Database& db, qint64 key);
+
 } // namespace devserver

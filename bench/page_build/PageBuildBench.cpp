@@ -31,6 +31,7 @@
 
 #include "DelayingProxy.h"
 #include "BenchServer.h"
+#include "Content.h"
 #include "DevServer.h"
 #include "Seed.h"
 #include "app/Skin.h"
@@ -400,16 +401,6 @@ void PrintLine(const char* prefix, const TBench::TFigures& figures, bool stalls)
     std::fflush(stdout);
 }
 
-std::vector<qint32> PathOf(devserver::Database& db, qint64 folder) {
-    std::vector<qint32> path;
-    for (qint64 key = folder; key > 0;) {
-        path.insert(path.begin(), static_cast<qint32>(key));
-        const auto rows = db.Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
-        key = rows.empty() ? 0 : devserver::AsInt(rows[0][0]);
-    }
-    return path;
-}
-
 // A new folder of the exam family under the inner demo folder.
 qint64 NewFolder(devserver::Database& db, const char* name) {
     db.Exec("INSERT INTO categories (family, parent_key, cl_name, depth, state, block_order) "
@@ -450,7 +441,7 @@ int main(int argc, char** argv) {
     TScreenUnderTest passages{
         "passages",
         [](TScreenContext& context) { return std::make_unique<TFrameExamTextManage>(context, nullptr); },
-        PathOf(db, passageFolder),
+        devserver::FolderKeyPath(db, passageFolder),
         u"/application/ruzozuvaz_member/contents_manage/exam_manage/examtext_manage/getExamtextList.json"_s,
         u"pClKey"_s,
         [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int, QWidget* area,
@@ -476,7 +467,7 @@ int main(int argc, char** argv) {
     TScreenUnderTest exams{
         "exams",
         [](TScreenContext& context) { return std::make_unique<TFrameExamManage>(context, nullptr); },
-        PathOf(db, examFolder),
+        devserver::FolderKeyPath(db, examFolder),
         u"/application/ruzozuvaz_member/contents_manage/exam_manage/exam_manage/getExamList.json"_s,
         u"pClKey"_s,
         [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int, QWidget* area,
@@ -500,7 +491,7 @@ int main(int argc, char** argv) {
     TScreenUnderTest linkExams{
         "linkexams",
         [](TScreenContext& context) { return std::make_unique<TFrameLinkExamManage>(context, nullptr); },
-        PathOf(db, devserver::kDemoLinkExamBenchFolder),
+        devserver::FolderKeyPath(db, devserver::kDemoLinkExamBenchFolder),
         LinkExamApi("getHOLinkExamList.json"),
         u"pClKey"_s,
         [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int, QWidget* area,
@@ -530,7 +521,7 @@ int main(int argc, char** argv) {
     TScreenUnderTest lectures{
         "lectures",
         [](TScreenContext& context) { return std::make_unique<TFrameLectureManage>(context, nullptr); },
-        PathOf(db, devserver::kDemoLectureBenchFolder),
+        devserver::FolderKeyPath(db, devserver::kDemoLectureBenchFolder),
         LectureApi("getLectureList.json"),
         u"pClKey"_s,
         [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int index, QWidget* area, QString*) {
@@ -556,7 +547,7 @@ int main(int argc, char** argv) {
     TScreenUnderTest concepts{
         "concepts",
         [](TScreenContext& context) { return std::make_unique<TFrameConceptManage>(context, nullptr); },
-        PathOf(db, devserver::kDemoConceptBenchFolder),
+        devserver::FolderKeyPath(db, devserver::kDemoConceptBenchFolder),
         ConceptApi("getConceptList.json"),
         u"pClKey"_s,
         [](TBench& bench, TPictureFetcher& idle, const TJsonRef& entry, int index, QWidget* area, QString* url) {

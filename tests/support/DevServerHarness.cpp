@@ -1,5 +1,6 @@
 #include "DevServerHarness.h"
 
+#include "Content.h"
 #include "peers/Peers.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +44,4 @@ TSettings TestSettings(const QString& tempPath, const QString& serverUrl) {
     return s;
 }
 
-std::vector<qint32> FolderPathOf(devserver::Database& db, qint64 key) {
-    std::vector<qint32> path;
-    while (key > 0) {
-        path.insert(path.begin(), static_cast<qint32>(key));
-        const auto rows = db.Query("SELECT parent_key FROM categories WHERE cl_key = ?", {key});
-        key = rows.empty() ? 0 : devserver::AsInt(rows[0][0]);
-    }
-    return path;
-}
+std::vector<qint32> FolderPathOf(devserver::Database& db, qint64 key) { return devserver::FolderKeyPath(db, key); }
