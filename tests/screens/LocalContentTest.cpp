@@ -273,5 +273,6 @@ TEST_F(LocalContentTest, ALinkLeadingOutOfTheItemsFolderIsNeverSent) {
     // A description that leads out is not listed either.
     const std::vector<TLocalContent::TLocalItem> items = Service().ScanLocal(u"local_concept"_s, u"건너뜀"_s);
     EXPECT_TRUE(items.empty());
+    ASSERT_FALSE(kit.prompter.messages.isEmpty());
     EXPECT_EQ(kit.prompter.messages.last(), u"건너뜀:\n"_s + files.ConceptFolder(3, true) + u"/3.dat"_s);
 }
