@@ -18,8 +18,13 @@ bool CreateEmptyFile(const QString& path) {
 }
 
 bool DeleteFolderTree(const QString& folder, bool removeFolder) {
+    const QFileInfo given(folder);
+    if (given.isSymLink()) {
+        // Only the link is ours to remove; what it leads to stays untouched.
+        return removeFolder && QFile::remove(folder);
+    }
     QDir dir(folder);
-    if (!dir.exists()) {
+    if (!given.isDir()) {
         return true;
     }
     bool ok = true;
@@ -36,6 +41,38 @@ bool DeleteFolderTree(const QString& folder, bool removeFolder) {
         ok = QDir().rmdir(folder) && ok;
     }
     return ok;
+}
+
+bool DeleteFilesThenEmptyFolder(const QStringList& files, const QString& folder) {
+    bool ok = true;
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        // QFile::remove unlinks a link itself; a folder is not a file of ours.
+        if ((info.isSymLink() || info.isFile()) && !QFile::remove(file)) {
+            ok = false;
+        }
+    }
+    const QFileInfo given(folder);
+    if (given.isDir() && !given.isSymLink() &&
+        QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QDir().rmdir(folder);
+    }
+    return ok;
+}
+
+bool ResolvesInside(const QString& path, const QString& folder) {
+    const QFileInfo base(folder);
+    if (folder.isEmpty() || base.isSymLink() || !base.isDir()) {
+        return false;
+    }
+    // Both resolved: links in the folder's own parents are the system's
+    // business, a link at or below the folder must stay within it.
+    const QString root = base.canonicalFilePath();
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (root.isEmpty() || resolved.isEmpty()) {
+        return false;
+    }
+    return resolved.startsWith(root.endsWith(u'/') ? root : root + u'/');
 }
 
 bool CopyFileTo(const QString& source, const QString& destination, const QString& destinationFolder) {

@@ -8,8 +8,21 @@ bool ForceFolder(const QString& path);
 // Creates the file, or truncates it to 0 bytes.
 bool CreateEmptyFile(const QString& path);
 // Deletes every file and subfolder below the folder, and the folder itself
-// when removeFolder is set. Symbolic links are removed, never followed.
+// when removeFolder is set. Symbolic links are removed, never followed: a
+// folder given as a link loses only the link (with removeFolder; without it
+// nothing is emptied and false comes back), and a link below the folder is
+// removed as a link, whatever it leads to.
 bool DeleteFolderTree(const QString& folder, bool removeFolder);
+// Removes the files (a link as a link), then the folder once nothing else is
+// left in it: what the program wrote or sent goes, anything else stays. False
+// when a file that is there could not be removed.
+bool DeleteFilesThenEmptyFolder(const QStringList& files, const QString& folder);
+// The path leads to something inside the folder (at any depth) once every
+// symbolic link on the way is followed. A folder that is itself a link holds
+// nothing this way, and a path that does not exist is not inside. Files the
+// program reads or sends from a folder of its own are checked with this, so
+// that a link never takes it out of that folder.
+bool ResolvesInside(const QString& path, const QString& folder);
 // Creates the destination folder, then copies only when the source exists
 // and the destination does not (or is an empty file while the source is
 // not: what a copy cut short leaves). The copy reaches the disk before it

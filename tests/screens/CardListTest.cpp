@@ -78,19 +78,72 @@ TEST(CardList, SelectMarkClicksFillTheCart) {
 
 TEST(CardList, LocalAndServerRecordsStayApart) {
     TCardList<TItem> list = ListOf(6, {3, 6});
-    list.SetCartRules([](const TItem& item) { return item.local; }, true);
+    list.SetCartRules([](const TItem& item) { return item.local; }, true, u"섞을 수 없습니다."_s);
     EXPECT_EQ(list.ClickSelectMark(5, false), TCartClick::AddOne);
     EXPECT_TRUE(list.cartIsLocal());
-    EXPECT_EQ(list.ClickSelectMark(0, false), TCartClick::RefuseMixed);
+    TCardList<TItem>::TCartAdd refused;
+    EXPECT_EQ(list.ClickSelectMark(0, false, &refused), TCartClick::RefuseMixed);
+    EXPECT_EQ(refused.texts, QStringList{u"섞을 수 없습니다."_s});
     EXPECT_EQ(CartKeys(list), std::vector<qint32>{6});
     // Once the cart is empty again the next record decides its kind.
     list.ClickSelectMark(5, false);
     EXPECT_EQ(list.ClickSelectMark(0, false), TCartClick::AddOne);
     EXPECT_FALSE(list.cartIsLocal());
-    // The clicked card is checked, the cards of a range are not (as Ctrl+A's).
+    // The clicked card is checked, and so is every card of a range.
     EXPECT_EQ(list.ClickSelectMark(5, true), TCartClick::RefuseMixed);
-    EXPECT_EQ(list.ClickSelectMark(3, true), TCartClick::AddRange);
-    EXPECT_EQ(CartKeys(list), (std::vector<qint32>{1, 2, 3, 4}));
+    TCardList<TItem>::TCartAdd range;
+    EXPECT_EQ(list.ClickSelectMark(3, true, &range), TCartClick::AddRange);
+    EXPECT_EQ(CartKeys(list), (std::vector<qint32>{1, 2, 4}));
+    EXPECT_EQ(range.added, 2);
+    EXPECT_EQ(range.refused, 1);
+    EXPECT_EQ(range.texts, QStringList{u"섞을 수 없습니다."_s});
+}
+
+// A click, a Shift range and every card of the page (Ctrl+A) apply the same
+// rules record by record, each against the cart as it has grown: the kinds
+// apart first, then the screen's own rule; each refusal's text comes once.
+TEST(CardList, EveryWayIntoTheCartAppliesTheRulesRecordByRecord) {
+    const QString mixed = u"섞을 수 없습니다."_s;
+    const QString ownRule = u"5의 배수는 담을 수 없습니다."_s;
+    const QString full = u"네 개까지만 담습니다."_s;
+    struct Case {
+        const char* name;
+        std::vector<qint32> before;  // keys clicked singly first
+        bool page;                   // Ctrl+A; otherwise a Shift range
+        int from, to;                // the range's slots: a single click, then a Shift-click
+        std::vector<qint32> cart;
+        int added;
+        QStringList texts;
+    } cases[] = {
+        {"a page of server and local records", {}, true, 0, 0, {1, 2, 4, 6}, 4, {mixed, ownRule, full}},
+        {"a page after a local record", {3}, true, 0, 0, {3, 7, 8}, 2, {mixed}},
+        {"a page with nothing left to take", {1, 2, 4, 6}, true, 0, 0, {1, 2, 4, 6}, 0, {mixed, ownRule, full}},
+        {"a range over both kinds", {}, false, 0, 9, {1, 2, 4, 6}, 3, {mixed, ownRule, full}},
+        {"a range backwards", {}, false, 8, 3, {9, 4, 6}, 2, {ownRule, mixed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Keys 3, 7 and 8 are local; the screen refuses 5 and 10, and
+        // anything once the cart holds four.
+        TCardList<TItem> list = ListOf(10, {3, 7, 8});
+        list.SetCartRules([](const TItem& item) { return item.local; }, true, mixed,
+                          [&](const TItem& item, const TOwnedList<TItem>& cart) {
+                              return item.key % 5 == 0 ? ownRule : cart.size() >= 4 ? full : QString();
+                          });
+        for (const qint32 key : c.before) {
+            ASSERT_EQ(list.ClickSelectMark(key - 1, false), TCartClick::AddOne);
+        }
+        TCardList<TItem>::TCartAdd outcome;
+        if (c.page) {
+            outcome = list.AddSlots(0, list.cardsOnPage() - 1);
+        } else {
+            ASSERT_EQ(list.ClickSelectMark(c.from, false), TCartClick::AddOne);
+            ASSERT_EQ(list.ClickSelectMark(c.to, true, &outcome), TCartClick::AddRange);
+        }
+        EXPECT_EQ(CartKeys(list), c.cart);
+        EXPECT_EQ(outcome.added, c.added);
+        EXPECT_EQ(outcome.texts, c.texts);
+    }
 }
 
 TEST(CardList, ReorderingWorksOnTheCurrentPage) {

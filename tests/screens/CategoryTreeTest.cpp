@@ -622,3 +622,88 @@ TEST_F(Tree, EveryFamilyListsCreatesRenamesAndDeletesInPlace) {
         EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
     }
 }
+
+// A folder added in place waits for its name in the label editor: Enter
+// creates it with the name shown, the default one too, and Escape takes the
+// node away again. Either way no node without a key stays in the tree.
+TEST_F(Tree, AFolderAddedInPlaceIsCreatedOnEnterAndGoesOnEscape) {
+    struct Family {
+        const char* family;
+        TCategoryFamily config;
+        QString root;
+    } families[] = {
+        {"exam", ExamCategoryFamily(), u"파일목록"_s},
+        {"linkexam", LinkExamCategoryFamily(u"kovix"_s, u"mid"_s), u"파일목록"_s},
+        {"pat", PatCategoryFamily(u"m1"_s, u"2022"_s, u"s1"_s), u"단원목록"_s},
+        {"examset", ExamSetCategoryFamily(u"kovix"_s, 1, u"mid"_s, 12), ExamSetRootName(u"mid"_s)},
+        {"studybook", StudyBookCategoryFamily(u"kovix"_s, u"mid"_s), StudyBookRootName(u"mid"_s)},
+    };
+    struct Ending {
+        const char* name;
+        Qt::Key key;
+        QString typed;  // empty: the default name left as it is
+        bool created;
+    } endings[] = {
+        {"Enter on the default name", Qt::Key_Return, {}, true},
+        {"Enter on a typed name", Qt::Key_Return, u"새 단원"_s, true},
+        {"Escape on the default name", Qt::Key_Escape, {}, false},
+        {"Escape on a typed name", Qt::Key_Escape, u"버릴 이름"_s, false},
+    };
+    const auto children = [&](qint64 parent) {
+        return devserver::AsInt(
+            harness.server().db().Query("SELECT COUNT(*) FROM categories WHERE parent_key = ?", {parent}).at(0).at(0));
+    };
+    for (const Family& f : families) {
+        for (const Ending& e : endings) {
+            SCOPED_TRACE(std::string(f.family) + ": " + e.name);
+            prompter.messages.clear();
+            TCategoryTreeConfig config;
+            config.family = f.config;
+            config.rootNames = {f.root};
+            config.dialogEditing = false;
+            config.editFailText.clear();
+            auto tree = Make(std::move(config));
+            TCategoryNode* first = NodeOf(tree->rootNode(0)->child(0));
+            ASSERT_NE(first, nullptr);
+            const qint32 parent = first->info()->cl_key;
+            tree->treeCategoryClick(first);
+            const qint64 before = children(parent);
+            const int shown = first->childCount();
+
+            tree->BuildContextMenu(first);
+            tree->menuItemAddCategClick();
+            TCategoryNode* created = tree->selectedNode();
+            ASSERT_NE(created, nullptr);
+            ASSERT_EQ(created->info()->cl_key, -1);
+            auto* editor = qobject_cast<QLineEdit*>(tree->treeCategory()->itemWidget(created, 0));
+            ASSERT_NE(editor, nullptr) << "no label editor is open";
+            if (!e.typed.isEmpty()) {
+                editor->setText(e.typed);
+            }
+            QTest::keyClick(editor, e.key);
+            QCoreApplication::processEvents();
+
+            EXPECT_EQ(children(parent), before + (e.created ? 1 : 0));
+            for (int i = 0; i < first->childCount(); ++i) {
+                EXPECT_GT(NodeOf(first->child(i))->info()->cl_key, 0) << first->child(i)->text(0).toStdString();
+            }
+            if (e.created) {
+                ASSERT_EQ(tree->selectedNode(), created);
+                const QString name = e.typed.isEmpty() ? u"새폴더"_s : e.typed;
+                EXPECT_EQ(created->text(0), name);
+                EXPECT_EQ(QString::fromStdString(devserver::AsText(
+                              harness.server()
+                                  .db()
+                                  .Query("SELECT cl_name FROM categories WHERE cl_key = ?",
+                                         {std::int64_t{created->info()->cl_key}})
+                                  .at(0)
+                                  .at(0))),
+                          name);
+            } else {
+                EXPECT_EQ(first->childCount(), shown);
+                EXPECT_EQ(tree->selectedNode(), nullptr);
+            }
+            EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+        }
+    }
+}

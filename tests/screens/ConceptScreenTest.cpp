@@ -18,6 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString kLocalMoveText =
+    u"로컬 개념은 폴더로 이동할 수 없습니다. \"해당 폴더로 신규개념 생성\"으로 서버에 먼저 생성하세요."_s;
+const QString kUntitledText = u"개념강의 제목을 입력하세요."_s;
+const QString kMixedText = u"서버 문제와 로컬 문제를 함께 카트에 담을수 없습니다."_s;
+
 class ConceptScreen : public ::testing::Test, public TCardScreenFixture<TFrameConceptManage> {
 protected:
     void SetUp() override { MakeScreen(); }
@@ -41,6 +46,19 @@ protected:
             }
         }
         return nullptr;
+    }
+    // Empties the name box of a local concept's card, as the user would.
+    void ClearTitle(int slot) {
+        auto* name = driver->CardAt(slot)->findChild<QLineEdit*>(u"editContentName"_s);
+        ASSERT_NE(name, nullptr);
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Delete);
+        ASSERT_TRUE(name->text().isEmpty());
+    }
+    // The colour in the middle of a card's picture.
+    static QColor PictureColour(TCardBase* card) {
+        const QPixmap picture = card->findChild<QLabel*>(u"imageCard"_s)->pixmap();
+        return picture.isNull() ? QColor() : picture.toImage().pixelColor(picture.width() / 2, picture.height() / 2);
     }
     QString CountLabel(int panel) const { return driver->Text(u"panelLecture%1Count"_s.arg(panel)); }
     // The folder menu of a node, its action of that name triggered.
@@ -110,6 +128,8 @@ TEST_F(ConceptScreen, LocalConceptsNeedATitleAndBecomeServerConceptsInTheFolder)
     driver->WaitBuilt();
     EXPECT_EQ(CountIn(target), before);
     EXPECT_EQ(driver->ShownCards(), devserver::kDemoLocalConceptCount);
+    EXPECT_EQ(prompter.messages, QStringList{kLocalMoveText});
+    prompter.messages.clear();
 
     // A local concept without a title stays out of the cart.
     auto* name = driver->CardAt(0)->findChild<QLineEdit*>(u"editContentName"_s);
@@ -270,4 +290,117 @@ TEST_F(ConceptScreen, AConceptGoneFromTheServerIsRefusedAndNothingLocalIsLost) {
     Trigger(devserver::kDemoConceptEmptyFolder, "menuItemMoveConcept");
     EXPECT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(Stored(other, "cl_key"), QString::number(devserver::kDemoConceptTwoPageFolder));
+}
+
+// A local concept's number is no server key: its edit stays on this
+// computer, even when a server concept (another maker's) has that number.
+TEST_F(ConceptScreen, ALocalConceptsEditStaysHereAndLeavesTheServerConceptOfItsNumberAlone) {
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    const qint32 key = static_cast<TFrameConcept*>(driver->CardAt(0))->conceptInfo->concept_key;
+    const QString serverName = Stored(key, "concept_name");
+    const QString serverPages = Stored(key, "image_cnt");
+    const QString folder = files.ConceptFolder(key, true);
+    const auto save = [&](const QString& name, Qt::GlobalColor colour) {
+        ASSERT_TRUE(WriteTextFile(folder + u"/%1.dat"_s.arg(key),
+                                  u"{\"concept_key\":%1,\"concept_name\":\"%2\",\"image_cnt\":1}"_s.arg(key).arg(name)));
+        ASSERT_TRUE(WriteBytes(folder + u"/%1-concept.zip"_s.arg(key), "PK"));
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(folder + u"/%1-zoom-concept.png"_s.arg(key)));
+    };
+    save(u"내 개념"_s, Qt::darkRed);
+    driver->ClickNode(driver->tree()->localRootNode());
+    TFrameConcept* card = CardOf(key);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->conceptInfo->is_local);
+
+    shell.conceptEditor = [&](const TConceptInfo* concept_) {
+        EXPECT_TRUE(concept_->is_local);
+        save(u"고친 내 개념"_s, Qt::darkGreen);
+        return u"CONCEPT_SAVE"_s;
+    };
+    TScreenDriver::ClickIn(card, u"imageEdit"_s);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    // Nothing reached the server concept of that number.
+    EXPECT_EQ(Stored(key, "concept_name"), serverName);
+    EXPECT_EQ(Stored(key, "image_cnt"), serverPages);
+    // The local work stays, and its card shows what was saved.
+    EXPECT_EQ(ReadBytes(folder + u"/%1-concept.zip"_s.arg(key)), "PK");
+    EXPECT_TRUE(QFileInfo::exists(folder + u"/%1.dat"_s.arg(key)));
+    ASSERT_EQ(CardOf(key), card);
+    EXPECT_EQ(card->conceptInfo->concept_name, u"고친 내 개념"_s);
+    EXPECT_EQ(card->findChild<QLineEdit*>(u"editContentName"_s)->text(), u"고친 내 개념"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PictureColour(card) == QColor(Qt::darkGreen); }, 8000));
+
+    // Its lecture icons ask nothing of the server either.
+    const QStringList before = shell.calls;
+    for (const char* name : {"imageBase", "imageDetail", "imageSummary"}) {
+        SCOPED_TRACE(name);
+        auto* icon = card->findChild<TCardImage*>(QLatin1String(name));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->isEnabled());
+        EXPECT_TRUE(icon->toolTip().contains(u"서버에 개념을 먼저 생성"_s)) << icon->toolTip().toStdString();
+        QTest::mouseClick(icon, Qt::LeftButton);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), icon->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(icon, &menu);
+    }
+    EXPECT_EQ(shell.calls, before);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+
+    // Once it is a server concept's card again the icons work.
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    EXPECT_TRUE(driver->CardAt(0)->findChild<TCardImage*>(u"imageBase"_s)->isEnabled());
+}
+
+// A Shift range and Ctrl+A apply the cart's rules card by card, as a click
+// does, with each rule's text once; a cart of local concepts is neither
+// moved by the menu nor by a drop, and nothing is sent.
+TEST_F(ConceptScreen, EveryWayIntoTheCartKeepsTheRulesAndLocalConceptsAreNotMoved) {
+    ASSERT_TRUE(devserver::WriteDemoLocalStore(settings.dataFolder));
+    const qint32 target = devserver::kDemoConceptEmptyFolder;
+    ASSERT_NE(Open(target), nullptr);
+    const qint64 inTarget = CountIn(target);
+    driver->ClickNode(driver->tree()->localRootNode());
+    ASSERT_EQ(driver->ShownCards(), devserver::kDemoLocalConceptCount);
+    ClearTitle(1);
+    const QString count = QString::number(devserver::kDemoLocalConceptCount - 1);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    } ways[] = {
+        {"Ctrl+A", [&] { driver->Key(Qt::Key_A, Qt::ControlModifier); }},
+        {"a Shift range", [&] {
+             driver->ClickSelect(0);
+             driver->ClickSelect(devserver::kDemoLocalConceptCount - 1, Qt::ShiftModifier);
+         }},
+    };
+    for (const Case& c : ways) {
+        SCOPED_TRACE(c.name);
+        driver->Key(Qt::Key_Escape);
+        prompter.messages.clear();
+        c.act();
+        EXPECT_EQ(prompter.messages, QStringList{kUntitledText});
+        EXPECT_EQ(CartCount(), count);
+        EXPECT_FALSE(screen->concepts().InCart(*static_cast<TFrameConcept*>(driver->CardAt(1))->conceptInfo));
+    }
+
+    // Server concepts do not join the cart of local ones by Ctrl+A either.
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    prompter.messages.clear();
+    driver->Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(prompter.messages, QStringList{kMixedText});
+    EXPECT_EQ(CartCount(), count);
+
+    // Local numbers are no server keys: neither the menu nor a drop moves them.
+    prompter.messages.clear();
+    Trigger(target, "menuItemMoveConcept");
+    EXPECT_EQ(prompter.messages, QStringList{kLocalMoveText});
+    driver->DropOnNode(driver->CardAt(0), driver->Node(target));
+    driver->WaitBuilt();
+    EXPECT_EQ(prompter.messages, (QStringList{kLocalMoveText, kLocalMoveText}));
+    EXPECT_EQ(CountIn(target), inTarget);
+    EXPECT_EQ(CartCount(), count);
+    EXPECT_EQ(FindFilesNatural(files.LocalRoot(u"local_concept"_s), u"*.dat"_s).size(),
+              devserver::kDemoLocalConceptCount);
 }

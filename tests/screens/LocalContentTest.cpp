@@ -4,6 +4,8 @@
 #include "net/Envelope.h"
 #include "store/FileUtils.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -96,8 +98,9 @@ TEST_F(LocalContentTest, LocalConceptsBecomeServerConceptsAndLeaveTheStoreOnlyWh
     EXPECT_EQ(sent[0].description.value("concept_name"_L1).toString(), u"두 쪽"_s);
     EXPECT_EQ(sent[1].names, QStringList{u"2-concept.zip"_s});
 
-    // Accepted: gone. Refused, incomplete, unreadable: everything stays.
-    EXPECT_FALSE(QFileInfo::exists(files.ConceptFolder(1, true)));
+    // Accepted: what was sent goes (the page beyond the count was not).
+    // Refused, incomplete, unreadable: everything stays.
+    EXPECT_EQ(QDir(files.ConceptFolder(1, true)).entryList(QDir::Files), QStringList{u"1-zoom-concept3.png"_s});
     for (const qint32 key : {2, 3, 4, 5}) {
         EXPECT_TRUE(QFileInfo::exists(files.ConceptFolder(key, true))) << key;
     }
@@ -106,7 +109,7 @@ TEST_F(LocalContentTest, LocalConceptsBecomeServerConceptsAndLeaveTheStoreOnlyWh
     EXPECT_TRUE(kit.prompter.messages[1].startsWith(u"설명 파일을 읽을 수 없어 5 개념을 올리지 않았습니다:"_s));
 }
 
-TEST_F(LocalContentTest, AnEditedConceptIsSentUnchangedAndItsStoreFolderGoesOnceAccepted) {
+TEST_F(LocalContentTest, AnEditedServerConceptIsSentUnchangedAndItsStoreFolderGoesOnceAccepted) {
     struct Case {
         const char* name;
         bool local;
@@ -119,7 +122,9 @@ TEST_F(LocalContentTest, AnEditedConceptIsSentUnchangedAndItsStoreFolderGoesOnce
     } cases[] = {
         {"server concept", false, R"({"concept_key":7001,"concept_name":"새 이름","image_cnt":1})",
          {u"7001-concept.zip"_s, u"7001-zoom-concept.png"_s}, {}, true, false, {}},
-        {"local concept", true, R"({"concept_key":7001,"image_cnt":0})", {u"7001-concept.zip"_s}, {}, true, false, {}},
+        // A local concept's number names no server concept (7001 may well
+        // be another maker's): its edit is never sent, its folder stays.
+        {"local concept", true, R"({"concept_key":7001,"image_cnt":0})", {u"7001-concept.zip"_s}, {}, false, true, {}},
         {"refused", false, R"({"concept_key":7001,"image_cnt":1})", {u"7001-concept.zip"_s}, kRefused, true, true,
          u"거절되었습니다."_s},
         // Passed over without a word, as when the screen turns local
@@ -130,6 +135,11 @@ TEST_F(LocalContentTest, AnEditedConceptIsSentUnchangedAndItsStoreFolderGoesOnce
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteFolderTree(kit.layout.GetUserFolder(), true);
+        // The server concept of the same number has its own folder.
+        if (c.local) {
+            Concept(7001, false, R"({"concept_key":7001,"concept_name":"남의 개념","image_cnt":1})",
+                    {u"7001-concept.zip"_s});
+        }
         sent.clear();
         kit.prompter.messages.clear();
         Concept(7001, c.local, c.description, c.files);
@@ -199,4 +209,70 @@ TEST_F(LocalContentTest, TheLocalStoreIsScannedThroughNestedFoldersInNaturalOrde
     }
     EXPECT_EQ(keys, (QList<qint64>{9, 10, 2}));
     EXPECT_EQ(kit.prompter.messages, QStringList{u"건너뜀:\n"_s + root + u"/ck-3/3.dat"_s});
+}
+
+// Only what was sent leaves the store: a file of the user's own in the
+// item's folder stays, and with it the folder.
+TEST_F(LocalContentTest, AfterAnUploadOnlyTheFilesSentAndTheDescriptionGo) {
+    Concept(1, true, R"({"concept_key":1,"image_cnt":1})", {u"1-concept.zip"_s, u"1-zoom-concept.png"_s, u"메모.txt"_s});
+    Concept(2, true, R"({"concept_key":2,"image_cnt":1})", {u"2-concept.zip"_s, u"2-zoom-concept3.png"_s});
+    Concept(7002, false, R"({"concept_key":7002,"image_cnt":1})", {u"7002-concept.zip"_s, u"concept.hwp"_s});
+    TOwnedList<TConceptInfo> cart;
+    cart.push_back(std::make_unique<TConceptInfo>(ConceptRecord(1, true)));
+    cart.push_back(std::make_unique<TConceptInfo>(ConceptRecord(2, true)));
+    TLocalContent service = Service();
+    service.CreateConcepts(cart, 140);
+    ASSERT_TRUE(service.UploadEditedConcept(ConceptRecord(7002, false)));
+    ASSERT_EQ(sent.size(), 3u);
+
+    const auto left = [&](qint32 key, bool local) {
+        return QDir(files.ConceptFolder(key, local)).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(left(1, true), QStringList{u"메모.txt"_s});
+    // The third page was not sent: it stays.
+    EXPECT_EQ(left(2, true), QStringList{u"2-zoom-concept3.png"_s});
+    EXPECT_EQ(left(7002, false), QStringList{u"concept.hwp"_s});
+    EXPECT_TRUE(kit.prompter.messages.isEmpty()) << kit.prompter.messages.join('|').toStdString();
+}
+
+// A file of an item that is a link leading out of the item's folder is
+// neither read nor sent: the user is told which file, and nothing goes.
+TEST_F(LocalContentTest, ALinkLeadingOutOfTheItemsFolderIsNeverSent) {
+    const QString outside = temp.path() + u"/outside"_s;
+    ASSERT_TRUE(WriteBytes(outside + u"/secret.zip"_s, "secret"));
+    ASSERT_TRUE(WriteBytes(outside + u"/secret.dat"_s, R"({"concept_key":3,"image_cnt":0})"));
+    struct Case {
+        const char* name;
+        qint32 key;
+        QString linked;  // the file of the item's folder that is a link out
+        QString target;
+        QString message;
+    } cases[] = {
+        {"the package", 3, u"3-concept.zip"_s, outside + u"/secret.zip"_s,
+         u"올릴 파일이 저장소의 폴더 밖을 가리키는 링크여서 아무것도 올리지 않았습니다:\n"_s},
+        {"the description", 3, u"3.dat"_s, outside + u"/secret.dat"_s,
+         u"설명 파일이 저장소의 폴더 밖을 가리키는 링크여서 3 개념을 올리지 않았습니다:\n"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFolderTree(kit.layout.GetUserFolder(), true);
+        sent.clear();
+        kit.prompter.messages.clear();
+        const QString folder = files.ConceptFolder(c.key, true);
+        Concept(c.key, true, R"({"concept_key":3,"image_cnt":0})", {u"3-concept.zip"_s});
+        ASSERT_TRUE(QFile::remove(folder + u'/' + c.linked));
+        ASSERT_TRUE(QFile::link(c.target, folder + u'/' + c.linked));
+        TOwnedList<TConceptInfo> cart;
+        cart.push_back(std::make_unique<TConceptInfo>(ConceptRecord(c.key, true)));
+        Service().CreateConcepts(cart, 140);
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(kit.prompter.messages, QStringList{c.message + folder + u'/' + c.linked});
+        EXPECT_TRUE(QFileInfo(folder + u'/' + c.linked).isSymLink());
+        EXPECT_EQ(ReadBytes(c.target).isEmpty(), false);
+    }
+    // A description that leads out is not listed either.
+    const std::vector<TLocalContent::TLocalItem> items = Service().ScanLocal(u"local_concept"_s, u"건너뜀"_s);
+    EXPECT_TRUE(items.empty());
+    ASSERT_FALSE(kit.prompter.messages.isEmpty());
+    EXPECT_EQ(kit.prompter.messages.last(), u"건너뜀:\n"_s + files.ConceptFolder(3, true) + u"/3.dat"_s);
 }

@@ -3,9 +3,12 @@
 #include "Seed.h"
 #include "model/DateUtils.h"
 #include "screens/lectures/FrameMakeLecture.h"
+#include "screens/lectures/LectureRules.h"
+#include "store/LecturePackage.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -119,4 +122,41 @@ TEST_F(ProductionScreen, AnUploadedRecordingIsCreated) {
                   .at(0)
                   .at(0),
               devserver::Value(std::int64_t{devserver::kDemoFinishedConceptRecordingSeconds}));
+}
+
+// The upload folder's files are read and sent only when they lie in it: a
+// link leading elsewhere is refused with its name, and nothing is sent.
+TEST_F(ProductionScreen, FilesThatLinkOutOfTheUploadFolderAreNeitherReadNorSent) {
+    const QString folder = layout.GetLectureUploadFolder();
+    const QString outside = harness.tempPath() + u"/outside"_s;
+    ASSERT_TRUE(QDir().mkpath(outside));
+
+    // A recording that is a link to a file elsewhere.
+    TFrameLecture* row = RowOf(devserver::kDemoFinishedConceptRecording);
+    ASSERT_NE(row, nullptr);
+    const QString recording = folder + u'/' + RecordingFileName(*row->lectureInfo);
+    ASSERT_TRUE(QFile::rename(recording, outside + u"/recording.ryx"_s));
+    ASSERT_TRUE(QFile::link(outside + u"/recording.ryx"_s, recording));
+    QTest::mouseClick(row->btnAction2, Qt::LeftButton);
+    EXPECT_EQ(prompter.messages,
+              QStringList{u"강의 파일이 강의 업로드 폴더 밖을 가리키는 링크여서 올리지 않았습니다:\n"_s + recording});
+    EXPECT_EQ(Status(devserver::kDemoFinishedConceptRecording), u"request"_s);
+    EXPECT_EQ(row->btnAction2->text(), u"업로드"_s);
+
+    // A description that is a link elsewhere is not read: its recording is
+    // not offered.
+    row = RowOf(devserver::kDemoFinishedExamRecording);
+    ASSERT_NE(row, nullptr);
+    const QString description = LectureDatPath(folder + u'/' + RecordingFileName(*row->lectureInfo));
+    ASSERT_TRUE(QFile::rename(description, outside + u"/recording.dat"_s));
+    ASSERT_TRUE(QFile::link(outside + u"/recording.dat"_s, description));
+    prompter.messages.clear();
+    driver->Click(u"imageRefresh"_s);
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(prompter.messages,
+              QStringList{u"강의 설명 파일이 강의 업로드 폴더 밖을 가리키는 링크여서 읽지 않았습니다:\n"_s + description});
+    row = RowOf(devserver::kDemoFinishedExamRecording);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->btnAction1->text(), u"강의제작"_s);
+    EXPECT_FALSE(row->btnAction2->isVisible());
 }

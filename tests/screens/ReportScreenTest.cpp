@@ -110,6 +110,12 @@ TEST_F(ReportScreen, ReportsOfOthersStayOutOfTheCartAndTheCartIsHandedOver) {
     driver->ClickSelect(0);
     EXPECT_EQ(prompter.messages, QStringList{u"나에게 배정된 CS가 아닙니다."_s});
     EXPECT_EQ(CartCount(), u"2"_s);
+    // Ctrl+A takes none of them either, and says so once.
+    ASSERT_GT(Rows().size(), 1u);
+    prompter.messages.clear();
+    driver->Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(prompter.messages, QStringList{u"나에게 배정된 CS가 아닙니다."_s});
+    EXPECT_EQ(CartCount(), u"2"_s);
 
     // The hand-over goes to the member whose card menu is used.
     TFrameUserOfCs* target = StaffCard(devserver::kDemoReportStaffKeys[2]);

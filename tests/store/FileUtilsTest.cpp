@@ -129,3 +129,112 @@ TEST(FileUtils, DeleteFolderTreeNeverFollowsLinks) {
     EXPECT_TRUE(ForceFolder(temp.path() + "/x/y/z"));
     EXPECT_TRUE(QDir(temp.path() + "/x/y/z").exists());
 }
+
+// An item folder of the store that is itself a link ("ck-8" leading
+// elsewhere), or that holds links to folders and files elsewhere: deleting
+// it removes the links and never what they lead to.
+TEST(FileUtils, DeleteFolderTreeRemovesAGivenLinkAndLinksBelowAsLinks) {
+    QTemporaryDir temp;
+    const QString elsewhere = temp.path() + "/elsewhere";
+    Touch(elsewhere + "/8.dat");
+    Touch(elsewhere + "/unrelated.txt");
+    Touch(elsewhere + "/sub/deep.txt");
+    Touch(temp.path() + "/lone.txt");
+    const QString store = temp.path() + "/store";
+    ASSERT_TRUE(ForceFolder(store + "/ck-9"));
+    ASSERT_TRUE(QFile::link(elsewhere, store + "/ck-8"));
+    ASSERT_TRUE(QFile::link(elsewhere, store + "/ck-9/folder-link"));
+    ASSERT_TRUE(QFile::link(temp.path() + "/lone.txt", store + "/ck-9/file-link"));
+    ASSERT_TRUE(QFile::link(temp.path() + "/gone", store + "/ck-9/broken-link"));
+    const QStringList outside = {elsewhere + "/8.dat", elsewhere + "/unrelated.txt", elsewhere + "/sub/deep.txt",
+                                 temp.path() + "/lone.txt"};
+
+    struct Case {
+        const char* name;
+        QString folder;
+        bool removeFolder;
+        bool result;
+        bool folderLeft;
+    } cases[] = {
+        // Emptying a link would empty what it leads to: it is not done.
+        {"a link, emptied only", store + "/ck-8", false, false, true},
+        {"a link, removed", store + "/ck-8", true, true, false},
+        {"a folder of links, emptied", store + "/ck-9", false, true, true},
+        {"a folder of links, removed", store + "/ck-9", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DeleteFolderTree(c.folder, c.removeFolder), c.result);
+        EXPECT_EQ(QFileInfo(c.folder).isSymLink() || QFileInfo::exists(c.folder), c.folderLeft);
+        for (const QString& path : outside) {
+            EXPECT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(store).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+// After an upload only what was sent goes: a file of someone else's in the
+// item folder stays, and so does the folder with it.
+TEST(FileUtils, OnlyTheListedFilesGoAndTheFolderOnceEmpty) {
+    QTemporaryDir temp;
+    const QString folder = temp.path() + "/ck-3";
+    const QStringList sent = {folder + "/3.dat", folder + "/3-concept.zip", folder + "/3-zoom-concept.png"};
+    for (const QString& file : sent) {
+        Touch(file);
+    }
+    Touch(folder + "/notes.txt");
+    Touch(temp.path() + "/target.png");
+    ASSERT_TRUE(QFile::link(temp.path() + "/target.png", folder + "/3-print-concept.png"));
+
+    EXPECT_TRUE(DeleteFilesThenEmptyFolder(sent + QStringList{folder + "/3-print-concept.png", folder + "/missing.png"},
+                                           folder));
+    for (const QString& file : sent) {
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo(folder + "/3-print-concept.png").isSymLink());
+    EXPECT_TRUE(QFileInfo(temp.path() + "/target.png").isFile());
+    EXPECT_TRUE(QFileInfo(folder + "/notes.txt").isFile());
+
+    EXPECT_TRUE(DeleteFilesThenEmptyFolder({folder + "/notes.txt"}, folder));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(FileUtils, APathResolvesInsideItsFolderOnlyWithoutLinksLeadingOut) {
+    QTemporaryDir temp;
+    const QString folder = temp.path() + "/item";
+    Touch(folder + "/own.png");
+    Touch(folder + "/sub/deeper.png");
+    Touch(temp.path() + "/outside.png");
+    Touch(temp.path() + "/item-sibling/file.png");
+    ASSERT_TRUE(QFile::link(folder + "/own.png", folder + "/inner-link.png"));
+    ASSERT_TRUE(QFile::link(temp.path() + "/outside.png", folder + "/outer-link.png"));
+    ASSERT_TRUE(QFile::link(temp.path() + "/item-sibling", folder + "/sibling"));
+    ASSERT_TRUE(QFile::link(folder, temp.path() + "/item-link"));
+    // A folder reached through a link of its parents is still the folder.
+    ASSERT_TRUE(QFile::link(temp.path(), temp.path() + "/parent-link"));
+
+    struct Case {
+        QString path;
+        QString folder;
+        bool inside;
+    } cases[] = {
+        {folder + "/own.png", folder, true},
+        {folder + "/sub/deeper.png", folder, true},
+        {folder + "/inner-link.png", folder, true},
+        {folder + "/sub/../own.png", folder, true},
+        {temp.path() + "/parent-link/item/own.png", temp.path() + "/parent-link/item", true},
+        {folder + "/outer-link.png", folder, false},
+        {folder + "/sibling/file.png", folder, false},
+        {folder + "/../outside.png", folder, false},
+        {temp.path() + "/item-sibling/file.png", folder, false},
+        {folder + "/missing.png", folder, false},
+        {folder, folder, false},
+        // The folder itself a link: nothing lies inside it.
+        {temp.path() + "/item-link/own.png", temp.path() + "/item-link", false},
+        {folder + "/own.png", temp.path() + "/no-such-folder", false},
+        {folder + "/own.png", QString(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResolvesInside(c.path, c.folder), c.inside) << c.path.toStdString() << " in " << c.folder.toStdString();
+    }
+}

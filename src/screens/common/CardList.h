@@ -3,16 +3,19 @@
 #include "screens/common/Cart.h"
 #include "screens/common/Paging.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The records one card list of a screen shows, without widgets: every record
 // of the listing (owned, in reply order), the view of those that pass the
 // filters, the current page, the cart (owned copies) and the rules that tie
-// them together: paging, reordering the cards of a page and what a click on
-// a card's select mark does.
+// them together: paging, reordering the cards of a page, what a click on a
+// card's select mark does and which records the cart lets in.
 template <typename Record>
 class TCardList {
 public:
@@ -85,23 +88,81 @@ public:
 
     // ---- the cart
 
+    // The screen's own rule for a record joining the cart as it stands (one
+    // per difficulty, a title, ...): the text refusing it, or empty when it
+    // may.
+    using Refuse = std::function<QString(const Record& record, const TOwnedList<Record>& cart)>;
+    // What putting records into the cart came to: how many went in, how many
+    // were refused, and the refusals' texts, each once, in the order they
+    // came.
+    struct TCartAdd {
+        int added = 0;
+        int refused = 0;
+        QStringList texts;
+    };
+
     const TCart<Record>& cart() const { return m_cart; }
     bool InCart(const Record& record) const { return m_cart.contains(m_keyOf(record)); }
     // isLocal: records that exist only on this computer and server records
-    // never share the cart (empty: no such distinction). shiftRanges:
-    // Shift-click adds the range from the last single click.
-    void SetCartRules(std::function<bool(const Record&)> isLocal, bool shiftRanges) {
+    // never share the cart (empty: no such distinction); mixedText refuses
+    // such a record. refuse: the screen's own rule. shiftRanges: Shift-click
+    // adds the range from the last single click. Every way into the cart
+    // (a click, a range, every card of the page) applies the same rules, one
+    // record after the other, each against the cart as it is by then.
+    void SetCartRules(std::function<bool(const Record&)> isLocal, bool shiftRanges, QString mixedText = {},
+                      Refuse refuse = {}) {
         m_isLocal = std::move(isLocal);
         m_shiftRanges = shiftRanges;
+        m_mixedText = std::move(mixedText);
+        m_refuse = std::move(refuse);
     }
     int lastSingleSlot() const { return m_lastSingleSlot; }
     // A new page forgets the last single click.
     void ForgetLastClick() { m_lastSingleSlot = -1; }
 
+    // Why the record may not join the cart as it stands: nothing when it
+    // may, otherwise the refusal's text (empty when the rule has none). The
+    // kinds are kept apart first, whatever the screen's rule would say.
+    std::optional<QString> Refusal(const Record& record) const {
+        if (MixesWithCart(record)) {
+            return m_mixedText;
+        }
+        if (m_refuse) {
+            if (QString text = m_refuse(record, m_cart.items()); !text.isEmpty()) {
+                return text;
+            }
+        }
+        return std::nullopt;
+    }
+    // Puts the record into the cart when the rules let it in; outcome tells
+    // what happened. True when it went in.
+    bool Admit(const Record& record, TCartAdd& outcome) {
+        if (InCart(record)) {
+            return false;
+        }
+        if (const std::optional<QString> refusal = Refusal(record)) {
+            ++outcome.refused;
+            if (!refusal->isEmpty() && !outcome.texts.contains(*refusal)) {
+                outcome.texts << *refusal;
+            }
+            return false;
+        }
+        if (m_cart.empty()) {
+            m_cartIsLocal = IsLocal(record);
+        }
+        m_cart.Add(record);
+        ++outcome.added;
+        return true;
+    }
+
     // A click on the select mark of a slot's card: takes the record out,
     // refuses it (server and local records apart), adds the range from the
-    // last single click (Shift), or adds the record.
-    TCartClick ClickSelectMark(int slot, bool shift) {
+    // last single click (Shift; each record of it by the rules), or adds the
+    // record when the rules let it in. outcome, when given, tells what went
+    // in and what was refused.
+    TCartClick ClickSelectMark(int slot, bool shift, TCartAdd* outcome = nullptr) {
+        TCartAdd ignored;
+        TCartAdd& out = outcome ? *outcome : ignored;
         Record* record = OnPage(slot);
         if (!record) {
             return TCartClick::RefuseMixed;
@@ -119,32 +180,29 @@ public:
             m_cart.Remove(m_keyOf(*record));
             break;
         case TCartClick::RefuseMixed:
+            Admit(*record, out);
             break;
         case TCartClick::AddRange:
-            AddSlots(std::min(m_lastSingleSlot, slot), std::max(m_lastSingleSlot, slot));
+            out = AddSlots(std::min(m_lastSingleSlot, slot), std::max(m_lastSingleSlot, slot));
             break;
         case TCartClick::AddOne:
-            if (m_cart.empty()) {
-                m_cartIsLocal = input.cardIsLocal;
+            if (Admit(*record, out)) {
+                m_lastSingleSlot = slot;
             }
-            m_cart.Add(*record);
-            m_lastSingleSlot = slot;
             break;
         }
         return decision;
     }
     // Adds the records of the slots from first to last that are not in the
-    // cart yet (no server or local check). The first record put into an
-    // empty cart tells whether the cart holds local records.
-    void AddSlots(int first, int last) {
+    // cart yet and that the rules let in, one after the other.
+    TCartAdd AddSlots(int first, int last) {
+        TCartAdd outcome;
         for (int slot = std::max(0, first); slot <= last; ++slot) {
             if (Record* record = OnPage(slot)) {
-                if (m_cart.empty()) {
-                    m_cartIsLocal = IsLocal(*record);
-                }
-                m_cart.Add(*record);
+                Admit(*record, outcome);
             }
         }
+        return outcome;
     }
     void EmptyCart() { m_cart.Clear(); }
     // The record may not join the cart: it exists only on this computer and
@@ -164,6 +222,8 @@ private:
     TPaging m_paging;
     TCart<Record> m_cart;
     std::function<bool(const Record&)> m_isLocal;
+    QString m_mixedText;
+    Refuse m_refuse;
     bool m_shiftRanges = true;
     bool m_cartIsLocal = false;
     int m_lastSingleSlot = -1;

@@ -10,6 +10,7 @@
 #include <array>
 #include <type_traits>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // One card list of a screen, of one kind of record and card: it ties the
@@ -60,13 +61,15 @@ public:
         // screen fixes).
         bool swapOnly = false;
         // A record that may not join the cart as it is (one per difficulty,
-        // ...): the text refusing it, or empty when it may.
+        // ...): the text refusing it, or empty when it may. Every way into
+        // the cart applies it record by record (a click, a Shift range,
+        // Ctrl+A, a card dropped on a folder), after the kinds are kept apart.
         std::function<QString(const Record& record, const TOwnedList<Record>& cart)> refuseAdd;
     };
 
     TCardListPart(TCardListScreen& screen, TCardPager& pager, TSetup setup)
         : m_screen(screen), m_pager(pager), m_setup(std::move(setup)), m_list(m_setup.keyOf, m_setup.copyOf) {
-        m_list.SetCartRules(m_setup.isLocal, m_setup.shiftRanges);
+        m_list.SetCartRules(m_setup.isLocal, m_setup.shiftRanges, m_setup.mixedText, m_setup.refuseAdd);
         m_list.SetPaging(m_pager.options().paging);
         m_pager.createCard = [this](QWidget* parent) -> TCardBase* {
             Card* card = nullptr;
@@ -196,31 +199,21 @@ public:
         if (button != Qt::LeftButton || !card->hasRecord()) {
             return;
         }
-        // A record of the other kind than the cart's is refused as such
-        // below, whatever else the screen would say of it.
-        if (const Record* record = m_list.OnPage(card->orderNo);
-            m_setup.refuseAdd && record && !m_list.InCart(*record) && !m_list.MixesWithCart(*record)) {
-            if (const QString refusal = m_setup.refuseAdd(*record, m_list.cart().items()); !refusal.isEmpty()) {
-                m_screen.prompter().Inform(refusal);
-                return;
-            }
-        }
-        if (m_list.ClickSelectMark(card->orderNo, modifiers.testFlag(Qt::ShiftModifier)) == TCartClick::RefuseMixed) {
-            if (!m_setup.mixedText.isEmpty()) {
-                m_screen.prompter().Inform(m_setup.mixedText);
-            }
-            return;
-        }
+        typename TCardList<Record>::TCartAdd outcome;
+        m_list.ClickSelectMark(card->orderNo, modifiers.testFlag(Qt::ShiftModifier), &outcome);
         ShowSelection();
+        ShowRefusals(outcome);
     }
-    // Every card of the page into the cart (nothing checked), or the cart
-    // emptied when it was filled this way.
+    // Every card of the page that the cart's rules let in goes into the
+    // cart, or the cart is emptied when it was filled this way.
     void ToggleSelectAll() override {
         // After the cart was emptied otherwise, Ctrl+A fills it again.
         if (!m_selectedAll || m_list.cart().empty()) {
-            m_list.AddSlots(0, m_list.cardsOnPage() - 1);
+            const typename TCardList<Record>::TCartAdd outcome = m_list.AddSlots(0, m_list.cardsOnPage() - 1);
             ShowSelection();
-            m_selectedAll = true;
+            ShowRefusals(outcome);
+            // A page whose every card was refused did not fill the cart.
+            m_selectedAll = outcome.added > 0 || outcome.refused == 0;
         } else {
             EmptyCart();
             m_selectedAll = false;
@@ -228,6 +221,8 @@ public:
     }
     void EmptyCart() override {
         m_list.EmptyCart();
+        // The next Ctrl+A fills the cart again, whatever filled it before.
+        m_selectedAll = false;
         ShowSelection();
     }
     // The select marks and the cart panel follow the cart.
@@ -253,7 +248,8 @@ public:
     // ---- dragging
 
     // What a drop of a card on a folder moves: the whole cart when it is not
-    // empty, else the dragged card's record unless it lies in that folder.
+    // empty, else the dragged card's record unless it lies in that folder or
+    // the cart's rules refuse it (their text is shown).
     QJsonArray DropKeys(const QMimeData* drop, const TCategoryInfo& target, const QString& member) const {
         if (!m_list.cart().empty()) {
             return CartKeys(member);
@@ -261,6 +257,12 @@ public:
         const TMyDragObject* drag = TMyDragObject::From(drop);
         const Record* record = drag ? RecordOfCard(drag->card()) : nullptr;
         if (!record || (m_setup.folderOf && m_setup.folderOf(*record) == target.cl_key)) {
+            return {};
+        }
+        if (const std::optional<QString> refusal = m_list.Refusal(*record)) {
+            if (!refusal->isEmpty()) {
+                m_screen.prompter().Inform(*refusal);
+            }
             return {};
         }
         return QJsonArray{QJsonObject{{member, m_setup.keyOf(*record)}}};
@@ -329,6 +331,13 @@ private:
         m_list.MoveOnPage(from, to);
         for (int slot = std::min(from, to); slot <= std::max(from, to); ++slot) {
             ReloadSlot(slot);
+        }
+    }
+
+    // The refusals of one way into the cart, each text once, in one message.
+    void ShowRefusals(const typename TCardList<Record>::TCartAdd& outcome) const {
+        if (!outcome.texts.isEmpty()) {
+            m_screen.prompter().Inform(outcome.texts.join(u'\n'));
         }
     }
 

@@ -97,6 +97,13 @@ void TCategoryTreeView::dropEvent(QDropEvent* event) {
     m_tree.treeCategoryDragDrop(event->position().toPoint(), event->mimeData());
 }
 
+void TCategoryTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // What the editor held is committed (or not) before it closes; the tree
+    // then decides what the end of the edit means.
+    QTreeWidget::closeEditor(editor, hint);
+    m_tree.treeCategoryEditorClosed(hint == QAbstractItemDelegate::RevertModelCache);
+}
+
 // ---- the tree -----------------------------------------------------------------
 
 TCategoryTree::TCategoryTree(TSession& session, IShell& shell, const TIconLists& icons, TCategoryTreeConfig config,
@@ -200,7 +207,7 @@ void TCategoryTree::SetNodeText(QTreeWidgetItem* item, const QString& text) {
 }
 
 void TCategoryTree::ForgetHeldNodes(const QTreeWidgetItem* item) {
-    for (TCategoryNode** held : {&m_treeNodeSelected, &m_treeNodeContext, &m_treeNodeEdit}) {
+    for (TCategoryNode** held : {&m_treeNodeSelected, &m_treeNodeContext, &m_treeNodeEdit, &m_treeNodeNew}) {
         // A held node at or below the removed one goes with it.
         for (const QTreeWidgetItem* n = *held; n; n = n->parent()) {
             if (n == item) {
@@ -436,6 +443,7 @@ void TCategoryTree::menuItemAddCategClick() {
         TCategoryNode* created = AddNode(node, std::move(info));
         MarkHasChildren(node);
         SetSelected(created);
+        m_treeNodeNew = created;
         m_view->editItem(created, 0);
         return;
     }
@@ -531,6 +539,9 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
     const auto restore = [&] { SetNodeText(node, info->cl_name); };
     if (info->cl_key < 0) {
         // A folder added in place gets its name and only then exists.
+        if (node == m_treeNodeNew) {
+            m_treeNodeNew = nullptr;
+        }
         CreateCategItem(node, text);
         return;
     }
@@ -575,6 +586,20 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
         restore();
     }
     m_treeNodeEdit = nullptr;
+}
+
+void TCategoryTree::treeCategoryEditorClosed(bool reverted) {
+    TCategoryNode* node = m_treeNodeNew;
+    m_treeNodeNew = nullptr;
+    // A changed name has created the folder already (or removed the node).
+    if (!node || !node->info() || node->info()->cl_key >= 0) {
+        return;
+    }
+    if (reverted) {
+        RemoveNode(node);
+        return;
+    }
+    CreateCategItem(node, node->text(0));
 }
 
 bool TCategoryTree::CreateCategItem(TCategoryNode* node, const QString& name) {
@@ -648,6 +673,7 @@ void TCategoryTree::ClearCategory() {
     m_treeNodeSelected = nullptr;
     m_treeNodeContext = nullptr;
     m_treeNodeEdit = nullptr;
+    m_treeNodeNew = nullptr;
     m_view->clear();
 }
 

@@ -168,6 +168,10 @@ public:
     void menuItemDeleteCategClick();
     // The end of an in-place edit of a node's label.
     void treeCategoryEdited(TCategoryNode* node, const QString& text);
+    // The label editor closed (reverted: Escape). A folder added in place
+    // that has no key yet is created with the name shown, also when it is
+    // still the default one, or, reverted, removed again.
+    void treeCategoryEditorClosed(bool reverted);
     bool CreateCategItem(TCategoryNode* node, const QString& name);
     // Renames the server folder; the node being edited (else the selected
     // one) takes the name. False, with the message if any, when refused.
@@ -222,6 +226,8 @@ private:
     TCategoryNode* m_treeNodeSelected = nullptr;
     TCategoryNode* m_treeNodeContext = nullptr;
     TCategoryNode* m_treeNodeEdit = nullptr;
+    // A folder added in place whose name is being typed.
+    TCategoryNode* m_treeNodeNew = nullptr;
     QPoint m_menuPoint;
     bool m_quiet = false;  // programmatic changes of the view are not user actions
 };
@@ -237,6 +243,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     TCategoryTree& m_tree;

@@ -45,7 +45,13 @@ QString TContentFiles::LocalRoot(const QString& localMarker) const {
 TUploadDescription TContentFiles::ReadDescription(const QString& path) {
     TUploadDescription description;
     description.path = path;
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) {
+        return description;
+    }
+    if (!ResolvesInside(path, file.path())) {
+        description.unreadable = true;
+        description.outside = true;
         return description;
     }
     const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path).toUtf8());

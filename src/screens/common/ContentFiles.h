@@ -22,6 +22,9 @@ struct TUploadDescription {
     // The file is there but its first line is not a JSON object: the item
     // cannot be uploaded and the user is told which file it is.
     bool unreadable = false;
+    // The file is a link that leads out of its item's folder: it is not read
+    // (and unreadable is set too).
+    bool outside = false;
     QString path;
 
     bool found() const { return !object.isEmpty(); }

@@ -6,6 +6,7 @@
 #include "store/FileUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -35,6 +36,10 @@ void TakeOptions(const QJsonObject& description, TExamInfo& exam) {
     }
 }
 
+// A description below the local store that is a link leading out of its
+// folder is not read.
+bool ReadableInPlace(const QString& path) { return ResolvesInside(path, QFileInfo(path).path()); }
+
 qint32 JsonKey(const QJsonObject& object, const char* name) {
     const QJsonValue value = object.value(QLatin1String(name));
     return value.isString() ? value.toString().toInt() : value.toInt();
@@ -59,7 +64,8 @@ std::vector<TLocalContent::TLocalItem> TLocalContent::ScanLocal(const QString& l
     std::vector<TLocalItem> items;
     QStringList unreadable;
     for (const QString& path : FindFilesNatural(m_files.LocalRoot(localMarker), u"*.dat"_s)) {
-        std::optional<TJsonDoc> doc = TJsonDoc::Parse(ReadFirstLine(path).toUtf8());
+        std::optional<TJsonDoc> doc =
+            ReadableInPlace(path) ? TJsonDoc::Parse(ReadFirstLine(path).toUtf8()) : std::nullopt;
         if (!doc || !doc->root().isObject()) {
             // A description that is not a JSON object is skipped; the other
             // local items still list.
@@ -86,8 +92,9 @@ std::vector<TLocalContent::TLocalFolderItem> TLocalContent::ScanLocalFolders(con
         bool numeric = false;
         const qint32 key = folder.mid(prefix.size()).toInt(&numeric);
         const QString description = u"%1/%2/%3.dat"_s.arg(root, folder).arg(key);
-        std::optional<TJsonDoc> doc =
-            numeric && key > 0 ? TJsonDoc::Parse(ReadFirstLine(description).toUtf8()) : std::nullopt;
+        std::optional<TJsonDoc> doc = numeric && key > 0 && ResolvesInside(description, root + u'/' + folder)
+                                          ? TJsonDoc::Parse(ReadFirstLine(description).toUtf8())
+                                          : std::nullopt;
         if (!doc || !doc->root().isObject()) {
             unreadable << u"%1/%2"_s.arg(root, folder);
             continue;
@@ -105,16 +112,39 @@ bool TLocalContent::ReportUnreadable(const TUploadDescription& description, qint
     if (!description.unreadable) {
         return false;
     }
+    if (description.outside) {
+        prompter().Warn(u"설명 파일이 저장소의 폴더 밖을 가리키는 링크여서 %1 %2을 올리지 않았습니다:\n%3"_s.arg(key).arg(
+            kindText, description.path));
+        return true;
+    }
     prompter().Warn(u"설명 파일을 읽을 수 없어 %1 %2을 올리지 않았습니다:\n%3"_s.arg(key).arg(kindText, description.path));
     return true;
 }
 
+bool TLocalContent::RefuseOutside(const QStringList& files, const QString& folder) const {
+    for (const QString& file : files) {
+        if (!ResolvesInside(file, folder)) {
+            prompter().Warn(u"올릴 파일이 저장소의 폴더 밖을 가리키는 링크여서 아무것도 올리지 않았습니다:\n%1"_s.arg(file));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TLocalContent::Upload(TFileType kind, const QJsonObject& description, const QStringList& files,
-                           const QString& path, const QString& refusedText) {
+                           const QString& folder, const QString& path, const QString& refusedText) {
+    if (RefuseOutside(files, folder)) {
+        return false;
+    }
     TPostResult result;
     m_uploader(kind, description, files, result, path);
     ShowRefusal(prompter(), result, refusedText);
     return result.ret;
+}
+
+void TLocalContent::DeleteSent(const QString& descriptionPath, QStringList files) const {
+    files << descriptionPath;
+    DeleteFilesThenEmptyFolder(files, QFileInfo(descriptionPath).path());
 }
 
 // ---- exams ---------------------------------------------------------------------------
@@ -124,7 +154,10 @@ void TLocalContent::TakeSavedLocalExam(TExamInfo& exam) const {
 }
 
 std::optional<qint32> TLocalContent::UploadPassage(const QJsonObject& description, const QStringList& files,
-                                                   const QString& path) {
+                                                   const QString& folder, const QString& path) {
+    if (RefuseOutside(files, folder)) {
+        return std::nullopt;
+    }
     TPostResult result;
     m_uploader(TFileType::alExamText, description, files, result, path);
     const qint32 key = result.ret ? JsonInt(result.value(), "examTextKey") : 0;
@@ -162,7 +195,8 @@ bool TLocalContent::UploadEditedExam(TExamInfo& exam) {
                 passage.object.insert(u"exam_key"_s, exam.exam_key);
             }
             const std::optional<qint32> serverKey =
-                UploadPassage(passage.object, files, ExamTextApi(local ? "createExamText.json" : "editExamText.json"));
+                UploadPassage(passage.object, files, m_files.PassageFolder(passageKey, passageLocal),
+                              ExamTextApi(local ? "createExamText.json" : "editExamText.json"));
             if (serverKey) {
                 exam.examtext_key = *serverKey;
                 exam.examtext_local = u"examtext"_s;
@@ -179,8 +213,8 @@ bool TLocalContent::UploadEditedExam(TExamInfo& exam) {
     TakeOptions(info, exam);
     QStringList files;
     m_files.AddExamUploadFile(exam, files);
-    if (files.isEmpty() ||
-        !Upload(TFileType::alExam, info, files, ExamApi("editExamFile.json"), u"문제 파일을 올리지 못했습니다."_s)) {
+    if (files.isEmpty() || !Upload(TFileType::alExam, info, files, m_files.ExamFolder(exam.exam_key, exam.exam_local),
+                                   ExamApi("editExamFile.json"), u"문제 파일을 올리지 못했습니다."_s)) {
         return false;
     }
     if (passageCreated) {
@@ -207,8 +241,9 @@ bool TLocalContent::UploadExamWithSavedTypes(TExamInfo& exam) {
     TakeOptions(description.object, saved);
     QStringList files;
     m_files.AddExamUploadFile(saved, files);
-    if (files.isEmpty() || !Upload(TFileType::alExam, description.object, files, ExamApi("editExamFile.json"),
-                                   u"문제 파일을 올리지 못했습니다."_s)) {
+    if (files.isEmpty() ||
+        !Upload(TFileType::alExam, description.object, files, m_files.ExamFolder(exam.exam_key, exam.exam_local),
+                ExamApi("editExamFile.json"), u"문제 파일을 올리지 못했습니다."_s)) {
         return false;
     }
     TakeOptions(description.object, exam);
@@ -226,7 +261,9 @@ void TLocalContent::CreateExams(const TOwnedList<TExamInfo>& exams, qint32 targe
     // any more goes; one still used stays for those exams.
     for (const qint32 passage : passages.LocalKeys()) {
         if (!LocalPassageInUse(passage)) {
-            DeleteFolderTree(m_files.PassageFolder(passage, u"local_examtext"_s), true);
+            QStringList files;
+            m_files.AddExamTextUploadFile(passage, u"local_examtext"_s, files);
+            DeleteSent(m_files.GetExamTextImageInfo(passage, u"local_examtext"_s).path, files);
         }
     }
 }
@@ -256,7 +293,8 @@ bool TLocalContent::CreateExam(TExamInfo& exam, qint32 targetKey, TPassageKeyMap
                 return false;
             }
             passage.object.insert(u"cl_key"_s, targetKey);
-            serverKey = UploadPassage(passage.object, files, ExamTextApi("createExamText.json"));
+            serverKey = UploadPassage(passage.object, files, m_files.PassageFolder(localPassage, u"local_examtext"_s),
+                                      ExamTextApi("createExamText.json"));
             if (!serverKey) {
                 return false;
             }
@@ -275,17 +313,22 @@ bool TLocalContent::CreateExam(TExamInfo& exam, qint32 targetKey, TPassageKeyMap
     }
     info.insert(u"cl_key"_s, targetKey);
     info.insert(u"make_user_key"_s, m_session.user.user_key);
-    if (!Upload(TFileType::alExam, info, files, ExamApi("createExam.json"), u"문제 파일을 올리지 못했습니다."_s)) {
+    if (!Upload(TFileType::alExam, info, files, m_files.ExamFolder(exam.exam_key, exam.exam_local),
+                ExamApi("createExam.json"), u"문제 파일을 올리지 못했습니다."_s)) {
         return false;
     }
     // The server holds the exam now: its local copy goes. Its local passage
     // goes at the end of the run, once no local exam uses it any more.
-    DeleteFolderTree(m_files.ExamFolder(exam.exam_key, exam.exam_local), true);
+    DeleteSent(description.path, files);
     return true;
 }
 
 bool TLocalContent::LocalPassageInUse(qint32 passageKey) const {
     for (const QString& path : FindFilesNatural(m_files.LocalRoot(u"local_exam"_s), u"*.dat"_s)) {
+        if (!ReadableInPlace(path)) {
+            // What it names cannot be known: the passage is kept for it.
+            return true;
+        }
         const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path).toUtf8());
         const QJsonObject description = document.object();
         if (JsonKey(description, "examtext_key") == passageKey &&
@@ -298,24 +341,39 @@ bool TLocalContent::LocalPassageInUse(qint32 passageKey) const {
 
 // ---- concepts ------------------------------------------------------------------------
 
+void TLocalContent::TakeSavedLocalConcept(TConceptInfo& concept_) const {
+    const QJsonObject description = m_files.GetConceptImageInfo(concept_.concept_key, true).object;
+    if (const QJsonValue name = description.value("concept_name"_L1); name.isString()) {
+        concept_.concept_name = name.toString();
+    }
+    if (const QJsonValue pages = description.value("image_cnt"_L1); pages.isDouble() || pages.isString()) {
+        concept_.image_cnt = JsonKey(description, "image_cnt");
+    }
+}
+
 bool TLocalContent::UploadEditedConcept(const TConceptInfo& concept_) {
+    // A concept of this computer has no server concept of its number: its
+    // edits stay here until it is created on the server.
+    if (concept_.is_local) {
+        return false;
+    }
     const qint32 key = concept_.concept_key;
-    const TUploadDescription description = m_files.GetConceptImageInfo(key, concept_.is_local);
+    const TUploadDescription description = m_files.GetConceptImageInfo(key, false);
     if (ReportUnreadable(description, key, u"개념"_s)) {
         return false;
     }
     QStringList files;
-    m_files.AddConceptUploadFile(key, concept_.is_local, JsonKey(description.object, "image_cnt"), files);
+    m_files.AddConceptUploadFile(key, false, JsonKey(description.object, "image_cnt"), files);
     // Without its description or its files a concept is passed over.
     if (!description.found() || files.isEmpty()) {
         return false;
     }
-    if (!Upload(TFileType::alConcept, description.object, files, ConceptApi("editConceptFile.json"),
-                u"개념 파일을 올리지 못했습니다."_s)) {
+    if (!Upload(TFileType::alConcept, description.object, files, m_files.ConceptFolder(key, false),
+                ConceptApi("editConceptFile.json"), u"개념 파일을 올리지 못했습니다."_s)) {
         return false;
     }
     // The next opening fetches the version the server has now.
-    DeleteFolderTree(m_files.ConceptFolder(key, concept_.is_local), true);
+    DeleteSent(description.path, files);
     return true;
 }
 
@@ -340,11 +398,11 @@ bool TLocalContent::CreateConcept(const TConceptInfo& concept_, qint32 targetKey
     }
     description.object.insert(u"cl_key"_s, targetKey);
     description.object.insert(u"make_user_key"_s, m_session.user.user_key);
-    if (!Upload(TFileType::alConcept, description.object, files, ConceptApi("createConcept.json"),
-                u"개념 파일을 올리지 못했습니다."_s)) {
+    if (!Upload(TFileType::alConcept, description.object, files, m_files.ConceptFolder(key, true),
+                ConceptApi("createConcept.json"), u"개념 파일을 올리지 못했습니다."_s)) {
         return false;
     }
-    // The server holds the concept now: its local folder goes.
-    DeleteFolderTree(m_files.ConceptFolder(key, true), true);
+    // The server holds the concept now: its local copy goes.
+    DeleteSent(description.path, files);
     return true;
 }

@@ -4,7 +4,9 @@
 // concepts the editors saved there. The service reads the local items, sends
 // what an editor saved to the server, and turns local items into server
 // items, by the rules every screen of local content follows:
-// - an item leaves the store only once the server accepted it;
+// - an item leaves the store only once the server accepted it, and then
+//   only the files that were sent and its description go (its folder once
+//   it is empty); a file that leads out of the item's folder is never sent;
 // - a local passage that several exams of one run share is created once;
 // - an item that fails (unreadable description, no files, refused upload)
 //   leaves everything local as it was, and the user is told which one.
@@ -78,16 +80,20 @@ public:
 
     // ---- concepts ----------------------------------------------------------------------
 
-    // The editor saved a concept: its description and files go to
-    // editConceptFile; once accepted, its folder in the store goes, so that
-    // the next opening fetches (or, for a local concept, finds) the new
-    // version. A concept without description or files is passed over. False
-    // when nothing was sent or accepted.
+    // The name and the page count the editor wrote into a local concept's
+    // description go into the record (a local concept is not uploaded by an
+    // edit: its number is no server key).
+    void TakeSavedLocalConcept(TConceptInfo& concept_) const;
+    // The editor saved a server concept: its description and files go to
+    // editConceptFile; once accepted, what was sent leaves the store, so that
+    // the next opening fetches the new version. A concept without description
+    // or files, and any local concept, is passed over. False when nothing was
+    // sent or accepted.
     bool UploadEditedConcept(const TConceptInfo& concept_);
     // "해당 폴더로 신규개념 생성": the local concepts become server concepts in
-    // the folder, one after the other; each local folder goes once the server
-    // accepted its concept. A concept without description or files is passed
-    // over.
+    // the folder, one after the other; what was sent of each leaves the store
+    // once the server accepted its concept. A concept without description or
+    // files is passed over.
     void CreateConcepts(const TOwnedList<TConceptInfo>& concepts, qint32 targetKey);
 
 private:
@@ -95,9 +101,17 @@ private:
     // A description that is there but cannot be read: the user is told
     // which item is skipped.
     bool ReportUnreadable(const TUploadDescription& description, qint32 key, const QString& kindText) const;
-    bool Upload(TFileType kind, const QJsonObject& description, const QStringList& files, const QString& path,
-                const QString& refusedText);
-    std::optional<qint32> UploadPassage(const QJsonObject& description, const QStringList& files, const QString& path);
+    // A file to send that leads out of the item's folder (a link): the user
+    // is told which, and nothing is sent.
+    bool RefuseOutside(const QStringList& files, const QString& folder) const;
+    // Sends the files of the item's folder.
+    bool Upload(TFileType kind, const QJsonObject& description, const QStringList& files, const QString& folder,
+                const QString& path, const QString& refusedText);
+    std::optional<qint32> UploadPassage(const QJsonObject& description, const QStringList& files,
+                                        const QString& folder, const QString& path);
+    // What was sent and the description leave the store; the item's folder
+    // goes once nothing else is left in it.
+    void DeleteSent(const QString& descriptionPath, QStringList files) const;
     bool CreateExam(TExamInfo& exam, qint32 targetKey, TPassageKeyMap& passages);
     bool CreateConcept(const TConceptInfo& concept_, qint32 targetKey);
     // Some local exam of the store is linked to the local passage.

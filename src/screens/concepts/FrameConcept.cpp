@@ -43,6 +43,17 @@ std::vector<int> ConceptLecturePanels(const TConceptInfo& concept_) {
     return panels;
 }
 
+namespace {
+
+// The tooltip of a level's lecture icon on a server concept's card.
+QString LectureLevelName(int level) {
+    return level == kLectureLevelBase     ? u"기본 강의"_s
+           : level == kLectureLevelDetail ? u"상세 강의"_s
+                                          : u"요약 강의"_s;
+}
+
+} // namespace
+
 QString TFrameConcept::ZoomPictureUrl(const QString& serverUrl, qint32 conceptKey) {
     return GetPreviewUrl(serverUrl, conceptKey, u"concept"_s, u"zoom"_s, QString());
 }
@@ -85,11 +96,8 @@ TFrameConcept::TFrameConcept(TScreenContext& context, TPictureFetcher& pictures,
     imageNew->hide();
 
     imageBase = AddCardImage("imageBase", {8, 286, 40, 22});
-    imageBase->setToolTip(u"기본 강의"_s);
     imageDetail = AddCardImage("imageDetail", {52, 286, 40, 22});
-    imageDetail->setToolTip(u"상세 강의"_s);
     imageSummary = AddCardImage("imageSummary", {96, 286, 40, 22});
-    imageSummary->setToolTip(u"요약 강의"_s);
 
     connect(imageEdit, &TCardImage::clicked, this, [this](Qt::MouseButton button) {
         if (button == Qt::LeftButton && conceptInfo) {
@@ -103,14 +111,13 @@ TFrameConcept::TFrameConcept(TScreenContext& context, TPictureFetcher& pictures,
     });
     for (const int level : kConceptLectureLevels) {
         TCardImage* icon = LectureIcon(level);
-        icon->setCursor(Qt::PointingHandCursor);
         connect(icon, &TCardImage::clicked, this, [this, level](Qt::MouseButton button) {
             if (button == Qt::LeftButton) {
                 imageLectureLevelClick(level);
             }
         });
         connect(icon, &TCardImage::menuRequested, this, [this, icon](const QPoint& pos) {
-            if (conceptInfo) {
+            if (conceptInfo && !conceptInfo->is_local) {
                 Q_EMIT lectureMenuRequested(this, icon, pos);
             }
         });
@@ -133,12 +140,19 @@ int TFrameConcept::LectureLevelOf(const QWidget* icon) const {
 QPoint TFrameConcept::LectureDialogPosition() const { return imageDetail->mapToGlobal(QPoint(0, 0)); }
 
 void TFrameConcept::SetLectureIcons() {
+    // A local concept's number names no server concept: its lecture icons
+    // ask nothing of the server until the concept is created there.
+    const bool local = conceptInfo->is_local;
     for (const int level : kConceptLectureLevels) {
         TCardImage* icon = LectureIcon(level);
         const qint32 key = ConceptLecture(*conceptInfo, level);
         icon->imageIndex = ConceptLectureIndex(level, key);
         icon->tag = key;
         icon->setPixmap(m_context.icons.icon(TIconListId::ImgConceptLectureKind, icon->imageIndex));
+        icon->setEnabled(!local);
+        icon->setCursor(local ? Qt::ArrowCursor : Qt::PointingHandCursor);
+        icon->setToolTip(local ? u"로컬 개념입니다. 서버에 개념을 먼저 생성해야 강의를 추가하거나 볼 수 있습니다."_s
+                               : LectureLevelName(level));
     }
 }
 
@@ -205,7 +219,7 @@ void TFrameConcept::imageCardClick() {
 }
 
 void TFrameConcept::imageLectureLevelClick(int level) {
-    if (!conceptInfo) {
+    if (!conceptInfo || conceptInfo->is_local) {
         return;
     }
     TConceptInfo* concept_ = conceptInfo;

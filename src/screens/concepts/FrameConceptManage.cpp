@@ -9,11 +9,20 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kConceptSaved = u"CONCEPT_SAVE"_s;
+// A move sends server keys: local numbers are none.
+const QString kLocalMoveText =
+    u"로컬 개념은 폴더로 이동할 수 없습니다. \"해당 폴더로 신규개념 생성\"으로 서버에 먼저 생성하세요."_s;
+
+bool AnyLocal(const TOwnedList<TConceptInfo>& concepts) {
+    return std::any_of(concepts.begin(), concepts.end(), [](const auto& concept_) { return concept_->is_local; });
+}
 
 } // namespace
 
@@ -116,7 +125,13 @@ void TFrameConceptManage::ListLocalContent() {
 void TFrameConceptManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
     const TCardList<TConceptInfo>& list = m_concepts->list();
     AddMoveItem(menu, node, u"해당 폴더로 개념 이동"_s, !list.cart().empty(),
-                [this] { return m_concepts->CartKeys(u"concept_key"_s); })
+                [this]() -> QJsonArray {
+                    if (AnyLocal(m_concepts->list().cart().items())) {
+                        prompter().Inform(kLocalMoveText);
+                        return {};
+                    }
+                    return m_concepts->CartKeys(u"concept_key"_s);
+                })
         ->setObjectName(u"menuItemMoveConcept"_s);
     const bool localCart = !list.cart().empty() && list.cart().items().front()->is_local;
     QAction* create = menu.addAction(u"해당 폴더로 신규개념 생성"_s, this,
@@ -131,7 +146,8 @@ QJsonArray TFrameConceptManage::DropKeys(const QMimeData* drop, const TCategoryI
     const TOwnedList<TConceptInfo>& cart = m_concepts->list().cart().items();
     const TMyDragObject* drag = TMyDragObject::From(drop);
     const auto* dragged = drag ? qobject_cast<const TFrameConcept*>(drag->card()) : nullptr;
-    if (cart.empty() ? dragged && dragged->conceptInfo && dragged->conceptInfo->is_local : cart.front()->is_local) {
+    if (cart.empty() ? dragged && dragged->conceptInfo && dragged->conceptInfo->is_local : AnyLocal(cart)) {
+        prompter().Inform(kLocalMoveText);
         return {};
     }
     return m_concepts->DropKeys(drop, target, u"concept_key"_s);
@@ -171,13 +187,15 @@ void TFrameConceptManage::onClickEditConcept(TFrameConcept* card) {
     if (answer != kConceptSaved || card->conceptInfo != concept_ || concept_->concept_key != key) {
         return;
     }
-    if (!m_local.UploadEditedConcept(*concept_)) {
+    if (concept_->is_local) {
+        // Nothing goes to the server (the local number names no server
+        // concept): the card shows what the editor saved, which stays here
+        // until "해당 폴더로 신규개념 생성".
+        m_local.TakeSavedLocalConcept(*concept_);
+        m_concepts->ReloadSlot(card->orderNo);
         return;
     }
-    if (concept_->is_local) {
-        // A concept of this computer that the server now has leaves the
-        // local list: the list is made anew.
-        RefreshList();
+    if (!m_local.UploadEditedConcept(*concept_)) {
         return;
     }
     // Fetched anew: the card shows what the server has now.
@@ -197,7 +215,8 @@ void TFrameConceptManage::menuItemAddConceptClick(TCategoryNode* target) {
 
 void TFrameConceptManage::LectureContextPopup(TFrameConcept* card, TCardImage* icon, const QPoint& pos) {
     const int level = card->LectureLevelOf(icon);
-    if (!card->conceptInfo || level == 0) {
+    // A local concept's lectures wait until the server has the concept.
+    if (!card->conceptInfo || card->conceptInfo->is_local || level == 0) {
         return;
     }
     const bool present = icon->imageIndex < 3;

@@ -28,8 +28,9 @@ public:
     // Lists a folder's concepts from the server and shows page 1.
     bool GetConceptList(qint32 clKey);
 
-    // A card's edit mark: the concept editor opens the concept; what it saved
-    // goes to the server and the card shows it.
+    // A card's edit mark: the concept editor opens the concept. What it saved
+    // of a server concept goes to the server; a local concept's edit stays on
+    // this computer. Either way the card shows what was saved.
     void onClickEditConcept(TFrameConcept* card);
     // "해당 폴더로 신규개념 생성": the local concepts of the cart become server
     // concepts in the folder; then the cart is emptied and the folder listed.

@@ -248,7 +248,9 @@ void TFormAddLecture::btnAddLectureClick() {
         return;
     }
     if (m_pLectureType == TLectureType::alRYX) {
-        DeleteFolderTree(m_session.layout.GetLectureWorkFolder(), true);
+        // The template this dialog made goes; anything else in the work
+        // folder stays.
+        DeleteFilesThenEmptyFolder({file}, m_session.layout.GetLectureWorkFolder());
     }
     m_strRetValue = result.value().isObject() ? QString::fromUtf8(result.value().toJson()) : QString();
     accept();

@@ -2,6 +2,7 @@
 
 #include "model/DateUtils.h"
 #include "net/dialogs/TransferDialogs.h"
+#include "store/FileUtils.h"
 #include "tools/LecturePlayback.h"
 
 #include <QFileInfo>
@@ -118,9 +119,14 @@ bool TFrameLecture::UploadLecture() {
         return false;
     }
     TSession& session = m_context.session;
-    const QString file = session.layout.GetLectureUploadFolder() + u'/' + RecordingFileName(*lectureInfo);
+    const QString folder = session.layout.GetLectureUploadFolder();
+    const QString file = folder + u'/' + RecordingFileName(*lectureInfo);
     if (!QFileInfo(file).isFile()) {
         session.prompter.Fail(u"올릴 강의 파일이 없습니다: %1"_s.arg(file));
+        return false;
+    }
+    if (!ResolvesInside(file, folder)) {
+        session.prompter.Fail(u"강의 파일이 강의 업로드 폴더 밖을 가리키는 링크여서 올리지 않았습니다:\n%1"_s.arg(file));
         return false;
     }
     const TOrderedJson description = TOrderedJson::Object({{u"lecture_key"_s, lectureInfo->lecture_key},

@@ -3,6 +3,7 @@
 #include "model/JsonRead.h"
 #include "net/Params.h"
 #include "platform/Clock.h"
+#include "store/FileUtils.h"
 #include "store/LecturePackage.h"
 
 #include <QFileInfo>
@@ -113,8 +114,14 @@ void TFrameMakeLecture::CheckUploadLecture(TLectureInfo& lecture) const {
     if (recording.isEmpty()) {
         return;
     }
-    const QString info = LectureDatPath(m_context.session.layout.GetLectureUploadFolder() + u'/' + recording);
+    const QString folder = m_context.session.layout.GetLectureUploadFolder();
+    const QString info = LectureDatPath(folder + u'/' + recording);
     if (!QFileInfo(info).isFile()) {
+        return;
+    }
+    if (!ResolvesInside(info, folder)) {
+        m_context.session.prompter.Warn(
+            u"강의 설명 파일이 강의 업로드 폴더 밖을 가리키는 링크여서 읽지 않았습니다:\n%1"_s.arg(info));
         return;
     }
     bool ok = false;
