@@ -58,19 +58,19 @@ std::vector<TLocalContent::TLocalItem> TLocalContent::ScanLocal(const QString& l
                                                                 const QString& unreadableText) const {
     std::vector<TLocalItem> items;
     QStringList unreadable;
+    QStringList tooLarge;
     for (const QString& path : FindFilesNatural(m_files.LocalRoot(localMarker), u"*.dat"_s)) {
-        std::optional<TJsonDoc> doc = TJsonDoc::Parse(ReadFirstLine(path).toUtf8());
+        bool large = false;
+        std::optional<TJsonDoc> doc = TJsonDoc::Parse(ReadFirstLine(path, &large).toUtf8());
         if (!doc || !doc->root().isObject()) {
             // A description that is not a JSON object is skipped; the other
             // local items still list.
-            unreadable << path;
+            (large ? tooLarge : unreadable) << path;
             continue;
         }
         items.push_back({path, std::move(*doc)});
     }
-    if (!unreadable.isEmpty()) {
-        prompter().Warn(unreadableText + u":\n"_s + unreadable.join(u'\n'));
-    }
+    ReportSkipped(unreadableText, unreadable, tooLarge);
     return items;
 }
 
@@ -82,28 +82,50 @@ std::vector<TLocalContent::TLocalFolderItem> TLocalContent::ScanLocalFolders(con
     std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return CompareNatural(a, b) < 0; });
     std::vector<TLocalFolderItem> items;
     QStringList unreadable;
+    QStringList tooLarge;
     for (const QString& folder : folders) {
         bool numeric = false;
         const qint32 key = folder.mid(prefix.size()).toInt(&numeric);
         const QString description = u"%1/%2/%3.dat"_s.arg(root, folder).arg(key);
+        bool large = false;
         std::optional<TJsonDoc> doc =
-            numeric && key > 0 ? TJsonDoc::Parse(ReadFirstLine(description).toUtf8()) : std::nullopt;
+            numeric && key > 0 ? TJsonDoc::Parse(ReadFirstLine(description, &large).toUtf8()) : std::nullopt;
+        if (large) {
+            tooLarge << description;
+            continue;
+        }
         if (!doc || !doc->root().isObject()) {
             unreadable << u"%1/%2"_s.arg(root, folder);
             continue;
         }
         items.push_back({key, std::move(*doc)});
     }
+    ReportSkipped(unreadableText, unreadable, tooLarge);
+    return items;
+}
+
+void TLocalContent::ReportSkipped(const QString& unreadableText, const QStringList& unreadable,
+                                  const QStringList& tooLarge) const {
     if (!unreadable.isEmpty()) {
         prompter().Warn(unreadableText + u":\n"_s + unreadable.join(u'\n'));
     }
-    return items;
+    if (!tooLarge.isEmpty()) {
+        prompter().Warn(u"설명 파일이 너무 커서 읽지 않았습니다 (%1 KB까지 읽습니다):\n"_s.arg(kMaxFirstLineBytes / 1024) +
+                        tooLarge.join(u'\n'));
+    }
 }
 
 bool TLocalContent::ReportUnreadable(const TUploadDescription& description, qint32 key,
                                      const QString& kindText) const {
     if (!description.unreadable) {
         return false;
+    }
+    if (description.tooLarge) {
+        prompter().Warn(u"설명 파일이 너무 커서 %1 %2을 올리지 않았습니다 (%3 KB까지 읽습니다):\n%4"_s.arg(key)
+                            .arg(kindText)
+                            .arg(kMaxFirstLineBytes / 1024)
+                            .arg(description.path));
+        return true;
     }
     prompter().Warn(u"설명 파일을 읽을 수 없어 %1 %2을 올리지 않았습니다:\n%3"_s.arg(key).arg(kindText, description.path));
     return true;
@@ -305,7 +327,9 @@ bool TLocalContent::UploadEditedConcept(const TConceptInfo& concept_) {
         return false;
     }
     QStringList files;
-    m_files.AddConceptUploadFile(key, concept_.is_local, JsonKey(description.object, "image_cnt"), files);
+    if (!AddConceptFiles(key, concept_.is_local, description, files)) {
+        return false;
+    }
     // Without its description or its files a concept is passed over.
     if (!description.found() || files.isEmpty()) {
         return false;
@@ -316,6 +340,16 @@ bool TLocalContent::UploadEditedConcept(const TConceptInfo& concept_) {
     }
     // The next opening fetches the version the server has now.
     DeleteFolderTree(m_files.ConceptFolder(key, concept_.is_local), true);
+    return true;
+}
+
+bool TLocalContent::AddConceptFiles(qint32 key, bool local, const TUploadDescription& description,
+                                    QStringList& files) const {
+    const qint32 pages = JsonKey(description.object, "image_cnt");
+    if (!m_files.AddConceptUploadFile(key, local, pages, files)) {
+        prompter().Warn(TooManyPagesText(key, pages, description.path));
+        return false;
+    }
     return true;
 }
 
@@ -334,7 +368,9 @@ bool TLocalContent::CreateConcept(const TConceptInfo& concept_, qint32 targetKey
         return false;
     }
     QStringList files;
-    m_files.AddConceptUploadFile(key, true, JsonKey(description.object, "image_cnt"), files);
+    if (!AddConceptFiles(key, true, description, files)) {
+        return false;
+    }
     if (files.isEmpty()) {
         return false;
     }

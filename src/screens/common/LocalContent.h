@@ -95,11 +95,17 @@ private:
     // A description that is there but cannot be read: the user is told
     // which item is skipped.
     bool ReportUnreadable(const TUploadDescription& description, qint32 key, const QString& kindText) const;
+    // The descriptions a scan left out: those that are not JSON objects
+    // (with the scan's text) and those too large to read.
+    void ReportSkipped(const QString& unreadableText, const QStringList& unreadable, const QStringList& tooLarge) const;
     bool Upload(TFileType kind, const QJsonObject& description, const QStringList& files, const QString& path,
                 const QString& refusedText);
     std::optional<qint32> UploadPassage(const QJsonObject& description, const QStringList& files, const QString& path);
     bool CreateExam(TExamInfo& exam, qint32 targetKey, TPassageKeyMap& passages);
     bool CreateConcept(const TConceptInfo& concept_, qint32 targetKey);
+    // The concept's files by its description's page count; a count past
+    // kMaxConceptPages is refused with a message (false).
+    bool AddConceptFiles(qint32 key, bool local, const TUploadDescription& description, QStringList& files) const;
     // Some local exam of the store is linked to the local passage.
     bool LocalPassageInUse(qint32 passageKey) const;
 
