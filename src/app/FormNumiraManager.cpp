@@ -18,6 +18,7 @@
 #include "screens/linkexams/FormSelectedPat.h"
 #include "screens/linkexams/FormVxMatchCl.h"
 #include "net/dialogs/TransferDialogs.h"
+#include "platform/FreeMemory.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -237,6 +238,9 @@ void TFormNumiraManager::ClearFrame() {
             delete open.data();
             open = nullptr;
             m_emptyNote->show();
+            // What the screen held (cards, records, pictures) goes back to
+            // the system, not only to the allocator.
+            ReturnFreedMemory();
             return;
         }
     }

@@ -110,16 +110,33 @@ bool CopyFileTo(const QString& source, const QString& destination, const QString
     return out.commitDurably();
 }
 
-QString ReadFirstLine(const QString& path) {
+QString ReadFirstLine(const QString& path, bool* tooLong) {
+    if (tooLong) {
+        *tooLong = false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    QByteArray line = file.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r')) {
+    // One byte more than a line may hold, to tell a full line from a longer one.
+    QByteArray line = file.read(kMaxFirstLineBytes + 1);
+    const qsizetype end = line.indexOf('\n');
+    if (end >= 0) {
+        line.truncate(end);
+    } else if (line.size() > kMaxFirstLineBytes) {
+        if (tooLong) {
+            *tooLong = true;
+        }
+        return {};
+    }
+    while (line.endsWith('\r')) {
         line.chop(1);
     }
     return FromAnsi(line);
+}
+
+QString FileTooLargeText(const QString& path) {
+    return QStringLiteral("파일이 너무 커서 읽지 않았습니다 (%1 KB까지 읽습니다):\n%2").arg(kMaxFirstLineBytes / 1024).arg(path);
 }
 
 bool WriteTextFile(const QString& path, const QString& text, QString* error) {

@@ -28,8 +28,16 @@ bool ResolvesInside(const QString& path, const QString& folder);
 // not: what a copy cut short leaves). The copy reaches the disk before it
 // takes the destination's name.
 bool CopyFileTo(const QString& source, const QString& destination, const QString& destinationFolder);
-// The first line of the file, or empty text when it is missing.
-QString ReadFirstLine(const QString& path);
+// The most a one-line description file (an item's "<key>.dat", a version
+// file) holds: real ones take a few hundred bytes, their longest texts a few
+// KB. Longer first lines are not read.
+inline constexpr qint64 kMaxFirstLineBytes = 64 * 1024;
+// The first line of the file, or empty text when it is missing. At most
+// kMaxFirstLineBytes are read: a longer first line (a file of another kind,
+// or no line break in a huge file) reads as empty text with tooLong set.
+QString ReadFirstLine(const QString& path, bool* tooLong = nullptr);
+// The text refusing a file longer than such a file can be, naming it.
+QString FileTooLargeText(const QString& path);
 // Writes the text as the file's only line (with a line break), replacing the
 // file in one step and durably (WriteFileAtomically); creates the file's
 // folder. error says why it failed.

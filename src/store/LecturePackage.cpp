@@ -35,12 +35,26 @@ QString ArchiveNameFor(const QString& contentType) {
     return {};
 }
 
-QStringList ReadLines(const QString& path) {
+// The description's lines; nothing, with tooLarge set, for a file larger
+// than a description can be.
+QStringList ReadLines(const QString& path, bool* tooLarge) {
+    if (tooLarge) {
+        *tooLarge = false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    QStringList lines = FromAnsi(file.readAll()).split(u'\n');
+    // One byte more than a description may hold, to tell a full one from a
+    // longer one (a file's size is not trusted: a device reads on forever).
+    const QByteArray bytes = file.read(kMaxLectureDatBytes + 1);
+    if (bytes.size() > kMaxLectureDatBytes) {
+        if (tooLarge) {
+            *tooLarge = true;
+        }
+        return {};
+    }
+    QStringList lines = FromAnsi(bytes).split(u'\n');
     for (QString& line : lines) {
         if (line.endsWith(u'\r')) {
             line.chop(1);
@@ -199,7 +213,10 @@ bool WriteLectureDat(const QString& lectureFilePath, const QString& lectureName,
     return WriteFileAtomically(LectureDatPath(lectureFilePath), data);
 }
 
-QString ReadLectureDat(const QString& dataFilePath, const QString& itemName) {
+QString ReadLectureDat(const QString& dataFilePath, const QString& itemName, bool* tooLarge) {
+    if (tooLarge) {
+        *tooLarge = false;
+    }
     qsizetype line = -1;
     if (itemName == "lecture_name"_L1) {
         line = 0;
@@ -208,6 +225,6 @@ QString ReadLectureDat(const QString& dataFilePath, const QString& itemName) {
     } else {
         return {};
     }
-    const QStringList lines = ReadLines(dataFilePath);
+    const QStringList lines = ReadLines(dataFilePath, tooLarge);
     return line < lines.size() ? lines.at(line) : QString();
 }

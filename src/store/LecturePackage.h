@@ -37,6 +37,10 @@ QString LectureDatPath(const QString& lectureFilePath);
 // else, the play seconds, and "2".
 bool WriteLectureDat(const QString& lectureFilePath, const QString& lectureName, const QString& contentType,
                      qint32 playSeconds);
+// The most a lecture's description file holds: four short lines; real ones
+// take well under a KB.
+inline constexpr qint64 kMaxLectureDatBytes = 64 * 1024;
 // "lecture_name" gives the first line, "play_seconds" the third; empty text
-// for another item or a missing file.
-QString ReadLectureDat(const QString& dataFilePath, const QString& itemName);
+// for another item or a missing file. A file larger than kMaxLectureDatBytes
+// is not read: empty text, with tooLarge set.
+QString ReadLectureDat(const QString& dataFilePath, const QString& itemName, bool* tooLarge = nullptr);

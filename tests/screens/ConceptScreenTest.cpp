@@ -1,5 +1,6 @@
 #include "CardScreenFixture.h"
 #include "LocalStore.h"
+#include "PictureFiles.h"
 #include "Seed.h"
 #include "SessionKit.h"
 #include "screens/common/ContentFiles.h"
@@ -8,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -403,4 +406,100 @@ TEST_F(ConceptScreen, EveryWayIntoTheCartKeepsTheRulesAndLocalConceptsAreNotMove
     EXPECT_EQ(CartCount(), count);
     EXPECT_EQ(FindFilesNatural(files.LocalRoot(u"local_concept"_s), u"*.dat"_s).size(),
               devserver::kDemoLocalConceptCount);
+}
+
+TEST_F(ConceptScreen, PicturesThatCannotBeReadShowThePlaceholderAndThePagesOneMessageCountsThem) {
+    // The server's file of a concept's picture.
+    const auto fileOf = [&](qint32 key) {
+        return QString::fromStdString(harness.server().dataDir()) + u"/files"_s +
+               QUrl(TFrameConcept::ZoomPictureUrl(settings.serverUrl, key)).path();
+    };
+    QImage page(483, 329, QImage::Format_RGB32);
+    page.fill(Qt::darkCyan);
+    QByteArray damaged;
+    {
+        QBuffer buffer(&damaged);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(page.save(&buffer, "PNG"));
+    }
+    damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 1); // the end chunk's checksum
+    // The first concepts of a folder, in the order the server lists them.
+    std::vector<qint32> keys;
+    for (const auto& row : harness.server().db().Query(
+             "SELECT concept_key FROM concepts WHERE cl_key = ? ORDER BY block_order, concept_key LIMIT 6",
+             {std::int64_t{devserver::kDemoConceptTwoPageFolder}})) {
+        keys.push_back(static_cast<qint32>(devserver::AsInt(row.at(0))));
+    }
+    ASSERT_EQ(keys.size(), 6u);
+    struct Case {
+        const char* name;
+        QByteArray file; // null: none, and the server draws none
+        bool placeholder;
+    } cases[] = {
+        {"damaged", damaged, true},
+        {"empty", QByteArray(""), true},
+        {"a picture bomb", ZeroRgbPng(9450, 9450), true},
+        {"not a picture", QByteArray("<html>not found</html>"), true},
+        {"missing: a 404, not reported", QByteArray(), true},
+        {"fine", {}, false},
+    };
+    for (size_t i = 0; i + 1 < std::size(cases); ++i) {
+        const qint32 key = keys[i];
+        harness.server().db().Exec("UPDATE concepts SET demo = 0 WHERE concept_key = ?", {std::int64_t{key}});
+        QFile::remove(fileOf(key));
+        if (!cases[i].file.isNull()) {
+            ASSERT_TRUE(WriteBytes(fileOf(key), cases[i].file));
+        }
+    }
+    ASSERT_NE(Open(devserver::kDemoConceptTwoPageFolder), nullptr);
+    const auto cards = driver->Cards();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(cards.begin(), cards.end(), [](const TCardBase* card) { return card->hasPicture(); }); },
+        8000));
+    const QImage placeholder = icons.picture(u"exam"_s, u"exampreview-empty"_s)
+                                   .scaled(kConceptCardPicture, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                   .toImage();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        TFrameConcept* card = CardOf(keys[i]);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->findChild<QLabel*>(u"imageCard"_s)->pixmap().toImage() == placeholder, cases[i].placeholder);
+    }
+    // One message for the page, counting the four that are there but cannot
+    // be read; the missing one is not among them.
+    ASSERT_EQ(prompter.messages.size(), 1) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(prompter.messages[0], u"그림 4개를 표시하지 못했습니다.\n\n받은 그림 파일을 읽을 수 없습니다."_s);
+
+    // The local store: a missing picture is not reported, an empty one is.
+    prompter.messages.clear();
+    ASSERT_TRUE(devserver::WriteDemoLocalStore(settings.dataFolder));
+    const QString empty = files.ConceptZoomPicture(devserver::kDemoFirstLocalConceptKey, true);
+    ASSERT_TRUE(WriteBytes(empty, QByteArray("")));
+    ASSERT_TRUE(QFile::remove(files.ConceptZoomPicture(devserver::kDemoFirstLocalConceptKey + 1, true)));
+    driver->ClickNode(driver->tree()->localRootNode());
+    ASSERT_EQ(driver->ShownCards(), devserver::kDemoLocalConceptCount);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.messages.isEmpty(); }, 5000));
+    EXPECT_EQ(prompter.messages, QStringList{u"그림 1개를 표시하지 못했습니다.\n\n그림 파일을 읽을 수 없습니다: %1"_s.arg(empty)});
+    for (const qint32 key : {devserver::kDemoFirstLocalConceptKey, devserver::kDemoFirstLocalConceptKey + 1}) {
+        TFrameConcept* card = CardOf(key);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->findChild<QLabel*>(u"imageCard"_s)->pixmap().toImage(), placeholder) << key;
+    }
+}
+
+TEST(ConceptCard, APageIsKeptNoLargerThanTheCardShowsIt) {
+    struct Case {
+        QSize page;
+        QSize kept;
+    } cases[] = {
+        {{483, 329}, {314, 214}},  // the editor's pages: at 65 percent, the card's size
+        {{200, 100}, {130, 65}},   // smaller ones at 65 percent
+        {{9000, 6000}, {314, 209}}, // larger ones fit the card, in proportion
+        {{20000, 10}, {314, 1}},
+    };
+    for (const Case& c : cases) {
+        QImage page(c.page, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        EXPECT_EQ(ConceptCardPicture(page).size(), c.kept) << c.page.width() << " x " << c.page.height();
+    }
 }

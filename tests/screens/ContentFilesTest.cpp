@@ -224,7 +224,7 @@ TEST_F(ContentFilesTest, ConceptFilesPageByPageAndTheNameWrittenIntoALocalDescri
     EXPECT_TRUE(upload.ConceptFolder(7001, false).endsWith("/1/65/concept/d6-000/d4-00/d2-70/ck-7001"));
     Touch(local, {u"3-zoom-concept.png"_s, u"3-print-concept2.png"_s, u"3-concept.zip"_s, u"3-print-concept.png"_s});
     QStringList list;
-    upload.AddConceptUploadFile(3, true, 2, list);
+    EXPECT_TRUE(upload.AddConceptUploadFile(3, true, 2, list));
     EXPECT_EQ(Names(list), (QStringList{u"3-concept.zip"_s, u"3-print-concept.png"_s, u"3-zoom-concept.png"_s,
                                         u"3-print-concept2.png"_s}));
     EXPECT_EQ(upload.ConceptZoomPicture(3, true), local + u"/3-zoom-concept.png"_s);
@@ -243,4 +243,33 @@ TEST_F(ContentFilesTest, ConceptFilesPageByPageAndTheNameWrittenIntoALocalDescri
     EXPECT_FALSE(upload.SetConceptName(3, u"새 이름"_s, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ReadFirstLine(local + u"/3.dat"_s), u"{\"concept_key\": 3"_s);
+}
+
+TEST_F(ContentFilesTest, AConceptsPagesAreLookedForAmongItsFilesUpToAMaximum) {
+    const QString folder = upload.ConceptFolder(5, true);
+    Touch(folder, {u"5-concept.zip"_s, u"5-print-concept.png"_s, u"5-zoom-concept.png"_s, u"5-zoom-concept2.png"_s,
+                   u"5-print-concept3.png"_s, u"5-zoom-concept10.png"_s, u"5-zoom-concept-old.png"_s});
+    const QStringList three = {u"5-concept.zip"_s, u"5-print-concept.png"_s, u"5-zoom-concept.png"_s,
+                               u"5-zoom-concept2.png"_s, u"5-print-concept3.png"_s};
+    struct Case {
+        const char* name;
+        int count;
+        bool believed;
+        QStringList files;
+    } cases[] = {
+        {"three pages", 3, true, three},
+        {"one page", 1, true, {u"5-concept.zip"_s, u"5-print-concept.png"_s, u"5-zoom-concept.png"_s}},
+        {"ten pages, some missing", 10, true, three + QStringList{u"5-zoom-concept10.png"_s}},
+        {"none", 0, true, {u"5-concept.zip"_s}},
+        {"fewer than none", -3, true, {u"5-concept.zip"_s}},
+        {"the most a concept has", kMaxConceptPages, true, three + QStringList{u"5-zoom-concept10.png"_s}},
+        {"one more", kMaxConceptPages + 1, false, {}},
+        {"two billion", 2000000000, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList list;
+        EXPECT_EQ(upload.AddConceptUploadFile(5, true, c.count, list), c.believed);
+        EXPECT_EQ(Names(list), c.files);
+    }
 }

@@ -276,3 +276,41 @@ TEST_F(LocalContentTest, ALinkLeadingOutOfTheItemsFolderIsNeverSent) {
     ASSERT_FALSE(kit.prompter.messages.isEmpty());
     EXPECT_EQ(kit.prompter.messages.last(), u"건너뜀:\n"_s + files.ConceptFolder(3, true) + u"/3.dat"_s);
 }
+
+TEST_F(LocalContentTest, DescriptionsBeyondWhatOneCanHoldAreRefusedNamingTheFile) {
+    // A description as large as the one that held the screen up, sparse.
+    const auto huge = [&](qint32 key) {
+        const QString path = files.ConceptFolder(key, true) + u"/%1.dat"_s.arg(key);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        file.write(R"({"concept_key":)");
+        EXPECT_TRUE(file.resize(qint64{600} << 20));
+        return path;
+    };
+    Concept(1, true, R"({"concept_key":1,"image_cnt":2000000000})", {u"1-concept.zip"_s, u"1-zoom-concept.png"_s});
+    Concept(2, true, QByteArray(), {u"2-concept.zip"_s});
+    const QString large = huge(2);
+    Concept(3, true, R"({"concept_key":3,"image_cnt":1})", {u"3-concept.zip"_s});
+    TOwnedList<TConceptInfo> cart;
+    for (const qint32 key : {1, 2, 3}) {
+        cart.push_back(std::make_unique<TConceptInfo>(ConceptRecord(key, true)));
+    }
+    Service().CreateConcepts(cart, 140);
+    // Only the third goes; the others stay, each refused with its file named.
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].names, QStringList{u"3-concept.zip"_s});
+    EXPECT_TRUE(QFileInfo::exists(files.ConceptFolder(1, true)));
+    EXPECT_TRUE(QFileInfo::exists(files.ConceptFolder(2, true)));
+    EXPECT_EQ(kit.prompter.messages,
+              (QStringList{TooManyPagesText(1, 2000000000, files.ConceptFolder(1, true) + u"/1.dat"_s),
+                           u"설명 파일이 너무 커서 2 개념을 올리지 않았습니다 (64 KB까지 읽습니다):\n%1"_s.arg(large)}));
+    EXPECT_TRUE(kit.prompter.messages[0].startsWith(u"1 개념의 설명 파일이 쪽수를 2000000000쪽이라고 합니다."_s));
+
+    // Listed from the store: the large one is left out, by name.
+    kit.prompter.messages.clear();
+    const auto listed = Service().ScanLocalFolders(u"local_concept"_s, u"ck-"_s, u"읽을 수 없는 개념"_s);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].key, 1);
+    EXPECT_EQ(kit.prompter.messages,
+              QStringList{u"설명 파일이 너무 커서 읽지 않았습니다 (64 KB까지 읽습니다):\n%1"_s.arg(large)});
+}

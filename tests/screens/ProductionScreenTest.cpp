@@ -160,3 +160,27 @@ TEST_F(ProductionScreen, FilesThatLinkOutOfTheUploadFolderAreNeitherReadNorSent)
     EXPECT_EQ(row->btnAction1->text(), u"강의제작"_s);
     EXPECT_FALSE(row->btnAction2->isVisible());
 }
+
+TEST_F(ProductionScreen, ARecordingsInformationFileLargerThanOneCanBeIsNotRead) {
+    TFrameLecture* row = RowOf(devserver::kDemoFinishedExamRecording);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->btnAction2->isVisible());
+    const QString dat =
+        LectureDatPath(layout.GetLectureUploadFolder() + u'/' + RecordingFileName(*row->lectureInfo));
+    // A GiB: sparse, nothing of it written.
+    {
+        QFile file(dat);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64{1} << 30));
+    }
+    prompter.messages.clear();
+    driver->Click(u"btnYear1"_s);
+    ASSERT_TRUE(driver->WaitBuilt());
+    // Named in one message; the recording is not offered for upload.
+    EXPECT_EQ(prompter.messages,
+              QStringList{u"강의 정보 파일이 너무 커서 읽지 않았습니다 (64 KB까지 읽습니다):\n%1"_s.arg(dat)});
+    row = RowOf(devserver::kDemoFinishedExamRecording);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->btnAction2->isVisible());
+    EXPECT_EQ(row->btnAction1->text(), u"강의제작"_s);
+}

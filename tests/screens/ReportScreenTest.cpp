@@ -295,3 +295,37 @@ TEST_F(ReportDialog, CommentsWidenTheDialogAndANewOneIsKept) {
     EXPECT_EQ(dialog.width(), TFormCsInfo::kNarrowWidth);
     EXPECT_EQ(dialog.x(), 400);
 }
+
+TEST_F(ReportScreen, AThousandStaffBuildNoMoreThanTheColumnsCardsAndLeavingGivesEverythingBack) {
+    harness.server().db().Exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+        "INSERT INTO users (user_key, user_id, user_name, password, report_staff) "
+        "SELECT 100000 + i, 'staff' || i, '담당자 ' || i, '', 1 FROM n");
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    Make();
+    Choose(u"btnProcessCs"_s);
+    const int listed = static_cast<int>(screen->staff().records().size());
+    ASSERT_GT(listed, 1000);
+    EXPECT_EQ(static_cast<int>(Staff().size()), kMaxSideCards);
+    EXPECT_LE(static_cast<int>(screen->staff().cards().size()), kMaxSideCards);
+    QLabel* line = driver->Find<QLabel>(u"labelNotShown"_s);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), u"처음 %1개만 표시합니다. 나머지 %2개는 표시하지 않았습니다."_s.arg(kMaxSideCards)
+                                .arg(listed - kMaxSideCards));
+    // Under the last card.
+    const TFrameUserOfCs* last = Staff().back();
+    EXPECT_GE(line->y(), last->y() + last->height());
+
+    // A short listing has no such line.
+    harness.server().db().Exec("DELETE FROM users WHERE user_key > 100000");
+    Choose(u"btnProcessCs"_s);
+    EXPECT_LT(screen->staff().records().size(), static_cast<size_t>(kMaxSideCards));
+    EXPECT_FALSE(line->isVisible());
+
+    // Leaving the screen leaves none of its widgets behind.
+    driver.reset();
+    screen.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+}

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 void Touch(const QString& path, const QByteArray& data = "x") {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -52,6 +54,46 @@ TEST(FileUtils, TextFilesAndFolders) {
 
     EXPECT_EQ(StripExtension("a/b.c/file.tar.gz"), "a/b.c/file.tar");
     EXPECT_EQ(StripExtension("a/b.c/file"), "a/b.c/file");
+}
+
+TEST(FileUtils, AFirstLineIsReadOnlyAsFarAsADescriptionGoes) {
+    QTemporaryDir temp;
+    // A file of the bytes, made as long as size (sparse: nothing written).
+    const auto made = [&](const char* name, const QByteArray& bytes, qint64 size = -1) {
+        const QString path = temp.path() + u'/' + QLatin1String(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        if (size >= 0) {
+            EXPECT_TRUE(file.resize(size));
+        }
+        return path;
+    };
+    const qint64 gib = qint64{1} << 30;
+    const QByteArray full(kMaxFirstLineBytes, 'x');
+    struct Case {
+        const char* name;
+        QString path;
+        QString line;
+        bool tooLong;
+    } cases[] = {
+        {"a line and a huge rest", made("rest.dat", "{\"a\":1}\r\n", gib), u"{\"a\":1}"_s, false},
+        {"a huge file without a line break", made("huge.dat", "{\"a\":", gib), QString(), true},
+        {"a line as long as may be", made("full.dat", full + "\nrest"), QString::fromLatin1(full), false},
+        {"the same without a line break", made("full-end.dat", full), QString::fromLatin1(full), false},
+        {"a byte longer", made("longer.dat", full + "x\n"), QString(), true},
+        // A device's size says nothing: it is read as far as a line goes.
+        {"a device that never ends", u"/dev/zero"_s, QString(), true},
+        {"missing", temp.path() + u"/missing.dat"_s, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool tooLong = !c.tooLong;
+        EXPECT_EQ(ReadFirstLine(c.path, &tooLong), c.line);
+        EXPECT_EQ(tooLong, c.tooLong);
+    }
+    // The refusal names the file.
+    EXPECT_TRUE(FileTooLargeText(u"/a/b.dat"_s).endsWith(u"\n/a/b.dat"_s));
 }
 
 // A copy for a tool and an export: their data reaches the disk before they

@@ -164,3 +164,34 @@ TEST(LectureFiles, LectureDatRoundTrip) {
     EXPECT_EQ(ReadLectureDat(temp.path() + "/windows.dat", "lecture_name"), "이름");
     EXPECT_EQ(ReadLectureDat(temp.path() + "/missing.dat", "lecture_name"), "");
 }
+
+TEST(LectureFiles, ALectureDatLargerThanOneCanBeIsNotRead) {
+    QTemporaryDir temp;
+    // Sparse files: the size without the writing.
+    const auto sized = [&](const char* name, const QByteArray& start, qint64 size) {
+        const QString path = temp.path() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(start);
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    };
+    const QByteArray lines = "이름\n1\n30\n2\n";
+    struct Case {
+        const char* name;
+        QString path;
+        const char* seconds;
+        bool tooLarge;
+    } cases[] = {
+        {"as large as one may be", sized("full.dat", lines, kMaxLectureDatBytes), "30", false},
+        {"a byte larger", sized("larger.dat", lines, kMaxLectureDatBytes + 1), "", true},
+        {"a GiB", sized("huge.dat", lines, qint64{1} << 30), "", true},
+        {"a device that never ends", "/dev/zero", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool tooLarge = !c.tooLarge;
+        EXPECT_EQ(ReadLectureDat(c.path, "play_seconds", &tooLarge), c.seconds);
+        EXPECT_EQ(tooLarge, c.tooLarge);
+    }
+}

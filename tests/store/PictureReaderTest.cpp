@@ -1,14 +1,19 @@
 #include "store/PictureReader.h"
 
+#include "PictureFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +120,119 @@ QImage QtRead(const QByteArray& bytes, QImage::Format format) {
     return QImage::fromData(bytes, "PNG").convertToFormat(format);
 }
 
+// A picture as the program paints it.
+QImage Paintable(const QImage& image) {
+    if (image.isNull()) {
+        return image;
+    }
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+// The two readers agree on the file: what the fast path reads, Qt's reader
+// reads too, with the same pixels; and ReadPicture gives what Qt's reader
+// gives, ready to paint.
+void ExpectAsQtReadsIt(const QByteArray& bytes) {
+    const QImage qt = QImage::fromData(bytes);
+    if (const std::optional<QImage> fast = ReadPlainPng(bytes)) {
+        ASSERT_FALSE(qt.isNull()) << "read a file Qt's reader refuses";
+        EXPECT_EQ(*fast, qt.convertToFormat(fast->format()));
+    }
+    EXPECT_EQ(ReadPicture(bytes), Paintable(qt));
+}
+
+// Where each chunk of a PNG starts (its length field), in file order.
+struct TChunkAt {
+    QByteArray type;
+    qsizetype at = 0;
+    qsizetype length = 0;
+};
+std::vector<TChunkAt> ChunksOf(const QByteArray& png) {
+    std::vector<TChunkAt> chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        chunks.push_back({png.mid(at + 4, 4), at, length});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// The PNG with the checksum of the n-th chunk of the type off by one bit.
+QByteArray WithBadChecksum(QByteArray png, const char* type, int n = 0) {
+    for (const TChunkAt& chunk : ChunksOf(png)) {
+        if (chunk.type == type && n-- == 0) {
+            png[chunk.at + 8 + chunk.length + 3] = char(png[chunk.at + 8 + chunk.length + 3] ^ 1);
+            return png;
+        }
+    }
+    ADD_FAILURE() << "no chunk " << type;
+    return png;
+}
+
+// The PNG with a chunk put in after the n-th chunk of the type.
+QByteArray WithChunkAfter(QByteArray png, const char* type, const QByteArray& chunk, int n = 0) {
+    for (const TChunkAt& at : ChunksOf(png)) {
+        if (at.type == type && n-- == 0) {
+            return png.insert(at.at + 12 + at.length, chunk);
+        }
+    }
+    ADD_FAILURE() << "no chunk " << type;
+    return png;
+}
+
+// Sets Qt's reader's allocation limit for a while.
+class TAllocationLimit {
+public:
+    explicit TAllocationLimit(int mebibytes) : m_was(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(mebibytes);
+    }
+    ~TAllocationLimit() { QImageReader::setAllocationLimit(m_was); }
+    TAllocationLimit(const TAllocationLimit&) = delete;
+    TAllocationLimit& operator=(const TAllocationLimit&) = delete;
+
+private:
+    int m_was;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NUMIRA_SEES_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUMIRA_SEES_ALLOCATIONS 1
+#endif
+#endif
+
+#ifdef NUMIRA_SEES_ALLOCATIONS
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                        void (*free_hook)(const volatile void*));
+std::atomic<bool> g_watching{false};
+std::atomic<size_t> g_largest{0};
+void NoteAllocation(const volatile void*, size_t size) {
+    if (g_watching.load(std::memory_order_relaxed)) {
+        size_t seen = g_largest.load();
+        while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
+        }
+    }
+}
+void NoteFree(const volatile void*) {}
+#endif
+
+// The largest single allocation made while run ran, where the build lets
+// the test see allocations (AddressSanitizer's hooks); nothing otherwise.
+std::optional<size_t> LargestAllocation(const std::function<void()>& run) {
+#ifdef NUMIRA_SEES_ALLOCATIONS
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+    if (installed) {
+        g_largest = 0;
+        g_watching = true;
+        run();
+        g_watching = false;
+        return g_largest.load();
+    }
+#endif
+    run();
+    return std::nullopt;
+}
+
 QByteArray Written(const QImage& image, const char* format = "PNG") {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -167,11 +285,13 @@ TEST(PictureReader, ReadsEveryFilterOfRgbAndRgbaAsTheFormatDefinesIt) {
             const QByteArray png = parts.Bytes();
             const std::optional<QImage> read = ReadPlainPng(png);
             ASSERT_TRUE(read.has_value());
-            EXPECT_EQ(read->format(), format);
-            EXPECT_EQ(*read, source);
+            // Ready to paint: opaque RGB, or premultiplied with its alpha.
+            EXPECT_EQ(read->format(), format == QImage::Format_RGB888 ? QImage::Format_RGB32
+                                                                      : QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(*read, source.convertToFormat(read->format()));
             // Qt's reader agrees: the file is a valid PNG and means these pixels.
             EXPECT_EQ(QtRead(png, format), source);
-            EXPECT_EQ(ReadPicture(png), source);
+            ExpectAsQtReadsIt(png);
         }
     }
 }
@@ -189,7 +309,8 @@ TEST(PictureReader, ReadsWhatQtsWriterWrites) {
         const QByteArray png = Written(image);
         const std::optional<QImage> read = ReadPlainPng(png);
         ASSERT_TRUE(read.has_value());
-        EXPECT_EQ(read->convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(*read, image.convertToFormat(read->format()));
+        ExpectAsQtReadsIt(png);
     }
 }
 
@@ -213,8 +334,7 @@ TEST(PictureReader, OtherPicturesGoToQtsReader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(ReadPlainPng(c.bytes).has_value());
-        const QImage expected = QImage::fromData(c.bytes);
-        EXPECT_EQ(ReadPicture(c.bytes), expected);
+        EXPECT_EQ(ReadPicture(c.bytes), Paintable(QImage::fromData(c.bytes)));
     }
     // Those Qt reads are pictures; the unknown critical chunk is not one.
     EXPECT_FALSE(ReadPicture(Written(page.convertToFormat(QImage::Format_Indexed8))).isNull());
@@ -254,6 +374,99 @@ TEST(PictureReader, DamagedFilesAreNeverReadHalfway) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(ReadPlainPng(c.bytes).has_value());
         // Whatever Qt's reader makes of it, the fast path added nothing.
-        EXPECT_EQ(ReadPicture(c.bytes), QImage::fromData(c.bytes));
+        EXPECT_EQ(ReadPicture(c.bytes), Paintable(QImage::fromData(c.bytes)));
     }
+}
+
+TEST(PictureReader, ReadsWhatQtsReaderReadsUnderItsAllocationLimit) {
+    // A small limit, so that small pictures reach it: 1 MiB is 512 x 512
+    // pixels of 4 bytes, as Qt's reader counts them, for RGB and RGBA alike.
+    const TAllocationLimit limit(1);
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        QImage::Format format;
+        bool read;
+    } cases[] = {
+        {"RGB at the limit", 512, 512, QImage::Format_RGB888, true},
+        {"RGB a row over it", 512, 513, QImage::Format_RGB888, false},
+        {"RGB a column over it", 513, 512, QImage::Format_RGB888, false},
+        {"RGBA at the limit", 512, 512, QImage::Format_RGBA8888, true},
+        {"RGBA a row over it", 512, 513, QImage::Format_RGBA8888, false},
+        {"RGB that would fit at 3 bytes a pixel", 560, 560, QImage::Format_RGB888, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray png = Encode(Noise(c.width, c.height, c.format), [](int y) { return y % 5; }).Bytes();
+        EXPECT_EQ(ReadPlainPng(png).has_value(), c.read);
+        EXPECT_EQ(QImage::fromData(png).isNull(), !c.read);
+        ExpectAsQtReadsIt(png);
+    }
+    // The limit is the reader's: without one, the same files read.
+    const TAllocationLimit none(0);
+    EXPECT_TRUE(ReadPlainPng(Encode(Noise(600, 600, QImage::Format_RGB888), [](int) { return 1; }).Bytes()));
+}
+
+TEST(PictureReader, APictureBombIsRefusedWithoutMakingRoomForIt) {
+    // 9450 x 9450 RGB: a quarter of a MB that inflates to 268 MB of rows,
+    // 357 MB of pixels, above what Qt's reader allows by default (128 MB).
+    const QByteArray bomb = ZeroRgbPng(9450, 9450);
+    ASSERT_LT(bomb.size(), 300 * 1024);
+    ASSERT_GT(qint64{9450} * 9450 * 4, qint64{QImageReader::allocationLimit()} << 20);
+    std::optional<QImage> fast;
+    QImage read;
+    QImage qt;
+    const std::optional<size_t> largest = LargestAllocation([&] {
+        fast = ReadPlainPng(bomb);
+        read = ReadPicture(bomb);
+        qt = QImage::fromData(bomb);
+    });
+    EXPECT_FALSE(fast.has_value());
+    EXPECT_TRUE(read.isNull());
+    EXPECT_TRUE(qt.isNull());
+    if (largest) {
+        EXPECT_LT(*largest, size_t{8} << 20) << "an allocation of " << *largest << " bytes";
+    }
+    // A picture of the same kind within the limit reads, all black.
+    const QImage small = ReadPicture(ZeroRgbPng(300, 200));
+    ASSERT_EQ(small.size(), QSize(300, 200));
+    EXPECT_EQ(small.pixel(299, 199), qRgb(0, 0, 0));
+}
+
+TEST(PictureReader, DamagedChunksAreReadAsQtsReaderReadsThem) {
+    const QImage source = Noise(40, 20, QImage::Format_RGBA8888);
+    TPngParts parts = Encode(source, [](int y) { return y % 5; });
+    parts.streamParts = 3;
+    parts.before = Chunk("tEXt", QByteArray("Title\0page", 10));
+    const QByteArray png = parts.Bytes();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool read; // by both readers
+    } cases[] = {
+        {"as written", png, true},
+        {"header checksum", WithBadChecksum(png, "IHDR"), false},
+        {"first image data checksum", WithBadChecksum(png, "IDAT"), false},
+        {"last image data checksum", WithBadChecksum(png, "IDAT", 2), false},
+        {"end checksum", WithBadChecksum(png, "IEND"), false},
+        // An ancillary chunk with a wrong checksum is skipped, not fatal.
+        {"text checksum", WithBadChecksum(png, "tEXt"), true},
+        {"image data split by another chunk", WithChunkAfter(png, "IDAT", Chunk("tEXt", "a\0b")), false},
+        {"a chunk type that is not letters", WithChunkAfter(png, "IHDR", Chunk("tE1t", "a\0b")), false},
+        {"an unknown ancillary chunk", WithChunkAfter(png, "IHDR", Chunk("raNd", "abc")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadPlainPng(c.bytes).has_value(), c.read);
+        EXPECT_EQ(QImage::fromData(c.bytes).isNull(), !c.read);
+        ExpectAsQtReadsIt(c.bytes);
+    }
+}
+
+TEST(PictureReader, PictureBytesComeFromTheHeader) {
+    const QByteArray header = kSignature + Chunk("IHDR", Header(9450, 9450, 8, 2));
+    EXPECT_EQ(PictureBytes(header), qint64{9450} * 9450 * 4);
+    EXPECT_EQ(PictureBytes(Written(DrawnPage(), "BMP")), qint64{310} * 200 * 4);
+    EXPECT_EQ(PictureBytes(QByteArray("not a picture")), 0);
 }

@@ -4,15 +4,44 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QColor kSelectedBorder(0, 153, 255);
 } // namespace
+
+void TPictureProblems::Add(const QString& reason) {
+    ++m_count;
+    if (!m_reasons.contains(reason)) {
+        m_reasons << reason;
+    }
+}
+
+QString TPictureProblems::Take(const std::vector<TCardBase*>& cards) {
+    if (m_count == 0 || std::any_of(cards.begin(), cards.end(), [](const TCardBase* card) {
+            return card && !card->isHidden() && !card->pendingPicture().isEmpty();
+        })) {
+        return {};
+    }
+    // A few reasons are enough to see what went wrong.
+    constexpr qsizetype kReasonsShown = 5;
+    QString text = u"그림 %1개를 표시하지 못했습니다."_s.arg(m_count);
+    for (qsizetype i = 0; i < std::min(kReasonsShown, m_reasons.size()); ++i) {
+        text += u"\n\n"_s + m_reasons.at(i);
+    }
+    if (m_reasons.size() > kReasonsShown) {
+        text += u"\n\n그 밖의 이유 %1가지"_s.arg(m_reasons.size() - kReasonsShown);
+    }
+    Reset();
+    return text;
+}
 
 TCardImage::TCardImage(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
 
@@ -94,9 +123,18 @@ void TCardBase::LoadServerPicture(const QString& url, bool fresh) {
 void TCardBase::LoadLocalPicture(const QString& path) {
     m_pendingUrl.clear();
     m_pictureUrl.clear();
+    // A picture the editor has not written (yet) is no fault: the card shows
+    // the placeholder, as for a picture the server does not have.
+    if (!QFileInfo::exists(path)) {
+        ShowPlaceholder();
+        return;
+    }
     const QImage image(path);
     if (image.isNull()) {
+        // There but not readable (empty, damaged, too large): reported,
+        // and the card shows the placeholder.
         Q_EMIT pictureFailed(u"그림 파일을 읽을 수 없습니다: %1"_s.arg(path));
+        ShowPlaceholder();
         return;
     }
     Show(PreparePicture(image));
@@ -152,6 +190,10 @@ void TCardBase::OnPictureReady(const TPictureResult& result) {
         Q_EMIT pictureFailed(m_look.otherFailureText + u'\n' + result.errorText);
     } else {
         Q_EMIT pictureFailed(result.errorText);
+        // A file that came but is not a picture that can be read.
+        if (result.unreadable) {
+            ShowPlaceholder();
+        }
     }
 }
 

@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
+
+class TCardBase;
 
 // A clickable picture: an icon or a mark of a card.
 class TCardImage : public QLabel {
@@ -43,6 +46,27 @@ struct TCardLook {
     // fetched for another reason than an HTTP error status (empty: the
     // failure's text alone).
     QString otherFailureText;
+};
+
+// The picture failures of one page of cards (or of a side column), told in
+// one message once the page has every picture it waits for: how many could
+// not be shown, and why (each reason once). 404s are not failures.
+class TPictureProblems {
+public:
+    // A new page: what was noted goes unreported.
+    void Reset() {
+        m_count = 0;
+        m_reasons.clear();
+    }
+    void Add(const QString& reason);
+    // The message when something failed and no card of cards (shown ones)
+    // still waits for a picture; the failures are then forgotten. Empty
+    // otherwise.
+    QString Take(const std::vector<TCardBase*>& cards);
+
+private:
+    int m_count = 0;
+    QStringList m_reasons;
 };
 
 // What every card of the card screens shares: the slot it stands in, the
@@ -97,7 +121,9 @@ Q_SIGNALS:
     void dragRequested(TCardBase* card, Qt::KeyboardModifiers modifiers);
     // A card was dropped on this one (modifiers: the keys held at the drop).
     void dropped(TCardBase* target, QWidget* source, Qt::KeyboardModifiers modifiers);
-    // A picture could not be fetched for another reason than its absence.
+    // A picture could not be fetched or read for another reason than its
+    // absence; emitted before the card shows the placeholder of an
+    // unreadable picture.
     void pictureFailed(const QString& text);
     // The card shows its picture (or the placeholder).
     void picturePainted(TCardBase* card);
@@ -111,7 +137,9 @@ protected:
     // card shows the picture the server has: one shown from before is
     // replaced when the server has changed it.
     void LoadServerPicture(const QString& url, bool fresh = false);
-    // Shows a local picture file; a file that cannot be read is reported.
+    // Shows a local picture file. A missing file shows the placeholder
+    // without a word; a file that is there but cannot be read shows the
+    // placeholder and is reported.
     void LoadLocalPicture(const QString& path);
     // The placeholder of a picture the server does not have.
     void EmptyImage();

@@ -54,13 +54,13 @@ TCardBase* TCardPager::Slot(int slot) {
     }
     card = createCard(m_area->content());
     card->hide();
+    // One message per page, however many pictures failed, once the page
+    // has every picture it waits for.
     connect(card, &TCardBase::pictureFailed, this, [this](const QString& text) {
-        // One message per page build, however many pictures failed.
-        if (!m_problemShown) {
-            m_problemShown = true;
-            Q_EMIT pictureProblem(text);
-        }
+        m_pictureProblems.Add(text);
+        ReportPictureProblems();
     });
+    connect(card, &TCardBase::picturePainted, this, [this] { ReportPictureProblems(); });
     Q_EMIT cardCreated(card);
     // The style and the first showing are worked out now rather than in the
     // middle of a page build (shown and hidden again in one go, never painted).
@@ -103,6 +103,7 @@ void TCardPager::ScrollToTop() { m_area->ScrollToTop(); }
 
 void TCardPager::Clear() {
     // A build in progress ends here; the list it built from is going.
+    m_pictureProblems.Reset();
     m_loader->Stop();
     Finish();
     m_area->ShowEmptyText({});
@@ -119,7 +120,7 @@ void TCardPager::ShowPage(int shownCount, int page, int listedCount) {
     m_pageBar->SetPageButton(shownCount, page);
     m_pageBar->setVisible(m_options.pageBar);
 
-    m_problemShown = false;
+    m_pictureProblems.Reset();
     m_area->SetContentHeight(500);
     m_area->ScrollToTop();
     for (TCardBase* card : m_cards) {
@@ -173,6 +174,16 @@ void TCardPager::Finish() {
     if (m_options.columns) {
         // The scroll bar may have come or gone while the rows were built.
         FitRows();
+    }
+    ReportPictureProblems();
+}
+
+void TCardPager::ReportPictureProblems() {
+    if (m_building) {
+        return;
+    }
+    if (const QString text = m_pictureProblems.Take(m_cards); !text.isEmpty()) {
+        Q_EMIT pictureProblem(text);
     }
 }
 

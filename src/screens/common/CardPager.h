@@ -92,7 +92,8 @@ Q_SIGNALS:
     void pageBuilt();
     // A card was made: the list connects it.
     void cardCreated(TCardBase* card);
-    // A picture of the page could not be shown; once per page build.
+    // Pictures of the page could not be shown: one message that counts
+    // them, once the page has every picture it waits for.
     void pictureProblem(const QString& text);
 
 protected:
@@ -107,6 +108,7 @@ private:
     void Place(int slot);
     void PlaceProgressPanel();
     void Finish();
+    void ReportPictureProblems();
 
     TScreenContext& m_context;
     TPictureFetcher& m_pictures;
@@ -120,5 +122,5 @@ private:
     int m_page = 1;
     int m_shownCount = 0;
     bool m_building = false;
-    bool m_problemShown = false;
+    TPictureProblems m_pictureProblems;
 };

@@ -2,7 +2,9 @@
 
 #include "store/FileUtils.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +17,14 @@ bool Offered(const QString& option) { return option == "D"_L1 || option == "Y"_L
 QString PageSuffix(int page) { return page <= 1 ? QString() : QString::number(page); }
 
 } // namespace
+
+QString TooManyPagesText(qint32 conceptKey, qint64 claimed, const QString& path) {
+    return u"%1 개념의 설명 파일이 쪽수를 %2쪽이라고 합니다. 한 개념은 %3쪽까지이므로 이 개념은 올리지 않았습니다:\n%4"_s
+        .arg(conceptKey)
+        .arg(claimed)
+        .arg(kMaxConceptPages)
+        .arg(path);
+}
 
 QString ExamTypeOption(const TExamInfo& exam, const QString& type) {
     if (type == "obj"_L1) {
@@ -54,7 +64,7 @@ TUploadDescription TContentFiles::ReadDescription(const QString& path) {
         description.outside = true;
         return description;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path).toUtf8());
+    const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path, &description.tooLarge).toUtf8());
     if (document.isObject()) {
         description.object = document.object();
     } else {
@@ -112,13 +122,29 @@ void TContentFiles::AddExamTypeImageFile(const TExamInfo& exam, const QString& t
     }
 }
 
-void TContentFiles::AddConceptUploadFile(qint32 conceptKey, bool local, int imageCount, QStringList& list) const {
+bool TContentFiles::AddConceptUploadFile(qint32 conceptKey, bool local, int imageCount, QStringList& list) const {
+    if (imageCount > kMaxConceptPages) {
+        return false;
+    }
     const QString folder = ConceptFolder(conceptKey, local);
     AddIfExists(u"%1/%2-concept.zip"_s.arg(folder).arg(conceptKey), list);
-    for (int page = 1; page <= imageCount; ++page) {
-        AddIfExists(u"%1/%2-print-concept%3.png"_s.arg(folder).arg(conceptKey).arg(PageSuffix(page)), list);
-        AddIfExists(u"%1/%2-zoom-concept%3.png"_s.arg(folder).arg(conceptKey).arg(PageSuffix(page)), list);
+    // The pictures the folder holds, listed once: the pages are looked up
+    // there, not one file check each.
+    const QString prefix = QString::number(conceptKey) + u'-';
+    const QFileInfoList entries = QDir(folder).entryInfoList({prefix + u"*-concept*.png"_s}, QDir::Files);
+    QSet<QString> pictures;
+    for (const QFileInfo& entry : entries) {
+        pictures.insert(entry.fileName());
     }
+    for (int page = 1; page <= imageCount && !pictures.isEmpty(); ++page) {
+        for (const QString& kind : {u"print"_s, u"zoom"_s}) {
+            const QString name = u"%1-%2-concept%3.png"_s.arg(conceptKey).arg(kind, PageSuffix(page));
+            if (pictures.remove(name)) {
+                list << folder + u'/' + name;
+            }
+        }
+    }
+    return true;
 }
 
 QString TContentFiles::ConceptZoomPicture(qint32 conceptKey, bool local) const {
@@ -129,7 +155,7 @@ bool TContentFiles::SetConceptName(qint32 conceptKey, const QString& name, QStri
     TUploadDescription description = GetConceptImageInfo(conceptKey, true);
     if (description.unreadable) {
         if (error) {
-            *error = u"설명 파일을 읽을 수 없습니다."_s;
+            *error = description.tooLarge ? FileTooLargeText(description.path) : u"설명 파일을 읽을 수 없습니다."_s;
         }
         return false;
     }

@@ -25,10 +25,20 @@ struct TUploadDescription {
     // The file is a link that leads out of its item's folder: it is not read
     // (and unreadable is set too).
     bool outside = false;
+    // Unreadable because its first line is longer than a description can
+    // be (kMaxFirstLineBytes): it is not read at all.
+    bool tooLarge = false;
     QString path;
 
     bool found() const { return !object.isEmpty(); }
 };
+
+// The most pages a concept has. The editor writes a few dozen at most; a
+// description that claims more is damaged or not the editor's.
+inline constexpr int kMaxConceptPages = 500;
+
+// The text refusing a concept whose description claims more pages than that.
+QString TooManyPagesText(qint32 conceptKey, qint64 claimed, const QString& path);
 
 // The answer kinds in their fixed order.
 inline const QStringList kExamAnswerKinds = {QStringLiteral("obj"), QStringLiteral("sbj"), QStringLiteral("des")};
@@ -68,8 +78,11 @@ public:
                               const QString& option) const;
     // Appends the concept's files that exist: the package, then for every
     // page 1 … imageCount its print and its zoom picture (no suffix for page
-    // 1, the page number for the others).
-    void AddConceptUploadFile(qint32 conceptKey, bool local, int imageCount, QStringList& list) const;
+    // 1, the page number for the others). The count comes from the
+    // concept's description: the pages looked for are those the folder
+    // holds (listed once), and a count above kMaxConceptPages is not
+    // believed: false, and nothing is appended.
+    [[nodiscard]] bool AddConceptUploadFile(qint32 conceptKey, bool local, int imageCount, QStringList& list) const;
 
     // The first page's picture of a concept in the store.
     QString ConceptZoomPicture(qint32 conceptKey, bool local) const;

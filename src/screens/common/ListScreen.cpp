@@ -226,6 +226,7 @@ void TCardListScreen::AddSideColumn(QWidget* column, bool afterLists) {
     if (auto* view = qobject_cast<TSideColumnView*>(column)) {
         m_sideViews.push_back(view);
         connect(view, &TSideColumnView::built, this, &TCardListScreen::pageBuilt);
+        connect(view, &TSideColumnView::pictureProblem, this, [this](const QString& text) { prompter().Inform(text); });
     }
     if (afterLists) {
         m_rootLayout->addWidget(column);

@@ -63,20 +63,20 @@ std::vector<TLocalContent::TLocalItem> TLocalContent::ScanLocal(const QString& l
                                                                 const QString& unreadableText) const {
     std::vector<TLocalItem> items;
     QStringList unreadable;
+    QStringList tooLarge;
     for (const QString& path : FindFilesNatural(m_files.LocalRoot(localMarker), u"*.dat"_s)) {
+        bool large = false;
         std::optional<TJsonDoc> doc =
-            ReadableInPlace(path) ? TJsonDoc::Parse(ReadFirstLine(path).toUtf8()) : std::nullopt;
+            ReadableInPlace(path) ? TJsonDoc::Parse(ReadFirstLine(path, &large).toUtf8()) : std::nullopt;
         if (!doc || !doc->root().isObject()) {
             // A description that is not a JSON object is skipped; the other
             // local items still list.
-            unreadable << path;
+            (large ? tooLarge : unreadable) << path;
             continue;
         }
         items.push_back({path, std::move(*doc)});
     }
-    if (!unreadable.isEmpty()) {
-        prompter().Warn(unreadableText + u":\n"_s + unreadable.join(u'\n'));
-    }
+    ReportSkipped(unreadableText, unreadable, tooLarge);
     return items;
 }
 
@@ -88,23 +88,38 @@ std::vector<TLocalContent::TLocalFolderItem> TLocalContent::ScanLocalFolders(con
     std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return CompareNatural(a, b) < 0; });
     std::vector<TLocalFolderItem> items;
     QStringList unreadable;
+    QStringList tooLarge;
     for (const QString& folder : folders) {
         bool numeric = false;
         const qint32 key = folder.mid(prefix.size()).toInt(&numeric);
         const QString description = u"%1/%2/%3.dat"_s.arg(root, folder).arg(key);
+        bool large = false;
         std::optional<TJsonDoc> doc = numeric && key > 0 && ResolvesInside(description, root + u'/' + folder)
-                                          ? TJsonDoc::Parse(ReadFirstLine(description).toUtf8())
+                                          ? TJsonDoc::Parse(ReadFirstLine(description, &large).toUtf8())
                                           : std::nullopt;
+        if (large) {
+            tooLarge << description;
+            continue;
+        }
         if (!doc || !doc->root().isObject()) {
             unreadable << u"%1/%2"_s.arg(root, folder);
             continue;
         }
         items.push_back({key, std::move(*doc)});
     }
+    ReportSkipped(unreadableText, unreadable, tooLarge);
+    return items;
+}
+
+void TLocalContent::ReportSkipped(const QString& unreadableText, const QStringList& unreadable,
+                                  const QStringList& tooLarge) const {
     if (!unreadable.isEmpty()) {
         prompter().Warn(unreadableText + u":\n"_s + unreadable.join(u'\n'));
     }
-    return items;
+    if (!tooLarge.isEmpty()) {
+        prompter().Warn(u"설명 파일이 너무 커서 읽지 않았습니다 (%1 KB까지 읽습니다):\n"_s.arg(kMaxFirstLineBytes / 1024) +
+                        tooLarge.join(u'\n'));
+    }
 }
 
 bool TLocalContent::ReportUnreadable(const TUploadDescription& description, qint32 key,
@@ -115,6 +130,13 @@ bool TLocalContent::ReportUnreadable(const TUploadDescription& description, qint
     if (description.outside) {
         prompter().Warn(u"설명 파일이 저장소의 폴더 밖을 가리키는 링크여서 %1 %2을 올리지 않았습니다:\n%3"_s.arg(key).arg(
             kindText, description.path));
+        return true;
+    }
+    if (description.tooLarge) {
+        prompter().Warn(u"설명 파일이 너무 커서 %1 %2을 올리지 않았습니다 (%3 KB까지 읽습니다):\n%4"_s.arg(key)
+                            .arg(kindText)
+                            .arg(kMaxFirstLineBytes / 1024)
+                            .arg(description.path));
         return true;
     }
     prompter().Warn(u"설명 파일을 읽을 수 없어 %1 %2을 올리지 않았습니다:\n%3"_s.arg(key).arg(kindText, description.path));
@@ -363,7 +385,9 @@ bool TLocalContent::UploadEditedConcept(const TConceptInfo& concept_) {
         return false;
     }
     QStringList files;
-    m_files.AddConceptUploadFile(key, false, JsonKey(description.object, "image_cnt"), files);
+    if (!AddConceptFiles(key, false, description, files)) {
+        return false;
+    }
     // Without its description or its files a concept is passed over.
     if (!description.found() || files.isEmpty()) {
         return false;
@@ -374,6 +398,16 @@ bool TLocalContent::UploadEditedConcept(const TConceptInfo& concept_) {
     }
     // The next opening fetches the version the server has now.
     DeleteSent(description.path, files);
+    return true;
+}
+
+bool TLocalContent::AddConceptFiles(qint32 key, bool local, const TUploadDescription& description,
+                                    QStringList& files) const {
+    const qint32 pages = JsonKey(description.object, "image_cnt");
+    if (!m_files.AddConceptUploadFile(key, local, pages, files)) {
+        prompter().Warn(TooManyPagesText(key, pages, description.path));
+        return false;
+    }
     return true;
 }
 
@@ -392,7 +426,9 @@ bool TLocalContent::CreateConcept(const TConceptInfo& concept_, qint32 targetKey
         return false;
     }
     QStringList files;
-    m_files.AddConceptUploadFile(key, true, JsonKey(description.object, "image_cnt"), files);
+    if (!AddConceptFiles(key, true, description, files)) {
+        return false;
+    }
     if (files.isEmpty()) {
         return false;
     }

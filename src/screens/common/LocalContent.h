@@ -112,8 +112,14 @@ private:
     // What was sent and the description leave the store; the item's folder
     // goes once nothing else is left in it.
     void DeleteSent(const QString& descriptionPath, QStringList files) const;
+    // The descriptions a scan left out: those that are not JSON objects
+    // (with the scan's text) and those too large to read.
+    void ReportSkipped(const QString& unreadableText, const QStringList& unreadable, const QStringList& tooLarge) const;
     bool CreateExam(TExamInfo& exam, qint32 targetKey, TPassageKeyMap& passages);
     bool CreateConcept(const TConceptInfo& concept_, qint32 targetKey);
+    // The concept's files by its description's page count; a count past
+    // kMaxConceptPages is refused with a message (false).
+    bool AddConceptFiles(qint32 key, bool local, const TUploadDescription& description, QStringList& files) const;
     // Some local exam of the store is linked to the local passage.
     bool LocalPassageInUse(qint32 passageKey) const;
 

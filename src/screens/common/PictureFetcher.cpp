@@ -13,6 +13,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 kDefaultCacheLimit = qint64{256} * 1024 * 1024;
+// Pictures whose pixels take more than this are read one at a time.
+constexpr qint64 kLargePictureBytes = qint64{32} * 1024 * 1024;
+
+std::mutex& LargePictureGate() {
+    static std::mutex gate;
+    return gate;
+}
 
 // What a cached answer counts against the limit: its decoded bytes, and a
 // little for an answer without a picture.
@@ -30,8 +37,11 @@ template <typename Queue> bool Contains(const Queue& queue, const QString& url) 
 
 } // namespace
 
+const QString kUnreadablePictureText = u"받은 그림 파일을 읽을 수 없습니다."_s;
+
 TPictureResult FetchPicture(THttpConnection& connection, const QString& url, const THttpOptions& options,
-                            const std::atomic<bool>* abandon, const THttpValidators& known) {
+                            const std::atomic<bool>* abandon, const THttpValidators& known,
+                            const std::function<QImage(const QImage&)>& prepare) {
     TPictureResult result;
     result.url = url;
     THttpRequest request;
@@ -68,14 +78,24 @@ TPictureResult FetchPicture(THttpConnection& connection, const QString& url, con
             return result;
         }
     }
-    const QImage image = ReadPicture(response.body);
-    if (image.isNull()) {
-        result.errorText = u"받은 그림 파일을 읽을 수 없습니다."_s;
-        return result;
+    // A large picture waits until no other is being read and prepared, so
+    // that the workers of every fetcher hold one such picture at a time.
+    std::unique_lock<std::mutex> large(LargePictureGate(), std::defer_lock);
+    if (PictureBytes(response.body) > kLargePictureBytes) {
+        large.lock();
     }
     // In the form the screen paints without converting it again.
-    result.image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                 : QImage::Format_RGB32);
+    QImage image = ReadPicture(response.body);
+    if (image.isNull()) {
+        result.unreadable = true;
+        result.errorText = kUnreadablePictureText;
+        return result;
+    }
+    if (prepare) {
+        image = prepare(image);
+        result.prepared = true;
+    }
+    result.image = std::move(image);
     result.ok = true;
     return result;
 }
@@ -315,13 +335,9 @@ void TPictureFetcher::WorkerLoop(const QString& warmUpUrl) {
             m_running.insert(job.url, ticket);
         }
         TPictureResult result = FetchPicture(connection, job.url, m_options, &m_abandon,
-                                             job.cached ? job.cached->result.validators : THttpValidators());
+                                             job.cached ? job.cached->result.validators : THttpValidators(), m_prepare);
         if (m_abandon) {
             return;
-        }
-        if (result.ok && m_prepare) {
-            result.image = m_prepare(result.image);
-            result.prepared = true;
         }
         QMetaObject::invokeMethod(
             this,

@@ -42,6 +42,9 @@ struct TPictureResult {
     // The fetcher's own preparation (SetPrepare) made the picture ready to
     // be shown as it is.
     bool prepared = false;
+    // The server sent the file but it is not a picture that can be read
+    // (damaged, empty, larger than the reader allows).
+    bool unreadable = false;
 
     bool notFound() const { return status == 404; }
     bool notModified() const { return status == 304; }
@@ -182,9 +185,16 @@ private:
     qint64 m_freshForMs = 1000;
 };
 
-// Fetches and decodes one picture on the calling thread; what each worker
-// does per picture. With known validators the request is conditional: when
-// the picture has not changed the result has status 304, no picture, and the
-// validators to keep.
+// The failure text of a picture the server sent that cannot be read.
+extern const QString kUnreadablePictureText;
+
+// Fetches and decodes one picture on the calling thread, and prepares it
+// when prepare is given; what each worker does per picture. With known
+// validators the request is conditional: when the picture has not changed
+// the result has status 304, no picture, and the validators to keep.
+// Pictures of more than 32 MiB of pixels are read and prepared one at a
+// time across all the fetchers' workers, so that at most one of them is
+// held at its full size.
 TPictureResult FetchPicture(THttpConnection& connection, const QString& url, const THttpOptions& options,
-                            const std::atomic<bool>* abandon = nullptr, const THttpValidators& known = {});
+                            const std::atomic<bool>* abandon = nullptr, const THttpValidators& known = {},
+                            const std::function<QImage(const QImage&)>& prepare = {});

@@ -6,6 +6,10 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 TCardLook SideCardLook(const QString& objectName, QSize size) {
     TCardLook look;
     look.objectName = objectName;
@@ -69,6 +73,11 @@ TSideColumnView::TSideColumnView(const QString& title, const QString& areaName, 
     m_progress = new TProgressPanel(progressText, this);
     m_progress->hide();
     m_loader = new TPacedLoader(this);
+    m_notShown = new QLabel(m_area->content());
+    m_notShown->setObjectName(u"labelNotShown"_s);
+    m_notShown->setProperty("hint", true);
+    m_notShown->setWordWrap(true);
+    m_notShown->hide();
 }
 
 TSideColumnView::~TSideColumnView() { m_loader->Stop(); }
@@ -80,12 +89,14 @@ void TSideColumnView::AddAboveArea(QLayout* row) {
 
 void TSideColumnView::Build(int count, std::function<void(int)> place, bool paced) {
     m_area->ScrollToTop();
+    m_pictureProblems.Reset();
     if (count <= 0 || !paced) {
+        m_loader->Stop();
         for (int index = 0; index < count; ++index) {
             place(index);
         }
-        m_loader->Stop();
         m_progress->hide();
+        ReportPictureProblems();
         Q_EMIT built();
         return;
     }
@@ -99,8 +110,39 @@ void TSideColumnView::Build(int count, std::function<void(int)> place, bool pace
         },
         [this] {
             m_progress->hide();
+            ReportPictureProblems();
             Q_EMIT built();
         });
+}
+
+void TSideColumnView::ShowNotShown(int hidden, int top) {
+    if (hidden <= 0) {
+        m_notShown->hide();
+        return;
+    }
+    m_notShown->setText(u"처음 %1개만 표시합니다. 나머지 %2개는 표시하지 않았습니다."_s.arg(kMaxSideCards).arg(hidden));
+    const int height = m_notShown->sizeHint().height() + 6;
+    m_notShown->setGeometry(5, top, std::max(0, m_area->viewport()->width() - 10), height);
+    m_notShown->show();
+    m_area->SetContentHeight(std::max(m_area->content()->height(), top + height + 5));
+}
+
+void TSideColumnView::WatchPictures(TCardBase* card) {
+    m_cards.push_back(card);
+    connect(card, &TCardBase::pictureFailed, this, [this](const QString& text) {
+        m_pictureProblems.Add(text);
+        ReportPictureProblems();
+    });
+    connect(card, &TCardBase::picturePainted, this, [this] { ReportPictureProblems(); });
+}
+
+void TSideColumnView::ReportPictureProblems() {
+    if (isBuilding()) {
+        return;
+    }
+    if (const QString text = m_pictureProblems.Take(m_cards); !text.isEmpty()) {
+        Q_EMIT pictureProblem(text);
+    }
 }
 
 void TSideColumnView::Stop() {

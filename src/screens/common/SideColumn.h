@@ -5,11 +5,13 @@
 #include "screens/common/CardList.h"
 #include "screens/common/CardListWidgets.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +69,13 @@ private:
     QLabel* m_count = nullptr;
 };
 
+// The most cards a side column shows. Its records past them are kept (a
+// listing of any length reads as before) but get no card: a line under the
+// cards says how many are not shown. A column shows a few dozen people or
+// patterns; a card costs its widgets, so without a bound a listing of a
+// hundred thousand would build as many.
+inline constexpr int kMaxSideCards = 200;
+
 // The widgets of a side column: a titled box holding the scrolling card area
 // and the progress panel over it while its cards are built, one per
 // event-loop turn.
@@ -87,25 +96,39 @@ public:
     void Build(int count, std::function<void(int)> place, bool paced = true);
     void Stop();
     bool isBuilding() const;
+    // The line under the cards (its top at top) saying that hidden records
+    // have no card; none when hidden is 0.
+    void ShowNotShown(int hidden, int top);
+    QLabel* notShownLine() const { return m_notShown; }
+    // The card's picture failures go into the column's one message per
+    // build (pictureProblem).
+    void WatchPictures(TCardBase* card);
 
 Q_SIGNALS:
     void built();
+    // Pictures of the column's cards could not be shown: one message that
+    // counts them, once every card has its picture.
+    void pictureProblem(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void PlaceProgressPanel();
+    void ReportPictureProblems();
 
     QGroupBox* m_box = nullptr;
     TCardArea* m_area = nullptr;
     TProgressPanel* m_progress = nullptr;
     TPacedLoader* m_loader = nullptr;
+    QLabel* m_notShown = nullptr;
+    std::vector<TCardBase*> m_cards;
+    TPictureProblems m_pictureProblems;
 };
 
 // A side column of a screen: every record of its listing as a card (no
-// pages), in a grid of n columns, with one current card. Cards are made on
-// first use and reused for later listings. The current card is what the
+// pages; at most kMaxSideCards of them), in a grid of n columns, with one
+// current card. Cards are made on first use and reused for later listings. The current card is what the
 // screen acts on (the person a cart is handed to, the pattern exams are
 // placed under, whose records the main list shows); the column can have its
 // own popup menu and, optionally, its own cart.
@@ -178,6 +201,7 @@ public:
         m_records.clear();
         m_view.area()->ScrollToTop();
         m_view.area()->SetContentHeight(0);
+        m_view.ShowNotShown(0, 0);
     }
     const TOwnedList<Record>& records() const { return m_records; }
     Record* current() const { return m_current; }
@@ -287,18 +311,22 @@ private:
             if (m_setup.wire) {
                 m_setup.wire(*card);
             }
+            m_view.WatchPictures(card);
             m_cards.push_back(card);
         }
         return m_cards[static_cast<size_t>(index)];
     }
 
     void Build() {
-        const int count = static_cast<int>(m_records.size());
+        const int count = static_cast<int>(std::min<size_t>(m_records.size(), kMaxSideCards));
+        const int columns = std::max(1, m_setup.gridColumns);
+        const int rows = (count + columns - 1) / columns;
+        m_view.ShowNotShown(static_cast<int>(m_records.size()) - count, 5 + rows * (m_setup.cardSize.height() + 5));
         m_view.Build(count, [this](int index) { Place(index); }, m_setup.paced);
     }
 
     void Place(int index) {
-        if (index >= static_cast<int>(m_records.size())) {
+        if (index >= static_cast<int>(m_records.size()) || index >= kMaxSideCards) {
             return;
         }
         Card* card = Slot(index);

@@ -63,7 +63,7 @@ TFrameConcept::TFrameConcept(TScreenContext& context, TPictureFetcher& pictures,
                 {.objectName = u"TFrameConcept"_s,
                  .size = QSize(kWidth, kHeight),
                  .selectMark = QRect(8, 8, 22, 22),
-                 .picture = QRect(8, 62, 314, 214),
+                 .picture = QRect(QPoint(8, 62), kConceptCardPicture),
                  .unselectedBorder = 1,
                  .otherFailureText = {}},
                 parent) {
@@ -191,8 +191,13 @@ void TFrameConcept::RefreshFrame() {
 }
 
 QImage ConceptCardPicture(const QImage& page) {
-    return page.scaled(qRound(page.width() * 0.65), qRound(page.height() * 0.65), Qt::IgnoreAspectRatio,
-                       Qt::SmoothTransformation);
+    QSize size(qRound(page.width() * 0.65), qRound(page.height() * 0.65));
+    // A page larger than the card's pages is kept no larger than the card
+    // shows it.
+    if (size.width() > kConceptCardPicture.width() || size.height() > kConceptCardPicture.height()) {
+        size = size.scaled(kConceptCardPicture, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    }
+    return page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QPixmap TFrameConcept::PreparePicture(const QImage& image) const {

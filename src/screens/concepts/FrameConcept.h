@@ -20,8 +20,12 @@ int ConceptLectureIndex(int level, qint32 lectureKey);
 // 3 summary, for each level that has a lecture.
 std::vector<int> ConceptLecturePanels(const TConceptInfo& concept_);
 
-// A concept's page as its card shows it: at 65 percent, smoothly scaled.
-// Safe on any thread (the picture fetcher's workers prepare the pictures).
+// The picture area of a concept card.
+inline constexpr QSize kConceptCardPicture(314, 214);
+// A concept's page as its card shows it: at 65 percent, smoothly scaled, and
+// no larger than the card's picture area (a larger page is scaled to fit it,
+// keeping its proportions). Safe on any thread (the picture fetcher's
+// workers prepare the pictures).
 QImage ConceptCardPicture(const QImage& page);
 
 // The card of one concept: key and name (a name box for a concept of this

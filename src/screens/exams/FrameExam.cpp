@@ -373,10 +373,12 @@ void TFrameExam::SetLecture(const QString& value, int level) {
 
 bool TFrameExam::updateLocalExamInfo() {
     const QString path = u"%1/%2.dat"_s.arg(LocalFolder()).arg(examInfo->exam_key);
-    const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path).toUtf8());
+    bool tooLarge = false;
+    const QJsonDocument document = QJsonDocument::fromJson(ReadFirstLine(path, &tooLarge).toUtf8());
     if (!document.isObject()) {
         // A description that cannot be read is not overwritten with a stub.
-        m_context.session.prompter.Fail(u"문제 설명 파일을 읽을 수 없습니다: %1"_s.arg(path));
+        m_context.session.prompter.Fail(tooLarge ? FileTooLargeText(path)
+                                                 : u"문제 설명 파일을 읽을 수 없습니다: %1"_s.arg(path));
         return false;
     }
     QJsonObject object = document.object();

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 TFrameMakeLecture::TFrameMakeLecture(TScreenContext& context, QWidget* parent) : TCardListScreen(context, parent) {
@@ -94,19 +96,33 @@ bool TFrameMakeLecture::GetLectureList() {
     QString params = AddIntParam(u"pMakeUserKey"_s, self, QString());
     params = AddStrParam(u"pStartDate"_s, u"%1-01-01"_s.arg(m_intSearchYear), params);
     params = AddStrParam(u"pEndDate"_s, u"%1-01-01"_s.arg(m_intSearchYear + 1), params);
-    return m_lectures->Relist(1, [&] {
+    QStringList tooLarge;
+    const bool ok = m_lectures->Relist(1, [&] {
         return RequestList(LectureApi("getLectureListByMakeUser.json"), params,
                            LectureAdder(*m_lectures,
-                                        [this](TLectureInfo& lecture) {
+                                        [this, &tooLarge](TLectureInfo& lecture) {
                                             if (lecture.status == "request"_L1) {
-                                                CheckUploadLecture(lecture);
+                                                CheckUploadLecture(lecture, tooLarge);
                                             }
                                         }),
                            {u"form"_s, "lectureArray"});
     });
+    if (!tooLarge.isEmpty()) {
+        // Named a few at a time: a folder of such files is one message.
+        constexpr qsizetype kNamed = 10;
+        QString text = u"강의 정보 파일이 너무 커서 읽지 않았습니다 (%1 KB까지 읽습니다):"_s.arg(kMaxLectureDatBytes / 1024);
+        for (qsizetype i = 0; i < std::min(kNamed, tooLarge.size()); ++i) {
+            text += u'\n' + tooLarge.at(i);
+        }
+        if (tooLarge.size() > kNamed) {
+            text += u"\n외 %1개"_s.arg(tooLarge.size() - kNamed);
+        }
+        prompter().Warn(text);
+    }
+    return ok;
 }
 
-void TFrameMakeLecture::CheckUploadLecture(TLectureInfo& lecture) const {
+void TFrameMakeLecture::CheckUploadLecture(TLectureInfo& lecture, QStringList& tooLarge) const {
     if (!IsRecordedLecture(lecture.lecture_type)) {
         return;
     }
@@ -125,7 +141,11 @@ void TFrameMakeLecture::CheckUploadLecture(TLectureInfo& lecture) const {
         return;
     }
     bool ok = false;
-    const qint32 seconds = ReadLectureDat(info, u"play_seconds"_s).trimmed().toInt(&ok);
+    bool large = false;
+    const qint32 seconds = ReadLectureDat(info, u"play_seconds"_s, &large).trimmed().toInt(&ok);
+    if (large) {
+        tooLarge << info;
+    }
     if (!ok) {
         return;
     }

@@ -37,7 +37,9 @@ protected:
 private:
     // A requested recording whose information file names a playing time is
     // local: it can be uploaded.
-    void CheckUploadLecture(TLectureInfo& lecture) const;
+    // A description file larger than such a file can be is not read: its
+    // path joins tooLarge.
+    void CheckUploadLecture(TLectureInfo& lecture, QStringList& tooLarge) const;
     void btnYearClick(int index);
 
     std::unique_ptr<TCardListPart<TLectureInfo, TFrameLecture>> m_lectures;
