@@ -388,6 +388,11 @@ const char* const kMigrations[] = {
     CREATE INDEX unit_concepts_order ON unit_concepts (munit_key, sunit_key, punit_key, block_order);
     CREATE INDEX unit_concepts_concept ON unit_concepts (concept_key);
     )sql",
+    // 9: when each user last logged in (empty: never); the report routes
+    // store comments only for users who have
+    R"sql(
+    ALTER TABLE users ADD COLUMN login_datetime TEXT NOT NULL DEFAULT '';
+    )sql",
 };
 
 } // namespace

@@ -612,6 +612,10 @@ void CreateLecture(ServerContext& context, const UploadForm& form, httplib::Resp
         ReplyFail(res, QStringLiteral("강의 종류에 맞지 않는 파일입니다: %1").arg(fileName));
         return;
     }
+    if (const QString tooLarge = PictureTooLarge(fileName, file->content); !tooLarge.isEmpty()) {
+        ReplyFail(res, tooLarge);
+        return;
+    }
 
     Database& db = context.db;
     qint64 key = 0;

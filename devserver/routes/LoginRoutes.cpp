@@ -1,3 +1,4 @@
+#include "Content.h"
 #include "PasswordHash.h"
 #include "Replies.h"
 #include "routes/Routes.h"
@@ -27,6 +28,10 @@ void RegisterLoginRoutes(httplib::Server& server, ServerContext& context) {
                         ReplyFail(res, QStringLiteral("아이디 또는 비밀번호가 올바르지 않습니다."));
                         return;
                     }
+                    // The report routes take comments only from users who
+                    // have logged in.
+                    context.db.Exec("UPDATE users SET login_datetime = ? WHERE user_key = ?",
+                                    {NowText(), rows[0][0]});
                     ReplyOk(res, QJsonObject{{"user_key", static_cast<qint64>(AsInt(rows[0][0]))},
                                              {"user_name", QString::fromStdString(AsText(rows[0][1]))}});
                 });

@@ -76,6 +76,21 @@ bool IsStaff(Database& db, qint64 user) {
                 .empty();
 }
 
+// The requests carry a user key and nothing that proves it: what is checked
+// is that the key is one that has logged in here (at any time before).
+bool HasLoggedIn(Database& db, qint64 user) {
+    return !db.Query("SELECT 1 FROM users WHERE user_key = ? AND login_datetime <> ''", {std::int64_t{user}})
+                .empty();
+}
+
+// The staff member the report is assigned to (0: nobody).
+qint64 AssigneeOf(Database& db, qint64 report) {
+    return AsInt(
+        db.Query("SELECT proc_user_key FROM content_reports WHERE cs_key = ?", {std::int64_t{report}})
+            .at(0)
+            .at(0));
+}
+
 // The period of the request: "yyyy-mm-dd" texts, both days included.
 bool ReadPeriod(const QJsonObject& body, QString& from, QString& until, QString& problem) {
     QDate days[2];
@@ -190,7 +205,9 @@ void GetReportList(Database& db, RequestParams& p, httplib::Response& res) {
     ReplyOk(res, QJsonObject{{"procUserArray", staffArray}, {"contentReportArray", reportArray}});
 }
 
-// Hands the reports over to another staff member.
+// Hands the reports over to another staff member. The request names no
+// sender; the program hands over only reports of its own user's cart, so
+// the reports must all be assigned to one staff member who has logged in.
 void DelegateReports(Database& db, RequestParams& p, httplib::Response& res) {
     const qint32 staff = p.requireInt("proc_user_key");
     if (Refused(p, res)) {
@@ -210,6 +227,18 @@ void DelegateReports(Database& db, RequestParams& p, httplib::Response& res) {
                 problem = QStringLiteral("없는 신고입니다: %1").arg(key);
                 return;
             }
+        }
+        const qint64 owner = AssigneeOf(db, keys->front());
+        for (const qint32 key : *keys) {
+            if (AssigneeOf(db, key) != owner) {
+                problem = QStringLiteral("한 담당자에게 배정된 신고만 함께 넘길 수 있습니다: %1").arg(key);
+                return;
+            }
+        }
+        if (!IsStaff(db, owner) || !HasLoggedIn(db, owner)) {
+            problem =
+                QStringLiteral("로그인한 담당자에게 배정된 신고만 넘길 수 있습니다: %1").arg(keys->front());
+            return;
         }
         for (const qint32 key : *keys) {
             db.Exec("UPDATE content_reports SET proc_user_key = ? WHERE cs_key = ?",
@@ -304,6 +333,10 @@ void AddComment(Database& db, RequestParams& p, httplib::Response& res) {
             why = QStringLiteral("없는 사용자입니다: %1").arg(user);
             return;
         }
+        if (!HasLoggedIn(db, user)) {
+            why = QStringLiteral("로그인한 사용자만 댓글을 남길 수 있습니다: %1").arg(user);
+            return;
+        }
         db.Exec(
             "INSERT INTO report_comments (cs_key, user_key, user_name, comment_datetime, comment_content) "
             "VALUES (?, ?, ?, ?, ?)",
@@ -313,8 +346,10 @@ void AddComment(Database& db, RequestParams& p, httplib::Response& res) {
     });
 }
 
-// The staff member's answer and the report's new status. The answer is kept
-// as it came: the dialog joins its lines with the six characters "#13#10".
+// The staff member's answer and the report's new status, for a report
+// assigned to that member. The answer is kept as it came: the dialog joins
+// its lines with the six characters "#13#10". Answers to one report replace
+// each other: the last one stays.
 void ProcessReport(Database& db, RequestParams& p, httplib::Response& res) {
     const qint32 user = p.requireInt("pUserKey");
     const qint32 report = p.requireInt("pCsKey");
@@ -339,6 +374,10 @@ void ProcessReport(Database& db, RequestParams& p, httplib::Response& res) {
         }
         if (!ReportExists(db, report)) {
             why = QStringLiteral("없는 신고입니다: %1").arg(report);
+            return;
+        }
+        if (AssigneeOf(db, report) != user) {
+            why = QStringLiteral("나에게 배정된 CS가 아닙니다: %1").arg(report);
             return;
         }
         db.Exec("UPDATE content_reports SET cs_status = ?, proc_content = ?, proc_user_key = ?, "

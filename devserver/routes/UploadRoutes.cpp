@@ -186,6 +186,41 @@ QString TextMember(const QJsonObject& description, const char* name, const QStri
     return text;
 }
 
+std::optional<std::pair<quint32, quint32>> PngHeaderSize(const std::string& content) {
+    // The signature, then the first chunk: its length (13), "IHDR", the
+    // width and the height, both big-endian.
+    static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (content.size() < 24 || content.compare(0, 8, kSignature) != 0 ||
+        content.compare(12, 4, "IHDR") != 0) {
+        return std::nullopt;
+    }
+    const auto number = [&content](size_t at) {
+        quint32 value = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(content[at + i]);
+        }
+        return value;
+    };
+    return std::pair{number(16), number(20)};
+}
+
+QString PictureTooLarge(const QString& fileName, const std::string& content) {
+    const std::optional<std::pair<quint32, quint32>> size = PngHeaderSize(content);
+    if (!size) {
+        return {};
+    }
+    const auto [width, height] = *size;
+    // Rows of whole 32-bit pixels, as the readers allocate them.
+    if (static_cast<quint64>(width) * height * 4 <= static_cast<quint64>(kMaxPictureBytes)) {
+        return {};
+    }
+    return QStringLiteral("그림이 너무 큽니다: %1 (%2×%3 화소, 최대 %4MB)")
+        .arg(fileName)
+        .arg(width)
+        .arg(height)
+        .arg(kMaxPictureBytes >> 20);
+}
+
 qint64 KeyOfFiles(const std::vector<const UploadPart*>& parts) {
     if (parts.empty()) {
         return 0;
@@ -210,6 +245,10 @@ std::vector<NamedFile> CheckFiles(const std::vector<const UploadPart*>& parts,
         const qint64 named = match.captured(1).toLongLong();
         if (key > 0 && named != key) {
             problem = QStringLiteral("파일 이름의 번호가 맞지 않습니다: %1").arg(name);
+            return {};
+        }
+        if (const QString tooLarge = PictureTooLarge(name, part->content); !tooLarge.isEmpty()) {
+            problem = tooLarge;
             return {};
         }
         key = named;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devserver {
@@ -74,6 +75,22 @@ std::optional<qint64> IntMember(const QJsonObject& object, const char* name, QSt
 // set for a text with control characters.
 QString TextMember(const QJsonObject& description, const char* name, const QString& fallback, QString& problem);
 
+// The most bytes a picture may take decoded, at 32 bits a pixel: the limit
+// the program's picture readers apply (Qt's image reader allocates at most
+// 128 MB by default), so that no picture is served that every client would
+// refuse or have to hold in memory.
+inline constexpr qint64 kMaxPictureBytes = qint64{128} << 20;
+
+// The width and height in the header of a PNG file (the IHDR chunk), read
+// without decoding anything; nullopt when the content is no PNG or its
+// header is cut short.
+std::optional<std::pair<quint32, quint32>> PngHeaderSize(const std::string& content);
+
+// Why an uploaded file is refused as a picture too large to decode (in
+// Korean, naming the file), or empty when it is none: a PNG whose header
+// promises more pixels than kMaxPictureBytes holds.
+QString PictureTooLarge(const QString& fileName, const std::string& content);
+
 // One uploaded file: the name it gets after the item's server key and a
 // hyphen, and its content.
 struct NamedFile {
@@ -87,7 +104,8 @@ qint64 KeyOfFiles(const std::vector<const UploadPart*>& parts);
 
 // The uploaded files, checked: each named "<key>-<suffix>" with a suffix that
 // knownSuffix accepts, all with the same key, which is expectedKey when that
-// is above 0. problem is set when one does not fit.
+// is above 0, and none a picture too large to decode (PictureTooLarge).
+// problem is set when one does not fit.
 std::vector<NamedFile> CheckFiles(const std::vector<const UploadPart*>& parts,
                                   const std::function<bool(const QString& suffix)>& knownSuffix,
                                   qint64 expectedKey, QString& problem);

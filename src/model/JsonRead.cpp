@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -111,6 +112,90 @@ qint32 JsonValueInt(const TJsonRef& value) {
     default:
         return 0;
     }
+}
+
+std::optional<qint32> JsonKey(const TJsonRef& object, std::string_view name) {
+    const TJsonRef value = object[name];
+    constexpr qint64 lowest = std::numeric_limits<qint32>::min();
+    constexpr qint64 highest = std::numeric_limits<qint32>::max();
+    switch (value.type()) {
+    case QJsonValue::Undefined:
+    case QJsonValue::Null:
+        return 0;
+    case QJsonValue::Double: {
+        if (value.isInteger()) {
+            const qint64 number = value.toInteger();
+            if (number < lowest || number > highest) {
+                return std::nullopt;
+            }
+            return static_cast<qint32>(number);
+        }
+        // Written with a fraction or an exponent: a key only when whole.
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::trunc(number) != number || number < static_cast<double>(lowest) ||
+            number > static_cast<double>(highest)) {
+            return std::nullopt;
+        }
+        return static_cast<qint32>(number);
+    }
+    case QJsonValue::String: {
+        // Digits with an optional sign; toInt refuses what lies out of range.
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const qint32 number = text.toInt(&ok, 10);
+        if (!ok) {
+            return std::nullopt;
+        }
+        return number;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<TJsonRef> JsonReplyList(const TJsonRef& value, std::string_view member) {
+    TJsonRef list = value;
+    if (!member.empty()) {
+        if (value.isNull()) {
+            return TJsonRef();
+        }
+        if (!value.isObject()) {
+            return std::nullopt;
+        }
+        list = value[member];
+        if (list.isUndefined()) {
+            return TJsonRef();
+        }
+    }
+    if (list.isNull()) {
+        return TJsonRef();
+    }
+    if (!list.isArray()) {
+        return std::nullopt;
+    }
+    return list;
+}
+
+int ForEachListedRecord(const TJsonRef& list, std::span<const std::string_view> keys,
+                        const std::function<void(const TJsonRef&, int)>& add) {
+    int position = 0;
+    int leftOut = 0;
+    for (const TJsonRef entry : list) {
+        const bool keyed = entry.isObject() &&
+                           std::all_of(keys.begin(), keys.end(),
+                                       [&](std::string_view key) { return JsonKey(entry, key).has_value(); });
+        if (!keyed) {
+            ++leftOut;
+            continue;
+        }
+        try {
+            add(entry, position + 1);
+            ++position;
+        } catch (const TReplyFormatError&) {
+            ++leftOut;
+        }
+    }
+    return leftOut;
 }
 
 QString JsonText(const TJsonRef& object, std::string_view name) { return JsonValueText(object[name]); }

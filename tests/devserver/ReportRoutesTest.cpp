@@ -232,6 +232,7 @@ TEST_F(ReportRoutes, CommentsOfStaffShowOnTheRightAndTheReportersOnTheLeft) {
     EXPECT_EQ(sides, (QSet<QString>{u"left"_s, u"right"_s}));
 
     const QString text = u"확인했습니다.\r\n다음 주에 고칩니다."_s;
+    ASSERT_TRUE(LogIn(harness, devserver::kDemoUserKey));
     const QJsonObject added =
         api.Form(kReports + u"addHOCsComment.json"_s,
                  {{"pCsKey", N(report)}, {"pUserKey", N(devserver::kDemoUserKey)}, {"pComment", text}});
@@ -249,7 +250,8 @@ TEST_F(ReportRoutes, CommentsOfStaffShowOnTheRightAndTheReportersOnTheLeft) {
 }
 
 TEST_F(ReportRoutes, ProcessingKeepsTheAnswerAsItCameAndHandOverMovesReports) {
-    const qint64 report = ReportIn(devserver::kDemoReportStaffKeys[1], "writed");
+    ASSERT_TRUE(LogIn(harness, devserver::kDemoUserKey));
+    const qint64 report = ReportIn(devserver::kDemoUserKey, "writed");
     const QString answer =
         u"해당 오류로 인해 불편을 드려 죄송합니다.#13#10클릭한 라디오버튼으로 신고를 처리하였습니다."_s;
     const QJsonObject processed =
@@ -265,7 +267,7 @@ TEST_F(ReportRoutes, ProcessingKeepsTheAnswerAsItCameAndHandOverMovesReports) {
     EXPECT_EQ(shown.value("proc_user_name").toString(), QString::fromUtf8(devserver::kDemoUserName));
     EXPECT_TRUE(shown.value("proc_datetime").toString().startsWith(Clock::Today().toString(Qt::ISODate)));
 
-    // Two of the demo user's open reports go to another staff member.
+    // Two of the demo user's other open reports go to another staff member.
     const qint64 to = devserver::kDemoReportStaffKeys[0];
     const QList<QJsonObject> mine = ReportsOf(List(OpenReportsRequest()), devserver::kDemoUserKey);
     const qint64 first = mine[0].value("cs_key").toInteger();
@@ -277,7 +279,8 @@ TEST_F(ReportRoutes, ProcessingKeepsTheAnswerAsItCameAndHandOverMovesReports) {
     ASSERT_TRUE(IsOk(handed)) << FailMsg(handed).toStdString();
     const QJsonObject open = List(OpenReportsRequest());
     ExpectCountsOfTheList(open);
-    EXPECT_EQ(ReportsOf(open, devserver::kDemoUserKey).size(), devserver::kDemoOpenReportsOfDemoUser - 2);
+    // One was answered as complete, two were handed over.
+    EXPECT_EQ(ReportsOf(open, devserver::kDemoUserKey).size(), devserver::kDemoOpenReportsOfDemoUser - 3);
     qint64 moved = 0;
     for (const QString& status : kStatuses) {
         moved += StaffEntry(open, to).value(status + u"_cnt"_s).toInteger() -
@@ -368,6 +371,77 @@ TEST_F(ReportRoutes, RefusesWhatItCannotTakeAndChangesNothing) {
     EXPECT_EQ(Report(report), before);
 }
 
+// The requests name a user key and nothing proves it: a report is answered
+// only with the key of the staff member it is assigned to, handed over only
+// with reports of one staff member who has logged in, and a comment is kept
+// only for a user who has logged in.
+TEST_F(ReportRoutes, ReportsAreAnsweredAndHandedOverOnlyForTheirStaffAndCommentsNeedALogin) {
+    const qint64 me = devserver::kDemoUserKey;
+    const qint64 colleague = devserver::kDemoReportStaffKeys[0];
+    const qint64 absent = devserver::kDemoReportStaffKeys[1]; // never logs in here
+    ASSERT_TRUE(LogIn(harness, me));
+    ASSERT_TRUE(LogIn(harness, colleague));
+    const qint64 mine = ReportIn(me, "writed");
+    const qint64 theirs = ReportIn(colleague, "writed");
+    const qint64 absents = ReportIn(absent, "writed");
+    const QJsonObject before[] = {Report(mine), Report(theirs), Report(absents)};
+    const qint64 comments = Scalar("SELECT COUNT(*) FROM report_comments");
+
+    const auto answer = [](qint64 user, qint64 report) {
+        return QList<std::pair<QString, QString>>{{"pUserKey", N(user)},
+                                                  {"pCsKey", N(report)},
+                                                  {"pCsStatus", u"complete"_s},
+                                                  {"pProcContent", u"답"_s}};
+    };
+    const struct {
+        const char* what;
+        const char* address;
+        QList<std::pair<QString, QString>> fields;
+        QString refusal;
+    } forms[] = {
+        {"my answer to a colleague's report", "updateHOContentsReportInfo.json", answer(me, theirs),
+         u"나에게 배정된 CS가 아닙니다: %1"_s.arg(theirs)},
+        {"a colleague's answer to my report", "updateHOContentsReportInfo.json", answer(colleague, mine),
+         u"나에게 배정된 CS가 아닙니다: %1"_s.arg(mine)},
+        {"a comment of a user who never logged in",
+         "addHOCsComment.json",
+         {{"pCsKey", N(absents)}, {"pUserKey", N(absent)}, {"pComment", u"글"_s}},
+         u"로그인한 사용자만 댓글을 남길 수 있습니다: %1"_s.arg(absent)},
+    };
+    for (const auto& c : forms) {
+        EXPECT_EQ(FailMsg(api.Form(kReports + QLatin1String(c.address), c.fields)), c.refusal) << c.what;
+    }
+    const struct {
+        const char* what;
+        QJsonArray reports;
+        QString refusal;
+    } handOvers[] = {
+        {"reports of two staff members", KeyObjects("cs_key", {mine, theirs}),
+         u"한 담당자에게 배정된 신고만 함께 넘길 수 있습니다: %1"_s.arg(theirs)},
+        {"reports of a member who never logged in", KeyObjects("cs_key", {absents}),
+         u"로그인한 담당자에게 배정된 신고만 넘길 수 있습니다: %1"_s.arg(absents)},
+    };
+    for (const auto& c : handOvers) {
+        const QJsonObject reply = api.Json(kReports + u"delegateHOContentsReportList.json"_s,
+                                           {{"proc_user_key", colleague}, {"cs_list", c.reports}});
+        EXPECT_EQ(FailMsg(reply), c.refusal) << c.what;
+    }
+    EXPECT_EQ(Report(mine), before[0]);
+    EXPECT_EQ(Report(theirs), before[1]);
+    EXPECT_EQ(Report(absents), before[2]);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM report_comments"), comments);
+
+    // Each with its own key, and after the login, is taken.
+    EXPECT_TRUE(IsOk(api.Form(kReports + u"updateHOContentsReportInfo.json"_s, answer(colleague, theirs))));
+    EXPECT_EQ(Report(theirs).value("cs_status").toString(), u"complete"_s);
+    ASSERT_TRUE(LogIn(harness, absent));
+    EXPECT_TRUE(IsOk(api.Form(kReports + u"addHOCsComment.json"_s,
+                              {{"pCsKey", N(absents)}, {"pUserKey", N(absent)}, {"pComment", u"글"_s}})));
+    EXPECT_TRUE(IsOk(api.Json(kReports + u"delegateHOContentsReportList.json"_s,
+                              {{"proc_user_key", colleague}, {"cs_list", KeyObjects("cs_key", {mine})}})));
+    EXPECT_EQ(Report(mine).value("proc_user_key").toInteger(), colleague);
+}
+
 TEST(ReportRoutesRestart, CommentsAnswersAndHandOversOutliveARestart) {
     QTemporaryDir temp;
     const auto options = [&](devserver::DevServerOptions& o) { o.dataDir = temp.path().toStdString(); };
@@ -376,6 +450,7 @@ TEST(ReportRoutesRestart, CommentsAnswersAndHandOversOutliveARestart) {
     {
         TDevServerHarness harness(options);
         TApiCaller api(harness);
+        ASSERT_TRUE(LogIn(harness, devserver::kDemoUserKey));
         devserver::Database& db = harness.server().db();
         processed = devserver::AsInt(db.Query(
             "SELECT MIN(cs_key) FROM content_reports WHERE cs_status = 'writed' AND proc_user_key = 12")[0]
@@ -407,6 +482,10 @@ TEST(ReportRoutesRestart, CommentsAnswersAndHandOversOutliveARestart) {
     // The demo was not added a second time.
     EXPECT_EQ(devserver::AsInt(db.Query("SELECT COUNT(*) FROM content_reports")[0][0]),
               devserver::kDemoReportCount);
+    // Who has logged in is kept too: the user comments without logging in again.
+    EXPECT_TRUE(IsOk(TApiCaller(again).Form(
+        kReports + u"addHOCsComment.json"_s,
+        {{"pCsKey", N(processed)}, {"pUserKey", u"12"_s}, {"pComment", u"다시 남긴 댓글"_s}})));
 }
 
 TEST_F(ReportRoutes, EveryReportAddressAnswersGarbageWithAFailureReply) {

@@ -4,6 +4,7 @@
 #include "DevServerHarness.h"
 #include "model/UserInfo.h"
 #include "net/ApiClient.h"
+#include "net/ListReply.h"
 #include "net/Params.h"
 #include "platform/CodePage.h"
 #include "store/FileUtils.h"
@@ -176,4 +177,36 @@ TEST(Envelope, RequestHeadersAndBodies) {
     EXPECT_EQ(requests[1].headers.value("content-type"), "application/json; charset=utf-8");
     // Korean text in a JSON body travels as code page 949, not UTF-8.
     EXPECT_EQ(requests[1].body, QByteArray("{\"exam_name\":\"\xC7\xD1\xB1\xDB\"}"));
+}
+
+// One listing tells once: that a list could not be read (and then nothing of
+// it is listed), or how many records were left out of all its lists.
+TEST(ListReading, TellsOnceWhatCouldNotBeListed) {
+    const TJsonDoc doc = *TJsonDoc::Parse(R"({"a":[{"k":1},{"k":1.5}],"b":[{"k":true},{"k":2}],"c":{}})");
+    const TJsonRef value = doc.root();
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> lists;
+        int listed;
+        QStringList messages;
+    } cases[] = {
+        {"two lists, a record left out of each", {"a", "b"}, 2, {LeftOutText(2)}},
+        {"a list that is not one", {"a", "c"}, 1, {kBad}},
+        {"an absent list", {"none"}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        TRecordingPrompter prompter;
+        TListReading reading(prompter);
+        int listed = 0;
+        bool readable = true;
+        for (const std::string_view list : c.lists) {
+            readable = reading.Read(value, list, {"k"}, [&](const TJsonRef&, int) { ++listed; }) && readable;
+        }
+        EXPECT_EQ(reading.Finish(), readable) << c.what;
+        // Asked again, it tells nothing more.
+        EXPECT_EQ(reading.Finish(), readable) << c.what;
+        EXPECT_EQ(listed, c.listed) << c.what;
+        EXPECT_EQ(prompter.messages, c.messages) << c.what;
+    }
+    EXPECT_EQ(LeftOutText(2), u"읽을 수 없는 항목 2개는 목록에서 뺐습니다."_s);
 }

@@ -2,6 +2,7 @@
 #include "ScriptedServer.h"
 #include "Seed.h"
 #include "SessionKit.h"
+#include "net/ListReply.h"
 #include "screens/common/CategoryTree.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,44 @@ TEST_F(Tree, ANullValueAddsNoChildrenButStillLists) {
     EXPECT_EQ(host.events, (QStringList{"clear", "list 5"}));
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests().value(1).body, "pId=5");
+}
+
+// A level the program cannot read is said to be so, as other malformed
+// replies are; folders whose key is no whole number in range are left out,
+// and the tree says how many.
+TEST_F(Tree, ALevelThatIsNoListOrFoldersWithoutKeysAreSaid) {
+    const struct {
+        const char* what;
+        QByteArray reply;
+        QStringList children;
+        QStringList messages;
+    } cases[] = {
+        {"a text as value", R"({"code":"OK","value":"[]"})", {}, {QString::fromUtf8(kBadReplyText)}},
+        {"no value", R"({"code":"OK"})", {}, {QString::fromUtf8(kBadReplyText)}},
+        {"an object as value", R"({"code":"OK","value":{"id":"5","text":"가"}})", {},
+         {QString::fromUtf8(kBadReplyText)}},
+        {"keys that are no keys",
+         R"({"code":"OK","value":[{"id":"5","text":"가"},{"id":"1.5","text":"나"},{"id":true,"text":"다"},)"
+         R"({"id":2147483648,"text":"라"},{"id":6,"text":"마"},{"id":"7","text":"바","data":"깊이"}]})",
+         {u"가"_s, u"마"_s}, {LeftOutText(4)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TScriptedServer server(TScriptedServer::Always(TScriptedServer::Response(200, "OK", c.reply)));
+        TSettings scripted = settings;
+        scripted.serverUrl = server.url();
+        TApiClient scriptedApi(scripted, layout, prompter);
+        TSession scriptedSession{scripted, user, layout, prompter, scriptedApi};
+        prompter.messages.clear();
+        TCategoryTree tree(scriptedSession, shell, icons, ExamConfig(), host);
+        tree.InitCategory();
+        QStringList children;
+        for (int i = 0; i < tree.rootNode(0)->childCount(); ++i) {
+            children << NodeOf(tree.rootNode(0)->child(i))->info()->cl_name;
+        }
+        EXPECT_EQ(children, c.children);
+        EXPECT_EQ(prompter.messages, c.messages);
+    }
 }
 
 TEST_F(Tree, TheFolderMenuFollowsTheNodeAndTheCart) {

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -94,6 +96,8 @@ TEST_F(ReportScreen, NothingIsListedUntilAPeriodIsChosenThenTheUsersOwnReports) 
 }
 
 TEST_F(ReportScreen, ReportsOfOthersStayOutOfTheCartAndTheCartIsHandedOver) {
+    // The server hands over reports of staff who have logged in.
+    ASSERT_TRUE(LogIn(harness, devserver::kDemoUserKey));
     Make();
     Choose(u"btnProcessCs"_s);
     ASSERT_GE(Rows().size(), 3u);
@@ -253,6 +257,8 @@ TEST_F(ReportDialog, TheReportersOfOneContentAndTheAnswer) {
 }
 
 TEST_F(ReportDialog, CommentsWidenTheDialogAndANewOneIsKept) {
+    // The server keeps comments of users who have logged in.
+    ASSERT_TRUE(LogIn(harness, devserver::kDemoUserKey));
     const std::unique_ptr<TCsInfo> report = Report(devserver::kDemoCommentedReport);
     ASSERT_NE(report, nullptr);
     TFormCsInfo dialog(session, icons);
@@ -328,4 +334,56 @@ TEST_F(ReportScreen, AThousandStaffBuildNoMoreThanTheColumnsCardsAndLeavingGives
     screen.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+}
+
+// What the server refuses is shown in its own words and changes nothing: an
+// answer to a report assigned to someone else, a comment before a login.
+TEST_F(ReportDialog, TheServersRefusalsAreShownAndNothingIsStored) {
+    const qint64 others =
+        devserver::AsInt(harness.server()
+                             .db()
+                             .Query("SELECT MIN(cs_key) FROM content_reports WHERE proc_user_key = ?",
+                                    {std::int64_t{devserver::kDemoReportStaffKeys[0]}})
+                             .at(0)
+                             .at(0));
+    const auto commentCount = [this] {
+        return devserver::AsInt(
+            harness.server().db().Query("SELECT COUNT(*) FROM report_comments").at(0).at(0));
+    };
+    const qint64 comments = commentCount();
+    const struct {
+        const char* what;
+        qint64 report;
+        std::function<void(TFormCsInfo&)> act;
+        QString message;
+    } cases[] = {
+        {"an answer to a report of someone else", others,
+         [](TFormCsInfo& dialog) {
+             QTest::mouseClick(dialog.findChild<QRadioButton*>(u"radioUnitFixed"_s), Qt::LeftButton);
+             dialog.btnUpdateCsClick();
+         },
+         u"나에게 배정된 CS가 아닙니다: %1"_s.arg(others)},
+        {"a comment before logging in", devserver::kDemoCommentedReport,
+         [](TFormCsInfo& dialog) {
+             dialog.btnCommentClick();
+             dialog.memoComment->setPlainText(u"확인했습니다."_s);
+             dialog.btnAddCommentClick();
+         },
+         u"로그인한 사용자만 댓글을 남길 수 있습니다: %1"_s.arg(devserver::kDemoUserKey)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<TCsInfo> report = Report(c.report);
+        ASSERT_NE(report, nullptr);
+        const QString status = Stored(static_cast<qint32>(c.report), "cs_status");
+        prompter.messages.clear();
+        TFormCsInfo dialog(session, icons);
+        dialog.LoadForm(*report);
+        dialog.show();
+        c.act(dialog);
+        EXPECT_EQ(prompter.messages, QStringList{c.message});
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Stored(static_cast<qint32>(c.report), "cs_status"), status);
+        EXPECT_EQ(commentCount(), comments);
+    }
 }

@@ -5,6 +5,7 @@
 // code page 949 bytes.
 
 #include "DevServerHarness.h"
+#include "Seed.h"
 #include "net/HttpTransport.h"
 #include "net/Params.h"
 #include "platform/CodePage.h"
@@ -94,4 +95,18 @@ inline QJsonArray KeyObjects(const char* name, std::initializer_list<qint64> key
         array.append(QJsonObject{{QLatin1String(name), key}});
     }
     return array;
+}
+
+// Logs the user with the key in, as the login dialog does (every demo user
+// has the demo password); true when the server took it.
+inline bool LogIn(TDevServerHarness& harness, qint64 userKey) {
+    const auto rows =
+        harness.server().db().Query("SELECT user_id FROM users WHERE user_key = ?", {std::int64_t{userKey}});
+    if (rows.empty()) {
+        return false;
+    }
+    return IsOk(TApiCaller(harness).Form(
+        QStringLiteral("/application/ruzozuvaz_member/user_manage/login/login/login.json"),
+        {{QStringLiteral("userId"), QString::fromStdString(devserver::AsText(rows[0][0]))},
+         {QStringLiteral("userPw"), QString::fromLatin1(devserver::kDemoPassword)}}));
 }

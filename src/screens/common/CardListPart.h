@@ -131,7 +131,7 @@ public:
     // Replaces the list: the old records and cards go, the counts read 0,
     // fill adds the new records (Append), then the counts show and the page
     // is built. What fill returns is returned (false: the listing failed and
-    // the list stays empty).
+    // the area says so).
     bool Relist(int page, const std::function<bool()>& fill) {
         m_pager.ScrollToTop();
         ClearList();
@@ -139,6 +139,7 @@ public:
         m_screen.pictures().CancelPending();
         m_list.SetPage(page);
         const bool ok = fill();
+        m_pager.SetListFailed(!ok);
         ShowCounts();
         Refilter();
         return ok;

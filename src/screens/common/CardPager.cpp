@@ -106,6 +106,7 @@ void TCardPager::Clear() {
     m_pictureProblems.Reset();
     m_loader->Stop();
     Finish();
+    m_listFailed = false;
     m_area->ShowEmptyText({});
     for (TCardBase* card : m_cards) {
         if (card) {
@@ -137,8 +138,9 @@ void TCardPager::ShowPage(int shownCount, int page, int listedCount) {
         Finish();
         // The area is one colour, with a line saying why it is empty.
         m_area->SetContentHeight(0);
-        m_area->ShowEmptyText(listedCount > 0 ? u"선택한 조건에 맞는 항목이 없습니다."_s
-                                              : u"이 폴더에는 항목이 없습니다."_s);
+        m_area->ShowEmptyText(m_listFailed      ? u"목록을 가져오지 못했습니다."_s
+                              : listedCount > 0 ? u"선택한 조건에 맞는 항목이 없습니다."_s
+                                                : u"이 폴더에는 항목이 없습니다."_s);
         return;
     }
     m_area->ShowEmptyText({});

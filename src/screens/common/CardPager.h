@@ -60,6 +60,9 @@ public:
     void ShowPage(int shownCount, int page, int listedCount = 0);
     // Stops a build, hides every card and makes it forget its record.
     void Clear();
+    // The listing failed (until the next Clear): an empty area says so
+    // instead of calling the folder empty.
+    void SetListFailed(bool failed) { m_listFailed = failed; }
     // Loads the slot's card again from its record.
     void ReloadSlot(int slot);
     // Makes the card slots while the screen waits, one per event-loop turn.
@@ -123,4 +126,5 @@ private:
     int m_shownCount = 0;
     bool m_building = false;
     TPictureProblems m_pictureProblems;
+    bool m_listFailed = false;
 };

@@ -3,6 +3,7 @@
 #include "model/JsonRead.h"
 #include "model/OrderedJson.h"
 #include "model/TextUtils.h"
+#include "net/ListReply.h"
 #include "net/Params.h"
 #include "screens/common/DragObject.h"
 
@@ -280,9 +281,11 @@ bool TCategoryTree::GetCategoryList(TCategoryNode* node) {
 
 void TCategoryTree::SetCategoryData(TCategoryNode* node, const TPostResult& reply) {
     const TJsonRef value = reply.value();
+    TListReading reading(m_session.prompter);
     // A folder without subfolders: nothing changes, and the tree is not
     // painted again whole (as turning its updates back on would have it).
-    if (!value.isArray() || value.size() == 0) {
+    if (!reading.Check(value, {}) || !value.isArray() || value.size() == 0) {
+        reading.Finish();
         return;
     }
     // Folders added here before the level was fetched are in the reply too.
@@ -295,27 +298,23 @@ void TCategoryTree::SetCategoryData(TCategoryNode* node, const TPostResult& repl
     }
     m_view->setUpdatesEnabled(false);
     bool added = false;
-    for (const TJsonRef entry : value) {
-        if (!entry.isObject()) {
-            continue;
+    // A node the program cannot read (its key among them) is left out; the
+    // rest still shows.
+    reading.Read(value, {}, {"id"}, [&](const TJsonRef& entry, int) {
+        std::unique_ptr<TCategoryInfo> info = ReadCategoryInfo(entry);
+        if (TCategoryNode* child = held.value(info->cl_key)) {
+            UpdateNode(child, *info);
+        } else {
+            const qint32 key = info->cl_key;
+            held.insert(key, AddNode(node, std::move(info)));
         }
-        try {
-            std::unique_ptr<TCategoryInfo> info = ReadCategoryInfo(entry);
-            if (TCategoryNode* child = held.value(info->cl_key)) {
-                UpdateNode(child, *info);
-            } else {
-                const qint32 key = info->cl_key;
-                held.insert(key, AddNode(node, std::move(info)));
-            }
-            added = true;
-        } catch (const TReplyFormatError&) {
-            // A node the program cannot read is left out; the rest still shows.
-        }
-    }
+        added = true;
+    });
     if (added) {
         MarkHasChildren(node);
     }
     m_view->setUpdatesEnabled(true);
+    reading.Finish();
 }
 
 void TCategoryTree::treeCategoryClick(QTreeWidgetItem* item) {

@@ -338,23 +338,18 @@ QAction* TCardListScreen::AddMoveItem(QMenu& menu, const TCategoryInfo& node, co
     return move;
 }
 
-void AddEachObject(const TJsonRef& array, const std::function<void(const TJsonRef&, int)>& add) {
-    int position = 0;
-    for (const TJsonRef entry : array) {
-        if (entry.isObject()) {
-            add(entry, ++position);
-        }
-    }
-}
-
-bool TCardListScreen::RequestList(const QString& path, const QString& params,
-                                  const std::function<void(const TJsonRef&, int)>& add, const TListRequest& request) {
+bool TCardListScreen::RequestList(const QString& path, const QString& params, TListKeys keys,
+                                  const std::function<void(const TJsonRef&, int)>& add,
+                                  const TListRequest& request) {
     TPostResult result;
     m_context.session.api.PostRequest(m_context.session.api.Url(path), params, request.mode, result, true);
-    if (result.ret) {
-        AddEachObject(request.member ? result.value()[request.member] : result.value(), add);
+    if (!result.ret) {
+        return false;
     }
-    return result.ret;
+    TListReading reading(prompter());
+    reading.Read(result.value(), request.member ? std::string_view(request.member) : std::string_view(), keys,
+                 add);
+    return reading.Finish();
 }
 
 bool TCardListScreen::RequestSearch(const QString& path, const QString& key, bool arrayValue,

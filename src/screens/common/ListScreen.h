@@ -2,6 +2,7 @@
 
 #include "model/OrderedJson.h"
 #include "net/Envelope.h"
+#include "net/ListReply.h"
 #include "screens/common/CardPager.h"
 #include "screens/common/CategoryTree.h"
 #include "screens/common/ScreenFrame.h"
@@ -36,9 +37,6 @@ public:
     // A screen opens: page 1, every filter row on "all".
     virtual void ResetView() = 0;
 };
-
-// Gives each object of a reply array to add, with its position (from 1).
-void AddEachObject(const TJsonRef& array, const std::function<void(const TJsonRef& object, int position)>& add);
 
 // The closable search panel of a screen ("문항찾기").
 struct TSearchTexts {
@@ -193,9 +191,12 @@ protected:
     QAction* AddMoveItem(QMenu& menu, const TCategoryInfo& node, const QString& text, bool cartFull,
                          const std::function<QJsonArray()>& keys);
 
-    // Sends a request that lists records: each object of the reply's list
-    // goes to add with its position (from 1). False when the request failed.
-    bool RequestList(const QString& path, const QString& params,
+    // Sends a request that lists records: each record of the reply's list
+    // goes to add with its position (from 1). A reply that holds no list
+    // says "잘못된 값을 받아왔습니다."; records whose key members (keys) are no
+    // keys are left out, and the user is told how many. False when the
+    // request failed or its reply held no list.
+    bool RequestList(const QString& path, const QString& params, TListKeys keys,
                      const std::function<void(const TJsonRef& object, int position)>& add,
                      const TListRequest& request = {});
     // Sends a search by number (the search panel's parameter = the typed

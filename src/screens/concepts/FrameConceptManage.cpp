@@ -104,8 +104,9 @@ TConceptInfo& TFrameConceptManage::AddConceptInfo(const TJsonRef& object, int po
 
 bool TFrameConceptManage::GetConceptList(qint32 clKey) {
     return m_concepts->Relist(1, [&] {
-        return RequestList(ConceptApi("getConceptList.json"), AddIntParam(u"pClKey"_s, clKey, QString()),
-                           [this](const TJsonRef& concept_, int position) { AddConceptInfo(concept_, position, false); });
+        return RequestList(
+            ConceptApi("getConceptList.json"), AddIntParam(u"pClKey"_s, clKey, QString()), {"concept_key"},
+            [this](const TJsonRef& concept_, int position) { AddConceptInfo(concept_, position, false); });
     });
 }
 

@@ -201,7 +201,7 @@ TConceptInfo& TFrameUnitMatchConcept::AddConceptInfo(TCardListPart<TConceptInfo,
 
 bool TFrameUnitMatchConcept::GetUnitConceptList(const TUnitKeys& unit) {
     return m_linked->Relist(1, [&] {
-        return RequestList(kPatApi + u"getUnitConceptList.json"_s, UnitParams(unit),
+        return RequestList(kPatApi + u"getUnitConceptList.json"_s, UnitParams(unit), {"concept_key"},
                            [this](const TJsonRef& concept_, int position) {
                                // Named by their place, from 0.
                                AddConceptInfo(*m_linked, concept_, position - 1);
@@ -213,7 +213,9 @@ bool TFrameUnitMatchConcept::GetConceptList(qint32 conceptFolderKey) {
     return m_concepts->Relist(1, [&] {
         return RequestList(ConceptApi("getUnitMatchExceptConceptList.json"),
                            UnitParams(shownUnit(), AddIntParam(u"pClKey"_s, conceptFolderKey, QString())),
-                           [this](const TJsonRef& concept_, int position) { AddConceptInfo(*m_concepts, concept_, position); });
+                           {"concept_key"}, [this](const TJsonRef& concept_, int position) {
+                               AddConceptInfo(*m_concepts, concept_, position);
+                           });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "model/CodeTables.h"
 #include "model/DateUtils.h"
 #include "model/JsonRead.h"
+#include "net/ListReply.h"
 #include "net/Params.h"
 #include "screens/common/DialogTitleBar.h"
 #include "tools/ToolChannel.h"
@@ -438,27 +439,31 @@ void TFormExamInfo::LoadConnectInfo() {
         return;
     }
     const TJsonRef value = result.value();
-    for (const TJsonRef part : JsonArray(value, "partArray")) {
+    // The three lists are shown when all can be read.
+    TListReading reading(m_session.prompter);
+    if (!reading.Check(value, "partArray") || !reading.Check(value, "linkExamArray") ||
+        !reading.Check(value, "lectureArray")) {
+        reading.Finish();
+        return;
+    }
+    reading.Read(value, "partArray", {}, [this](const TJsonRef& part, int) {
         const QString partId = JsonText(part, "part_id");
         for (QToolButton* button : panelPart.buttons) {
             if (button->property("value").toString() == partId) {
                 button->setChecked(true);
             }
         }
-    }
-    for (const TJsonRef link : JsonArray(value, "linkExamArray")) {
-        if (link.isObject()) {
-            AddLinkExamLine(JsonText(link, "cl_path"), JsonText(link, "linkexam_code"),
-                            JsonText(link, "difficulty"), JsonText(link, "pat_name"));
+    });
+    reading.Read(value, "linkExamArray", {}, [this](const TJsonRef& link, int) {
+        AddLinkExamLine(JsonText(link, "cl_path"), JsonText(link, "linkexam_code"),
+                        JsonText(link, "difficulty"), JsonText(link, "pat_name"));
+    });
+    reading.Read(value, "lectureArray", {"lecture_key"}, [this](const TJsonRef& element, int) {
+        if (std::unique_ptr<TLectureInfo> lecture = ReadLectureInfo(element)) {
+            AddLectureLine(std::move(lecture), JsonInt(element, "block_order"));
         }
-    }
-    for (const TJsonRef element : JsonArray(value, "lectureArray")) {
-        if (element.isObject()) {
-            if (std::unique_ptr<TLectureInfo> lecture = ReadLectureInfo(element)) {
-                AddLectureLine(std::move(lecture), JsonInt(element, "block_order"));
-            }
-        }
-    }
+    });
+    reading.Finish();
 }
 
 void TFormExamInfo::AddLinkExamLine(const QString& clPath, const QString& code, const QString& difficulty,

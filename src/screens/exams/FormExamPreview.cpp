@@ -2,6 +2,7 @@
 
 #include "model/CodeTables.h"
 #include "model/JsonRead.h"
+#include "net/ListReply.h"
 #include "net/Params.h"
 #include "screens/common/DialogTitleBar.h"
 #include "store/Addressing.h"
@@ -414,16 +415,14 @@ void TFormExamPreview::LoadTextGroup(qint32 examtextKey, qint32 examKey) {
     if (!result.ret) {
         return;
     }
-    const TJsonRef value = result.value();
-    for (const TJsonRef element : value) {
-        if (!element.isObject()) {
-            continue;
-        }
+    TListReading reading(m_session.prompter);
+    reading.Read(result.value(), {}, {"exam_key"}, [this](const TJsonRef& element, int) {
         std::unique_ptr<TExamInfo> exam = ReadExamInfo(element);
         exam->exam_local = u"exam"_s;
         exam->examtext_local = JsonText(element, "examtext_local");
         m_listExamInfo.push_back(std::move(exam));
-    }
+    });
+    reading.Finish();
     m_intCurExamIndex = 1;
     ShowGroupPosition();
 }

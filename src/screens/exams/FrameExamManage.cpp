@@ -94,8 +94,9 @@ TExamInfo& TFrameExamManage::AddExamInfo(const TJsonRef& object, int position, b
 
 bool TFrameExamManage::GetExamList(qint32 clKey, int page) {
     return m_exams->Relist(page, [&] {
-        return RequestList(ExamApi("getExamList.json"), AddIntParam(u"pClKey"_s, clKey, QString()),
-                           [this](const TJsonRef& exam, int position) { AddExamInfo(exam, position, false); });
+        return RequestList(
+            ExamApi("getExamList.json"), AddIntParam(u"pClKey"_s, clKey, QString()), {"exam_key"},
+            [this](const TJsonRef& exam, int position) { AddExamInfo(exam, position, false); });
     });
 }
 

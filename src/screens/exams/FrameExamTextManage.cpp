@@ -69,8 +69,9 @@ bool TFrameExamTextManage::Relist(const std::function<bool()>& fill) {
 
 bool TFrameExamTextManage::GetExamTextList(qint32 clKey) {
     return Relist([&] {
-        return RequestList(ExamTextApi("getExamtextList.json"), AddIntParam(u"pClKey"_s, clKey, QString()),
-                           [this](const TJsonRef& passage, int position) { AddExamTextInfo(passage, position, false); });
+        return RequestList(
+            ExamTextApi("getExamtextList.json"), AddIntParam(u"pClKey"_s, clKey, QString()), {"examtext_key"},
+            [this](const TJsonRef& passage, int position) { AddExamTextInfo(passage, position, false); });
     });
 }
 
@@ -97,8 +98,11 @@ void TFrameExamTextManage::SearchFor(const QString& key) {
         return;
     }
     Relist([&] {
-        AddEachObject(result.value(), [this](const TJsonRef& passage, int position) { AddExamTextInfo(passage, position, false); });
-        return true;
+        TListReading reading(prompter());
+        reading.Read(result.value(), {}, {"examtext_key"}, [this](const TJsonRef& passage, int position) {
+            AddExamTextInfo(passage, position, false);
+        });
+        return reading.Finish();
     });
 }
 

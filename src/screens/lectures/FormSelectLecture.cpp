@@ -49,7 +49,7 @@ bool TLectureChoiceList::GetLectureList(qint32 clKey) {
     return m_lectures->Relist(1, [&] {
         return RequestList(LectureApi("getLectureList.json"),
                            AddStrParam(u"pStatus"_s, u"active"_s, AddIntParam(u"pClKey"_s, clKey, QString())),
-                           LectureAdder(*m_lectures), {u"form"_s, "lectureArray"});
+                           {"lecture_key"}, LectureAdder(*m_lectures), {u"form"_s, "lectureArray"});
     });
 }
 

@@ -77,14 +77,16 @@ bool TFrameLectureManage::GetLectureList(qint32 clKey) {
     return m_lectures->Relist(1, [&] {
         return RequestList(LectureApi("getLectureList.json"),
                            AddStrParam(u"pStatus"_s, QString(), AddIntParam(u"pClKey"_s, clKey, QString())),
-                           LectureAdder(*m_lectures), {u"form"_s, "lectureArray"});
+                           {"lecture_key"}, LectureAdder(*m_lectures), {u"form"_s, "lectureArray"});
     });
 }
 
 bool TFrameLectureManage::GetLectureMakeUserList(qint32 clKey) {
     return m_makers->Relist([&] {
-        return RequestList(LectureApi("getLectureMakeUserList.json"), AddIntParam(u"pClKey"_s, clKey, QString()),
-                           [this](const TJsonRef& object, int) { m_makers->Append(ReadLectureMaker(object)); });
+        return RequestList(
+            LectureApi("getLectureMakeUserList.json"), AddIntParam(u"pClKey"_s, clKey, QString()),
+            {"user_key"},
+            [this](const TJsonRef& object, int) { m_makers->Append(ReadLectureMaker(object)); });
     });
 }
 

@@ -75,7 +75,8 @@ bool TFrameMakeLecture::GetLectureMakeUserList() {
     const qint32 self = m_context.session.user.user_key;
     bool any = false;
     const bool ok = m_makers->Relist([&] {
-        return RequestList(LectureApi("getLectureMakeUser.json"), AddIntParam(u"pMakeUserKey"_s, self, QString()),
+        return RequestList(LectureApi("getLectureMakeUser.json"),
+                           AddIntParam(u"pMakeUserKey"_s, self, QString()), {"user_key"},
                            [&](const TJsonRef& object, int) {
                                m_makers->Append(ReadLectureMaker(object));
                                any = true;
@@ -98,7 +99,7 @@ bool TFrameMakeLecture::GetLectureList() {
     params = AddStrParam(u"pEndDate"_s, u"%1-01-01"_s.arg(m_intSearchYear + 1), params);
     QStringList tooLarge;
     const bool ok = m_lectures->Relist(1, [&] {
-        return RequestList(LectureApi("getLectureListByMakeUser.json"), params,
+        return RequestList(LectureApi("getLectureListByMakeUser.json"), params, {"lecture_key"},
                            LectureAdder(*m_lectures,
                                         [this, &tooLarge](TLectureInfo& lecture) {
                                             if (lecture.status == "request"_L1) {

@@ -2,6 +2,7 @@
 
 #include "model/CodeTables.h"
 #include "model/JsonRead.h"
+#include "net/ListReply.h"
 #include "net/Params.h"
 #include "screens/common/DialogTitleBar.h"
 #include "screens/exams/ExamInfoRules.h"
@@ -231,7 +232,14 @@ void TFormLinkExamInfo::LoadConnectInfo() {
         return;
     }
     const TJsonRef value = result.value();
-    for (const TJsonRef part : value["examPartArray"]) {
+    // The three lists are shown when all can be read.
+    TListReading reading(m_session.prompter);
+    if (!reading.Check(value, "examPartArray") || !reading.Check(value, "examSetArray") ||
+        !reading.Check(value, "matchBookArray")) {
+        reading.Finish();
+        return;
+    }
+    reading.Read(value, "examPartArray", {}, [this](const TJsonRef& part, int) {
         const QString id = JsonText(part, "part_id");
         const int number = id.mid(1).toInt();
         if (number >= 1 && number <= static_cast<int>(panelPart.buttons.size())) {
@@ -239,13 +247,14 @@ void TFormLinkExamInfo::LoadConnectInfo() {
             button->setEnabled(true);
             button->setChecked(true);
         }
-    }
-    for (const TJsonRef set : value["examSetArray"]) {
+    });
+    reading.Read(value, "examSetArray", {}, [this](const TJsonRef& set, int) {
         listExamSet->addItem(u"%1  %2"_s.arg(JsonText(set, "examset_code"), JsonText(set, "examset_name")));
-    }
-    for (const TJsonRef book : value["matchBookArray"]) {
+    });
+    reading.Read(value, "matchBookArray", {}, [this](const TJsonRef& book, int) {
         listMatchBook->addItem(u"%1  %2"_s.arg(JsonText(book, "studybook_code"), JsonText(book, "studybook_name")));
-    }
+    });
+    reading.Finish();
 }
 
 void TFormLinkExamInfo::onClickDifficutly(const QString& difficulty) {

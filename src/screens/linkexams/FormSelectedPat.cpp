@@ -1,5 +1,6 @@
 #include "screens/linkexams/FormSelectedPat.h"
 
+#include "net/ListReply.h"
 #include "screens/common/DialogTitleBar.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "screens/linkexams/PatRules.h"
@@ -109,12 +110,12 @@ void TFormSelectedPat::ListFolderContent(TCategoryInfo& folder) {
     if (!result.ret) {
         return;
     }
-    for (const TJsonRef entry : result.value()) {
-        if (entry.isObject()) {
-            m_listPatInfo.push_back(ReadPatInfo(entry));
-            m_listPatInfo.back()->order_no = static_cast<qint32>(m_listPatInfo.size());
-        }
-    }
+    TListReading reading(m_session.prompter);
+    reading.Read(result.value(), {}, {"pat_key"}, [this](const TJsonRef& entry, int position) {
+        m_listPatInfo.push_back(ReadPatInfo(entry));
+        m_listPatInfo.back()->order_no = position;
+    });
+    reading.Finish();
     for (const auto& pat : m_listPatInfo) {
         AddPatRow(*pat, pat->order_no);
     }

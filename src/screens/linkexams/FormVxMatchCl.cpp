@@ -2,6 +2,7 @@
 
 #include "model/IconTable.h"
 #include "model/JsonRead.h"
+#include "net/ListReply.h"
 #include "net/Params.h"
 #include "screens/common/DialogTitleBar.h"
 
@@ -207,15 +208,14 @@ void TFormVxMatchCl::AppendChildren(QTreeWidgetItem* parent, const QString& para
         return;
     }
     bool added = false;
-    for (const TJsonRef entry : result.value()) {
-        if (!entry.isObject()) {
-            continue;
-        }
+    TListReading reading(m_session.prompter);
+    reading.Read(result.value(), {}, {}, [&](const TJsonRef& entry, int) {
         QTreeWidgetItem* node = makeNode(entry);
         node->setIcon(0, m_iconClosed);
         parent->addChild(node);
         added = true;
-    }
+    });
+    reading.Finish();
     if (added) {
         MarkOpened(parent);
     }

@@ -206,21 +206,23 @@ void TFrameExamBatch::GetLinkExamPatList(qint32 clKey) {
         TPostResult result;
         m_context.session.api.PostRequest(m_context.session.api.Url(LinkExamApi("getHOLinkExamPatList.json")),
                                           AddIntParam(u"pClKey"_s, clKey, QString()), u"form"_s, result, true);
-        if (!result.ret || !result.value().isArray()) {
+        if (!result.ret) {
             return false;
+        }
+        TListReading reading(prompter());
+        if (!reading.Check(result.value(), {})) {
+            return reading.Finish();
         }
         auto adding = std::make_unique<TLinkExamPatInfo>();
         adding->cl_key = clKey;
         adding->pat_name = u"유형 추가 하여 문항배치"_s;
         m_pats->Append(std::move(adding));
-        for (const TJsonRef element : result.value()) {
-            if (element.isObject()) {
-                std::unique_ptr<TLinkExamPatInfo> pat = ReadLinkExamPatInfo(element);
-                pat->cl_key = clKey;
-                m_pats->Append(std::move(pat));
-            }
-        }
-        return true;
+        reading.Read(result.value(), {}, {"pat_key"}, [&](const TJsonRef& element, int) {
+            std::unique_ptr<TLinkExamPatInfo> pat = ReadLinkExamPatInfo(element);
+            pat->cl_key = clKey;
+            m_pats->Append(std::move(pat));
+        });
+        return reading.Finish();
     });
 }
 
@@ -315,12 +317,13 @@ void TFrameExamBatch::GetExamList(qint32 clKey) {
     m_exams->Relist(1, [&] {
         const QString params =
             AddIntParam(u"pLinkExamClKey"_s, m_linkExamClKey, AddIntParam(u"pClKey"_s, clKey, QString()));
-        return RequestList(ExamApi("getLinkExamExceptExamList.json"), params, [this](const TJsonRef& object, int position) {
-            std::unique_ptr<TExamInfo> exam = ReadExamInfo(object);
-            exam->order_no = position;
-            exam->exam_local = u"exam"_s;
-            m_exams->list().Append(std::move(exam));
-        });
+        return RequestList(ExamApi("getLinkExamExceptExamList.json"), params, {"exam_key"},
+                           [this](const TJsonRef& object, int position) {
+                               std::unique_ptr<TExamInfo> exam = ReadExamInfo(object);
+                               exam->order_no = position;
+                               exam->exam_local = u"exam"_s;
+                               m_exams->list().Append(std::move(exam));
+                           });
     });
 }
 

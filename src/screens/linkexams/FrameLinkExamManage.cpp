@@ -160,21 +160,21 @@ TLinkExamInfo& TFrameLinkExamManage::AddLinkExamInfo(const TJsonRef& object, int
     return m_linkExams->list().Append(std::move(linkExam));
 }
 
-void TFrameLinkExamManage::FillFromReply(const TJsonRef& value, std::optional<qint32> folderKey) {
-    AddEachObject(value["linkExamArray"], [this](const TJsonRef& object, int position) {
-        AddLinkExamInfo(object, position);
-    });
-    if (!folderKey || m_linkExams->list().count() == 0) {
-        return;
+bool TFrameLinkExamManage::FillFromReply(const TJsonRef& value, std::optional<qint32> folderKey) {
+    TListReading reading(prompter());
+    if (!reading.Check(value, "linkExamArray") || (folderKey && !reading.Check(value, "linkExamPatArray"))) {
+        return reading.Finish();
     }
-    const TJsonRef patterns = value["linkExamPatArray"];
-    if (!patterns.isArray()) {
-        return;
+    reading.Read(value, "linkExamArray", {"linkexam_key"},
+                 [this](const TJsonRef& object, int position) { AddLinkExamInfo(object, position); });
+    // The pattern column shows when the reply has one.
+    if (folderKey && m_linkExams->list().count() > 0 && value["linkExamPatArray"].isArray()) {
+        m_pats->Append(SetEmptyPatJson()).cl_key = *folderKey;
+        reading.Read(value, "linkExamPatArray", {"pat_key"}, [this, folderKey](const TJsonRef& object, int) {
+            m_pats->Append(ReadLinkExamPatInfo(object)).cl_key = *folderKey;
+        });
     }
-    m_pats->Append(SetEmptyPatJson()).cl_key = *folderKey;
-    AddEachObject(patterns, [this, folderKey](const TJsonRef& object, int) {
-        m_pats->Append(ReadLinkExamPatInfo(object)).cl_key = *folderKey;
-    });
+    return reading.Finish();
 }
 
 bool TFrameLinkExamManage::GetLinkExamList(qint32 clKey) {
@@ -185,10 +185,7 @@ bool TFrameLinkExamManage::GetLinkExamList(qint32 clKey) {
             TPostResult result;
             m_context.session.api.PostRequest(m_context.session.api.Url(LinkExamApi("getHOLinkExamList.json")),
                                               AddIntParam(u"pClKey"_s, clKey, QString()), u"form"_s, result, true);
-            if (result.ret) {
-                FillFromReply(result.value(), clKey);
-            }
-            return result.ret;
+            return result.ret && FillFromReply(result.value(), clKey);
         });
     });
 }
@@ -222,10 +219,7 @@ void TFrameLinkExamManage::SearchFor(const QString& text) {
     }
     // A search result has no pattern column.
     ClearPatterns();
-    m_linkExams->Relist(1, [&] {
-        FillFromReply(result.value(), std::nullopt);
-        return true;
-    });
+    m_linkExams->Relist(1, [&] { return FillFromReply(result.value(), std::nullopt); });
 }
 
 // ---- page layout -----------------------------------------------------------------------

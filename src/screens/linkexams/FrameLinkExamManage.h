@@ -68,7 +68,9 @@ protected:
 private:
     TLinkExamInfo& AddLinkExamInfo(const TJsonRef& object, int position);
     // Lists the link exams of a reply value and, for a folder, its patterns.
-    void FillFromReply(const TJsonRef& value, std::optional<qint32> folderKey);
+    // False, with nothing listed, when the reply holds a list the program
+    // cannot read (the user has been told).
+    bool FillFromReply(const TJsonRef& value, std::optional<qint32> folderKey);
     void ClearPatterns();
     void PatternDrag(TCardBase* card);
     void WireCard(TFrameLinkExam& card);

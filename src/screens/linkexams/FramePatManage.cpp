@@ -288,14 +288,15 @@ void TFramePatManage::GetPatList(const TCategoryInfo& unit) {
         if (unit.munit_key == 0) {
             return false;
         }
-        return RequestList(PatApi("getPatList.json"), PatListParams(unit), [this](const TJsonRef& object, int position) {
-            std::unique_ptr<TPatInfo> pat = ReadPatInfo(object);
-            pat->order_no = position;
-            if (const int type = PatTypeOrder(pat->pat_type); type >= 0) {
-                ++m_intPatTypeCnt[static_cast<size_t>(type)];
-            }
-            m_pats->Append(std::move(pat));
-        });
+        return RequestList(PatApi("getPatList.json"), PatListParams(unit), {"pat_key"},
+                           [this](const TJsonRef& object, int position) {
+                               std::unique_ptr<TPatInfo> pat = ReadPatInfo(object);
+                               pat->order_no = position;
+                               if (const int type = PatTypeOrder(pat->pat_type); type >= 0) {
+                                   ++m_intPatTypeCnt[static_cast<size_t>(type)];
+                               }
+                               m_pats->Append(std::move(pat));
+                           });
     });
     ShowPatTypeCounts();
 }
@@ -437,7 +438,8 @@ void TFramePatManage::GetPatLinkExamList(const TPatInfo& pat) {
     m_intSelectedPatKey = pat.pat_key;
     m_strPrevPatName = pat.pat_name;
     m_linkExams->Relist(1, [&] {
-        return RequestList(LinkExamApi("getHOPatLinkExamList.json"), AddIntParam(u"pPatKey"_s, pat.pat_key, QString()),
+        return RequestList(LinkExamApi("getHOPatLinkExamList.json"),
+                           AddIntParam(u"pPatKey"_s, pat.pat_key, QString()), {"linkexam_key"},
                            [this](const TJsonRef& object, int position) {
                                std::unique_ptr<TLinkExamInfo> linkExam = ReadLinkExamInfo(object);
                                linkExam->order_no = position;

@@ -2,6 +2,7 @@
 
 #include "model/DateUtils.h"
 #include "model/JsonRead.h"
+#include "net/ListReply.h"
 #include "net/Params.h"
 #include "screens/common/CardBase.h"
 #include "screens/common/CardListWidgets.h"
@@ -232,10 +233,8 @@ void TFormCsInfo::GetCsUserList() {
         ShowRefusal(m_session.prompter, result, u"같은 코드의 신고를 가져오지 못했습니다."_s);
         return;
     }
-    for (const TJsonRef object : result.value()["contentReportArray"]) {
-        if (!object.isObject()) {
-            continue;
-        }
+    TListReading reading(m_session.prompter);
+    reading.Read(result.value(), "contentReportArray", {"cs_key"}, [this](const TJsonRef& object, int) {
         const qint32 key = JsonInt(object, "cs_key");
         auto known = std::find_if(m_reports.begin(), m_reports.end(),
                                   [key](const auto& report) { return report->cs_key == key; });
@@ -248,13 +247,14 @@ void TFormCsInfo::GetCsUserList() {
             report.proc_datetime = JsonText(object, "proc_datetime");
             report.proc_content = JsonText(object, "proc_content");
             report.comment_cnt = JsonInt(object, "comment_cnt");
-            continue;
+            return;
         }
         std::unique_ptr<TCsInfo> report = ReadCsInfo(object);
         report->comment_cnt = JsonInt(object, "comment_cnt");
         m_reports.push_back(std::move(report));
         AddWriteUser(static_cast<int>(m_reports.size()) - 1);
-    }
+    });
+    reading.Finish();
 }
 
 void TFormCsInfo::AddWriteUser(int index) {
@@ -390,13 +390,14 @@ void TFormCsInfo::getCsCommnetList() {
     m_session.api.PostRequest(m_session.api.Url(ReportApi("getHOCsCommentList.json")),
                               AddIntParam(u"pCsKey"_s, key, QString()), u"form"_s, result, true);
     if (result.ret) {
-        m_commentsOf = key;
-        for (const TJsonRef object : result.value()) {
-            if (object.isObject()) {
+        TListReading reading(m_session.prompter);
+        if (reading.Read(result.value(), {}, {}, [this](const TJsonRef& object, int) {
                 m_comments.push_back({JsonText(object, "user_name"), JsonText(object, "comment_datetime"),
                                       JsonText(object, "comment_content"), JsonText(object, "pos")});
-            }
+            })) {
+            m_commentsOf = key;
         }
+        reading.Finish();
     } else {
         ShowRefusal(m_session.prompter, result, u"댓글을 가져오지 못했습니다."_s);
     }

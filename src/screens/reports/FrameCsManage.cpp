@@ -148,27 +148,33 @@ bool TFrameCsManage::GetCsList() {
     m_context.session.api.PostRequest(m_context.session.api.Url(ReportApi("getHOContentsReportList.json")),
                                       ReportListRequest(m_startDate, m_endDate), u"json"_s, result, true);
     const TJsonRef value = result.value();
-    if (!result.ret || !value.isObject()) {
+    if (!result.ret) {
         ShowRefusal(prompter(), result, u"오류신고 목록을 가져오지 못했습니다."_s);
         m_reports->Relist(1, [] { return false; });
         return false;
     }
+    // Both lists are read, or neither.
+    TListReading reading(prompter());
+    const bool readable = reading.Check(value, "procUserArray") && reading.Check(value, "contentReportArray");
     // The staff cards first: whose reports are listed depends on them.
     const qint32 self = m_context.session.user.user_key;
     m_staffKey = 0;
     m_staff->Relist([&] {
-        AddEachObject(value["procUserArray"], [&](const TJsonRef& object, int) { m_staff->Append(ReadCsStaff(object)); });
-        return true;
+        return readable &&
+               reading.Read(value, "procUserArray", {"user_key"},
+                            [&](const TJsonRef& object, int) { m_staff->Append(ReadCsStaff(object)); });
     });
     m_staff->SelectWhere([self](const TCsStaff& member) { return member.user_key == self; });
     return m_reports->Relist(1, [&] {
-        AddEachObject(value["contentReportArray"], [&](const TJsonRef& object, int position) {
-            std::unique_ptr<TCsInfo> report = ReadCsInfo(object);
-            report->order_no = position;
-            report->comment_cnt = JsonInt(object, "comment_cnt");
-            m_reports->list().Append(std::move(report));
-        });
-        return true;
+        if (readable) {
+            reading.Read(value, "contentReportArray", {"cs_key"}, [&](const TJsonRef& object, int position) {
+                std::unique_ptr<TCsInfo> report = ReadCsInfo(object);
+                report->order_no = position;
+                report->comment_cnt = JsonInt(object, "comment_cnt");
+                m_reports->list().Append(std::move(report));
+            });
+        }
+        return reading.Finish();
     });
 }
 
