@@ -5,6 +5,7 @@
 #include "app/SelfUpdate.h"
 #include "app/WindowEffects.h"
 #include "screens/common/FormAddCateg.h"
+#include "screens/common/OutsideText.h"
 #include "screens/common/Placement.h"
 #include "screens/concepts/FormConceptPreview.h"
 #include "screens/exams/FormExamInfo.h"
@@ -200,7 +201,7 @@ bool TFormNumiraManager::FormCreate() {
 }
 
 void TFormNumiraManager::FillHeader() {
-    labelName->setText(GreetingText(m_context.user.user_name));
+    ShowPlainText(labelName, GreetingText(DisplayLine(m_context.user.user_name)));
     labelProcess1->setText(CounterText("문항 검수", 20));
     labelProcess2->setText(CounterText("강의 검수", 10));
     labelProcess3->setText(CounterText("컨텐츠 오류 신고", 15));

@@ -1,18 +1,27 @@
 #include "app/QtPrompter.h"
 
+#include "model/DisplayText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 
+// A box shows at most this many characters: room for the program's own words
+// and a quoted server text (kDisplayMessageChars) with its names.
+constexpr qsizetype kBoxChars = 2 * kDisplayMessageChars;
+
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text, bool question) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) {
         parent = QApplication::activeWindow();
     }
-    QMessageBox box(icon, QStringLiteral("컨텐츠 관리"), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                    QMessageBox::NoButton, parent);
+    // Plain text: what the box quotes (a server's reason, a name, a path) is
+    // shown as written, never as markup, and is bounded before it is laid out.
+    QMessageBox box(icon, QStringLiteral("컨텐츠 관리"), QString(), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ShortenForDisplay(text, kBoxChars).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     if (question) {
         box.addButton(QStringLiteral("예"), QMessageBox::YesRole)->setObjectName(QStringLiteral("yes"));
         auto* no = box.addButton(QStringLiteral("아니오"), QMessageBox::NoRole);

@@ -1,5 +1,6 @@
 #include "net/Envelope.h"
 
+#include "model/DisplayText.h"
 #include "model/JsonRead.h"
 #include "platform/CodePage.h"
 #include "platform/SafeFile.h"
@@ -60,7 +61,9 @@ void ShowRefusal(IPrompter& prompter, const TPostResult& result, const QString& 
         return;
     }
     const TJsonRef value = result.json->root()["value"];
-    const QString text = value.isObject() ? JsonText(value, "fail_msg") : QString();
+    // The server's reason is quoted as text, bounded, before anything lays
+    // it out.
+    const QString text = value.isObject() ? DisplayLines(JsonText(value, "fail_msg"), kDisplayMessageChars) : QString();
     prompter.Fail(text.isEmpty() || text == "-"_L1 ? refusedText : text);
 }
 
@@ -107,12 +110,7 @@ namespace {
 // At most this much of what the server said is quoted.
 constexpr qsizetype kQuotedChars = 300;
 
-QString Shortened(QString text) {
-    if (text.size() > kQuotedChars) {
-        text = text.left(kQuotedChars) + u"…"_s;
-    }
-    return text;
-}
+QString Shortened(const QString& text) { return DisplayLines(text, kQuotedChars + 1); }
 
 // The readable text of a body that is not a reply object: markup left out,
 // white space folded.

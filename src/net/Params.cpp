@@ -1,5 +1,6 @@
 #include "net/Params.h"
 
+#include "model/DisplayText.h"
 #include "model/JsonRead.h"
 
 using namespace Qt::StringLiterals;
@@ -55,7 +56,7 @@ QString GetFailMsg(const QString& defaultText, const std::optional<TJsonDoc>& re
     if (!value.isObject()) {
         return defaultText;
     }
-    return JsonText(value, "fail_msg");
+    return DisplayLines(JsonText(value, "fail_msg"), kDisplayMessageChars);
 }
 
 QString ProtocolErrorText(int status, const QString& statusText) {

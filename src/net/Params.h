@@ -15,7 +15,8 @@ QString AddStrParam(const QString& name, const QString& value, const QString& pa
 // the space becomes "+", every other byte "%XX" (upper-case hex).
 QString UrlEncode(const QByteArray& bytes);
 
-// The server's failure text: member "fail_msg" of the reply's "value" object
+// The server's failure text as it is shown (DisplayLines, at most
+// kDisplayMessageChars characters): member "fail_msg" of the reply's "value" object
 // (empty when "value" has none), or defaultText when the reply carries no
 // "value" object at all.
 QString GetFailMsg(const QString& defaultText, const std::optional<TJsonDoc>& reply);

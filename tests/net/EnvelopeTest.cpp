@@ -2,6 +2,7 @@
 #include "RecordingPrompter.h"
 #include "ScriptedServer.h"
 #include "DevServerHarness.h"
+#include "model/DisplayText.h"
 #include "model/UserInfo.h"
 #include "net/ApiClient.h"
 #include "net/ListReply.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +92,31 @@ TEST(Envelope, JsonOutcomes) {
     };
     for (const EnvelopeCase& c : cases) {
         Check(c, true);
+    }
+}
+
+TEST(Envelope, TheServersReasonIsQuotedAsBoundedText) {
+    QString huge = u"<img src=\"/dev/zero\">"_s;
+    huge += QString(8'000'000, u'x');
+    struct Case {
+        const char* what;
+        QString failMsg;
+        QString shown;
+    } cases[] = {
+        {"markup as written", u"<b>없는</b> 분류입니다. a < b"_s, u"<b>없는</b> 분류입니다. a < b"_s},
+        {"controls go, lines stay", u"첫 줄\r\n둘째\u202E 줄\u0007"_s, u"첫 줄\n둘째 줄"_s},
+        {"eight million characters", huge, huge.left(kDisplayMessageChars - 1) + u"…"_s},
+    };
+    for (const Case& c : cases) {
+        TPostResult result;
+        result.json = TJsonDoc::Parse(
+            QJsonDocument(QJsonObject{{u"code"_s, u"FAIL"_s}, {u"value"_s, QJsonObject{{u"fail_msg"_s, c.failMsg}}}})
+                .toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(result.json) << c.what;
+        TRecordingPrompter prompter;
+        ShowRefusal(prompter, result, u"처리하지 못했습니다."_s);
+        EXPECT_EQ(prompter.messages, QStringList{c.shown}) << c.what;
+        EXPECT_EQ(GetFailMsg(u"기본"_s, result.json), c.shown) << c.what;
     }
 }
 

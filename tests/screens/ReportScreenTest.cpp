@@ -9,9 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QToolButton>
 
 #include <functional>
@@ -386,4 +391,67 @@ TEST_F(ReportDialog, TheServersRefusalsAreShownAndNothingIsStored) {
         EXPECT_EQ(Stored(static_cast<qint32>(c.report), "cs_status"), status);
         EXPECT_EQ(commentCount(), comments);
     }
+}
+
+TEST_F(ReportDialog, ATextOfTwentyMillionCharactersOpensAtOnceAndIsAllThere) {
+    std::unique_ptr<TCsInfo> report = Report(devserver::kDemoCommentedReport);
+    ASSERT_NE(report, nullptr);
+    report->cs_content = QString(20'000'000, u'가') + u" 마지막 문장"_s;
+
+    QElapsedTimer timer;
+    timer.start();
+    TFormCsInfo dialog(session, icons);
+    dialog.LoadForm(*report);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.grab();
+    // Its end, scrolled to and drawn.
+    auto* memo = dialog.findChild<QPlainTextEdit*>(u"memoCsContent"_s);
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    memo->grab();
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+
+    // Every character is in the view, in lines it lays out one at a time.
+    const QTextDocument* document = memo->document();
+    EXPECT_EQ(document->lastBlock().text(), u" 마지막 문장"_s);
+    EXPECT_EQ(document->characterCount() - document->blockCount(), report->cs_content.size());
+    EXPECT_GE(document->blockCount(), 20'000);
+}
+
+TEST_F(ReportDialog, FourHundredReportersScrollInTheirBoxAndTheDialogFitsTheScreen) {
+    auto& db = harness.server().db();
+    const std::string code = devserver::kDemoSharedReportCode;
+    db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO content_reports (write_user_name, cs_datetime, cs_code, cs_options, cs_content) "
+            "SELECT '신고자 ' || i, '2024-01-01 10:00:00', ?, 'exerr', '같은 문항' FROM n",
+            {std::int64_t{400 - devserver::kDemoSharedReportCodeCount}, code});
+    const std::unique_ptr<TCsInfo> report =
+        Report(devserver::AsInt(db.Query("SELECT MIN(cs_key) FROM content_reports WHERE cs_code = ?", {code}).at(0).at(0)));
+    ASSERT_NE(report, nullptr);
+    TFormCsInfo dialog(session, icons);
+    dialog.LoadForm(*report);
+    ASSERT_EQ(dialog.reports().size(), 400u);
+    const QRect area = dialog.screen()->availableGeometry();
+    dialog.move(area.topLeft());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    // The dialog stays within the work area, "CS처리" inside it.
+    EXPECT_LE(dialog.frameGeometry().height(), area.height());
+    EXPECT_LE(dialog.frameGeometry().width(), area.width());
+    EXPECT_TRUE(dialog.btnUpdateCs->isVisible());
+    const QRect button(dialog.btnUpdateCs->mapTo(&dialog, QPoint(0, 0)), dialog.btnUpdateCs->size());
+    EXPECT_TRUE(dialog.rect().contains(button)) << button.y() << " in " << dialog.height();
+
+    // The reporters' box holds three rows and scrolls to the last reporter.
+    auto* box = dialog.findChild<QScrollArea*>(u"scrollUser"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_LE(box->height(), 3 * 27 + 6);
+    auto* last = dialog.findChild<QToolButton*>(u"btnUser399"_s);
+    ASSERT_NE(last, nullptr);
+    box->ensureWidgetVisible(last);
+    EXPECT_TRUE(box->viewport()->rect().contains(QRect(last->mapTo(box->viewport(), QPoint(0, 0)), last->size())));
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_EQ(dialog.shownIndex(), 399);
 }

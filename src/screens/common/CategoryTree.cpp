@@ -1,5 +1,6 @@
 #include "screens/common/CategoryTree.h"
 
+#include "model/DisplayText.h"
 #include "model/JsonRead.h"
 #include "model/OrderedJson.h"
 #include "model/TextUtils.h"
@@ -378,7 +379,7 @@ void TCategoryTree::SetCategoryTitle(TCategoryNode* node) {
         setTitle(u"cl_key = %1"_s.arg(node->info()->cl_key));
         return;
     }
-    setTitle(u"cl_key = %1 - %2"_s.arg(node->info()->cl_key).arg(node->info()->cl_name));
+    setTitle(u"cl_key = %1 - %2"_s.arg(node->info()->cl_key).arg(DisplayLine(node->info()->cl_name)));
 }
 
 std::unique_ptr<QMenu> TCategoryTree::BuildContextMenu(TCategoryNode* node) {
@@ -427,7 +428,7 @@ QString TCategoryTree::GetNodePath(TCategoryNode* node, bool ofParent) const {
     const QTreeWidgetItem* first = m_view->topLevelItem(0);
     return CategoryPath<QTreeWidgetItem>(
         node, first, ofParent, [](const QTreeWidgetItem* n) { return n->parent(); },
-        [](const QTreeWidgetItem* n) { return n->text(0); });
+        [](const QTreeWidgetItem* n) { return DisplayLine(n->text(0)); });
 }
 
 void TCategoryTree::menuItemAddCategClick() {

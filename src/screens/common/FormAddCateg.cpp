@@ -3,6 +3,7 @@
 #include "model/JsonRead.h"
 #include "model/OrderedJson.h"
 #include "net/Params.h"
+#include "screens/common/OutsideText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -155,7 +156,7 @@ void TFormAddCateg::LoadForm(const TCategoryInfo& data, const QString& params, c
     m_strCategType = categ_type;
     m_pNewCategInfo.reset();
 
-    labelParentPath->setText(parent_path);
+    ShowPlainText(labelParentPath, ShortenForDisplay(parent_path, kDisplayMessageChars));
 
     const bool more = IsMoreMode();
     labelUnitOutline->setVisible(more);

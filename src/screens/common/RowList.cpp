@@ -78,6 +78,8 @@ TRowCard::TRowCard(TScreenContext& context, TPictureFetcher& pictures, const TCa
 QLabel* TRowCard::AddLabelCell(int column, const char* name, Qt::Alignment alignment) {
     auto* label = new QLabel(this);
     label->setObjectName(QString::fromLatin1(name));
+    // A cell shows a record's data: never markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment);
     m_cells.push_back({column, label, TCell::Kind::Label});
     return label;

@@ -1,6 +1,7 @@
 #include "screens/concepts/FormConceptPreview.h"
 
 #include "screens/common/ContentFiles.h"
+#include "screens/common/OutsideText.h"
 #include "screens/concepts/FrameConcept.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,8 @@ TFormConceptPreview::TFormConceptPreview(TSession& session, QWidget* parent)
     m_key->setProperty("key", true);
     m_name = new QLabel(this);
     m_name->setObjectName(u"labelConceptName"_s);
+    // A long name is cut at the dialog's edge rather than widening it.
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_name->setCursor(Qt::SizeAllCursor);
     m_name->installEventFilter(this);
     info->addWidget(caption);
@@ -67,7 +70,8 @@ TFormConceptPreview::TFormConceptPreview(TSession& session, QWidget* parent)
 
 void TFormConceptPreview::LoadForm(const TConceptInfo& concept_) {
     m_key->setText(QString::number(concept_.concept_key));
-    m_name->setText(concept_.concept_name);
+    ShowOutsideText(m_name, concept_.concept_name);
+    SetOutsideToolTip(m_name, concept_.concept_name);
     setWindowTitle(u"개념 미리보기"_s);
     if (concept_.is_local) {
         LocalPreviewImage(TContentFiles(m_session.layout).ConceptZoomPicture(concept_.concept_key, true));

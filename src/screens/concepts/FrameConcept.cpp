@@ -4,6 +4,7 @@
 #include "model/DateUtils.h"
 #include "model/JsonRead.h"
 #include "screens/common/ContentFiles.h"
+#include "screens/common/OutsideText.h"
 #include "store/Addressing.h"
 
 #include <QLineEdit>
@@ -162,8 +163,8 @@ void TFrameConcept::LoadFrame(TConceptInfo* data, bool selected) {
     bClicked = selected;
     const bool local = data->is_local;
     labelConceptKey->setText(QString::number(data->concept_key));
-    labelConceptName->setText(data->concept_name);
-    labelConceptName->setToolTip(data->concept_name);
+    ShowOutsideText(labelConceptName, data->concept_name);
+    SetOutsideToolTip(labelConceptName, data->concept_name);
     editConceptName->setText(data->concept_name);
     labelConceptName->setVisible(!local);
     editConceptName->setVisible(local);

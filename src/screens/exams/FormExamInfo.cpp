@@ -6,6 +6,7 @@
 #include "net/ListReply.h"
 #include "net/Params.h"
 #include "screens/common/DialogTitleBar.h"
+#include "screens/common/OutsideText.h"
 #include "tools/ToolChannel.h"
 
 #include <QGridLayout>
@@ -322,7 +323,7 @@ void TFormExamInfo::LoadForm(TExamInfo& exam) {
     setWindowTitle(caption);
     panelTitle->setTitle(caption);
     editExamName->setText(exam.exam_name);
-    editExamName->setToolTip(exam.exam_name);
+    SetOutsideToolTip(editExamName, exam.exam_name);
     editExamName->setCursorPosition(0);
     editExamOrder->setText(QString::number(exam.order_no));
     labelTwins->setText(exam.twins_key > 0 ? QString::number(exam.twins_key) : u"없음"_s);
@@ -476,20 +477,20 @@ void TFormExamInfo::AddLinkExamLine(const QString& clPath, const QString& code, 
     row->setSpacing(6);
     auto* path = new QLabel(line);
     path->setObjectName(u"labelClPath"_s);
-    path->setText(path->fontMetrics().elidedText(clPath, Qt::ElideLeft, 150));
-    path->setToolTip(clPath);
+    ShowOutsideElided(path, clPath, 150, Qt::ElideLeft);
+    SetOutsideToolTip(path, clPath);
     path->setFixedWidth(150);
     row->addWidget(path);
-    row->addWidget(NewReadOnlyEdit(u"editLinkExamCode"_s, code, 88, line));
+    row->addWidget(NewReadOnlyEdit(u"editLinkExamCode"_s, DisplayLine(code), 88, line));
     auto* icon = new QLabel(line);
     icon->setObjectName(u"imageLinkDifficulty"_s);
     icon->setPixmap(m_icons.icon(TIconListId::ImgDifficulty, DifficultyIndex(difficulty)));
-    icon->setToolTip(u"난이도 "_s + difficulty);
+    SetPlainToolTip(icon, u"난이도 "_s + DisplayLine(difficulty));
     row->addWidget(icon);
     auto* pat = new QLabel(line);
     pat->setObjectName(u"labelPatName"_s);
-    pat->setText(pat->fontMetrics().elidedText(patName, Qt::ElideRight, 120));
-    pat->setToolTip(patName);
+    ShowOutsideElided(pat, patName, 120);
+    SetOutsideToolTip(pat, patName);
     row->addWidget(pat, 1);
     layoutLinkExam->insertWidget(layoutLinkExam->count() - 1, line);
 }
@@ -501,11 +502,12 @@ void TFormExamInfo::AddLectureLine(std::unique_ptr<TLectureInfo> lecture, int bl
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(6);
-    row->addWidget(NewReadOnlyEdit(u"editLectureCode"_s, lecture->lecture_code, 84, line));
-    const QString name = lecture->lecture_name.isEmpty() ? lecture->lecture_code : lecture->lecture_name;
-    auto* level = NewIconButton(u"imageLectureLevel"_s, name + u" 재생"_s, line);
+    row->addWidget(NewReadOnlyEdit(u"editLectureCode"_s, DisplayLine(lecture->lecture_code), 84, line));
+    const QString play = InertToolTip(
+        DisplayLine(lecture->lecture_name.isEmpty() ? lecture->lecture_code : lecture->lecture_name) + u" 재생"_s);
+    auto* level = NewIconButton(u"imageLectureLevel"_s, play, line);
     SetButtonPicture(level, m_icons.icon(TIconListId::ImgExamLectureKind, LectureLevelIndex(blockOrder)));
-    auto* type = NewIconButton(u"imageLectureType"_s, name + u" 재생"_s, line);
+    auto* type = NewIconButton(u"imageLectureType"_s, play, line);
     SetButtonPicture(type, m_icons.icon(TIconListId::ImgLectureType, LectureTypeIndex(lecture->lecture_type)));
     for (QToolButton* play : {level, type}) {
         connect(play, &QToolButton::clicked, this, [this, line] { PlayLecture(line); });
@@ -520,12 +522,13 @@ void TFormExamInfo::AddLectureLine(std::unique_ptr<TLectureInfo> lecture, int bl
     auto* status = new QLabel(line);
     status->setObjectName(u"imageLectureStatus"_s);
     status->setPixmap(m_icons.icon(TIconListId::ImgLectureStatus, LectureStatusIndex(lecture->status)));
-    status->setToolTip(lecture->status);
+    SetOutsideToolTip(status, lecture->status);
     row->addWidget(status);
     // Date and minute; the seconds are in the hint.
-    auto* updated = new QLabel(lecture->update_datetime.left(16), line);
+    auto* updated = new QLabel(line);
+    ShowOutsideText(updated, lecture->update_datetime.left(16));
     updated->setObjectName(u"labelUpdateTime"_s);
-    updated->setToolTip(u"수정 일시 "_s + lecture->update_datetime);
+    SetPlainToolTip(updated, u"수정 일시 "_s + DisplayLine(lecture->update_datetime));
     row->addWidget(updated, 1);
     auto* del = NewButton(u"btnDelLecture"_s, u"삭제"_s, line);
     del->setToolTip(u"이 강의의 연결을 끊습니다"_s);

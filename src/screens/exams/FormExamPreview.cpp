@@ -5,6 +5,7 @@
 #include "net/ListReply.h"
 #include "net/Params.h"
 #include "screens/common/DialogTitleBar.h"
+#include "screens/common/OutsideText.h"
 #include "store/Addressing.h"
 
 #include <QFrame>
@@ -346,9 +347,8 @@ void TFormExamPreview::LoadForm(qint32 examKey, qint32 examtextKey, const QStrin
     imageDifficulty->setPixmap(m_icons.icon(TIconListId::ImgDifficulty, DifficultyIndex(difficulty)));
     imageExamType->setPixmap(m_icons.icon(TIconListId::ImgAnswerKind, AnswerKindIndex(examType, u"D"_s)));
     labelExamKey->setText(QString::number(examKey));
-    labelExamName->setText(
-        labelExamName->fontMetrics().elidedText(examName, Qt::ElideRight, labelExamName->width()));
-    labelExamName->setToolTip(examName);
+    ShowOutsideElided(labelExamName, examName);
+    SetOutsideToolTip(labelExamName, examName);
     if (examtextKey < 1) {
         HidePassage(kMargin + kGap);
     } else {
@@ -372,9 +372,8 @@ void TFormExamPreview::LoadExamInfo(const TExamInfo& exam, const QString& examTy
     imageExamType->setPixmap(m_icons.icon(TIconListId::ImgAnswerKind,
                                           AnswerKindIndex(m_strExamType, OptionOf(exam, m_strExamType))));
     labelExamKey->setText(QString::number(exam.exam_key));
-    labelExamName->setText(
-        labelExamName->fontMetrics().elidedText(exam.exam_name, Qt::ElideRight, labelExamName->width()));
-    labelExamName->setToolTip(exam.exam_name);
+    ShowOutsideElided(labelExamName, exam.exam_name);
+    SetOutsideToolTip(labelExamName, exam.exam_name);
     // A local exam has nothing on the server to unlink.
     btnDisconnectExamText->setEnabled(exam.exam_key > 0 && !IsLocalExam(exam));
     if (IsLocalExam(exam)) {

@@ -3,6 +3,7 @@
 #include "model/CodeTables.h"
 #include "model/DateUtils.h"
 #include "model/JsonRead.h"
+#include "screens/common/OutsideText.h"
 #include "store/Addressing.h"
 #include "store/FileUtils.h"
 
@@ -187,8 +188,8 @@ void TFrameExam::LoadFrame(const QString& type, TExamInfo* data, int slot, bool 
         labelContentName->show();
     } else {
         labelContentKey->setText(QString::number(data->exam_key));
-        labelContentName->setText(data->exam_name);
-        labelContentName->setToolTip(data->exam_name);
+        ShowOutsideText(labelContentName, data->exam_name);
+        SetOutsideToolTip(labelContentName, data->exam_name);
         editContentName->setText(data->exam_name);
         SetDifficultyIcon();
         SetAnswerIcons();
@@ -278,8 +279,8 @@ void TFrameExam::labelContentKeyClick() {
         return;
     }
     if (m_context.shell.ShowFormExamInfo(*examInfo, labelContentKey->mapToGlobal(QPoint(0, 0))) == 1) {
-        labelContentName->setText(examInfo->exam_name);
-        labelContentName->setToolTip(examInfo->exam_name);
+        ShowOutsideText(labelContentName, examInfo->exam_name);
+        SetOutsideToolTip(labelContentName, examInfo->exam_name);
         editContentName->setText(examInfo->exam_name);
         SetDifficultyIcon();
     }

@@ -1,5 +1,6 @@
 #include "screens/lectures/FormAddLecture.h"
 
+#include "model/DisplayText.h"
 #include "model/OrderedJson.h"
 #include "net/LectureBackground.h"
 #include "net/dialogs/TransferDialogs.h"
@@ -147,11 +148,11 @@ void TFormAddLecture::LoadForm(TLectureOwner item, const QString& contentType, i
     const int levelIndex = LectureLevelIndex(lectureLevel);
     if (const auto* exam = std::get_if<TExamInfo*>(&item); exam && *exam) {
         imageContentType->setPixmap(m_icons.icon(TIconListId::ImgContentType, 1));
-        editContentName->setText((*exam)->exam_name);
+        editContentName->setText(DisplayLine((*exam)->exam_name));
         imageLectureLevel->setPixmap(m_icons.icon(TIconListId::ImgExamLectureKind, levelIndex));
     } else if (const auto* concept_ = std::get_if<TConceptInfo*>(&item); concept_ && *concept_) {
         imageContentType->setPixmap(m_icons.icon(TIconListId::ImgContentType, 0));
-        editContentName->setText((*concept_)->concept_name);
+        editContentName->setText(DisplayLine((*concept_)->concept_name));
         imageLectureLevel->setPixmap(m_icons.icon(TIconListId::ImgConceptLectureKind, levelIndex));
     }
     editContentName->setCursorPosition(0);
@@ -213,7 +214,7 @@ QString TFormAddLecture::LectureFile() {
             return {};
         }
         if (!QFileInfo(path).isFile()) {
-            m_session.prompter.Fail(u"업로드할 파일이 없습니다: %1"_s.arg(path));
+            m_session.prompter.Fail(u"업로드할 파일이 없습니다: %1"_s.arg(DisplayLine(path, kDisplayMessageChars)));
             return {};
         }
         return path;

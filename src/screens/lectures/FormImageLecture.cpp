@@ -1,5 +1,6 @@
 #include "screens/lectures/FormImageLecture.h"
 
+#include "screens/common/OutsideText.h"
 #include "store/Addressing.h"
 
 #include <QFrame>
@@ -136,9 +137,8 @@ TFormImageLecture::~TFormImageLecture() {
 
 void TFormImageLecture::LoadForm(const TLectureInfo& lecture) {
     labelLectureKey->setText(QString::number(lecture.lecture_key));
-    labelContentsName->setText(labelContentsName->fontMetrics().elidedText(lecture.lecture_name, Qt::ElideRight,
-                                                                           labelContentsName->width()));
-    labelContentsName->setToolTip(lecture.lecture_name);
+    ShowOutsideElided(labelContentsName, lecture.lecture_name);
+    SetOutsideToolTip(labelContentsName, lecture.lecture_name);
     LoadImage(lecture.lecture_key, lecture.content_type);
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/DateUtils.h"
 #include "net/dialogs/TransferDialogs.h"
+#include "screens/common/OutsideText.h"
 #include "store/FileUtils.h"
 #include "tools/LecturePlayback.h"
 
@@ -59,22 +60,22 @@ void TFrameLecture::LoadFrame(TLectureInfo* lecture, bool selected, int position
         m_context.icons.icon(TIconListId::ImgLectureType, LectureKindIndex(lecture->lecture_type)));
     imageLectureStatus->setPixmap(
         m_context.icons.icon(TIconListId::ImgLectureStatus, LectureStatusIconIndex(lecture->status)));
-    imageLectureStatus->setToolTip(lecture->status);
-    labelLectureCode->setText(lecture->lecture_code);
+    SetOutsideToolTip(imageLectureStatus, lecture->status);
+    ShowOutsideText(labelLectureCode, lecture->lecture_code);
     labelPlayTime->setText(SecondsToText(lecture->play_seconds));
-    labelLectureName->setText(lecture->lecture_name);
-    labelLectureName->setToolTip(lecture->lecture_name);
-    labelManagerName->setText(lecture->manager_name);
+    ShowOutsideText(labelLectureName, lecture->lecture_name);
+    SetOutsideToolTip(labelLectureName, lecture->lecture_name);
+    ShowOutsideText(labelManagerName, lecture->manager_name);
     if (frameType == TLectureFrameType::Make) {
-        labelMakeUser->setText(lecture->request_datetime.left(10));
-        labelMakeUser->setToolTip(lecture->request_datetime);
+        ShowOutsideText(labelMakeUser, lecture->request_datetime.left(10));
+        SetOutsideToolTip(labelMakeUser, lecture->request_datetime);
     } else {
-        labelMakeUser->setText(lecture->make_user_name);
+        ShowOutsideText(labelMakeUser, lecture->make_user_name);
         labelMakeUser->setToolTip(QString());
     }
     // The day is what the column has room for; the time shows on a hover.
-    labelUpdateDate->setText(lecture->update_datetime.left(10));
-    labelUpdateDate->setToolTip(lecture->update_datetime);
+    ShowOutsideText(labelUpdateDate, lecture->update_datetime.left(10));
+    SetOutsideToolTip(labelUpdateDate, lecture->update_datetime);
     ShowButtons();
     SelectedImage(true);
 }
@@ -122,7 +123,7 @@ bool TFrameLecture::UploadLecture() {
     const QString folder = session.layout.GetLectureUploadFolder();
     const QString file = folder + u'/' + RecordingFileName(*lectureInfo);
     if (!QFileInfo(file).isFile()) {
-        session.prompter.Fail(u"올릴 강의 파일이 없습니다: %1"_s.arg(file));
+        session.prompter.Fail(u"올릴 강의 파일이 없습니다: %1"_s.arg(DisplayLine(file, kDisplayMessageChars)));
         return false;
     }
     if (!ResolvesInside(file, folder)) {

@@ -1,5 +1,7 @@
 #include "screens/lectures/FrameLectureMakeUser.h"
 
+#include "screens/common/OutsideText.h"
+
 #include <QGridLayout>
 #include <QLabel>
 
@@ -43,10 +45,10 @@ TFrameLectureMakeUser::TFrameLectureMakeUser(TScreenContext& context, TPictureFe
 void TFrameLectureMakeUser::LoadFrame(TLectureMaker* data) {
     maker = data;
     userKey = data->user_key;
-    const QString name = u"%1 (%2)"_s.arg(data->user_name, data->user_id);
-    labelUserName->setText(name);
-    labelUserName->setToolTip(name);
-    setToolTip(name);
+    const QString name = u"%1 (%2)"_s.arg(DisplayLine(data->user_name), DisplayLine(data->user_id));
+    ShowPlainText(labelUserName, name);
+    SetPlainToolTip(labelUserName, name);
+    SetPlainToolTip(this, name);
     UpdateFrame();
 }
 

@@ -2,6 +2,7 @@
 
 #include "net/ListReply.h"
 #include "screens/common/DialogTitleBar.h"
+#include "screens/common/OutsideText.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "screens/linkexams/PatRules.h"
 
@@ -132,10 +133,11 @@ void TFormSelectedPat::AddPatRow(const TPatInfo& pat, int number) {
     auto* type = new QLabel(row);
     type->setObjectName(u"imagePatType%1"_s.arg(number));
     type->setPixmap(m_icons.picture(u"pat"_s, PatTypeOrder(pat.pat_type) >= 0 ? pat.pat_type : u"other"_s));
-    type->setToolTip(pat.pat_type);
-    auto* name = new QLabel(pat.pat_name, row);
+    SetOutsideToolTip(type, pat.pat_type);
+    auto* name = new QLabel(row);
+    ShowOutsideText(name, pat.pat_name);
     name->setObjectName(u"labelPat%1"_s.arg(number));
-    name->setToolTip(u"%1 (유형번호 %2)"_s.arg(pat.pat_name).arg(pat.pat_key));
+    SetPlainToolTip(name, u"%1 (유형번호 %2)"_s.arg(DisplayLine(pat.pat_name)).arg(pat.pat_key));
     auto* select = new QPushButton(u"선택"_s, row);
     select->setObjectName(u"btnSelPat%1"_s.arg(number));
     select->setCursor(Qt::PointingHandCursor);

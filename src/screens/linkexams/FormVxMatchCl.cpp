@@ -1,5 +1,6 @@
 #include "screens/linkexams/FormVxMatchCl.h"
 
+#include "model/DisplayText.h"
 #include "model/IconTable.h"
 #include "model/JsonRead.h"
 #include "net/ListReply.h"
@@ -241,7 +242,7 @@ void TFormVxMatchCl::treeCategClick(QTreeWidgetItem* item) {
         return;
     }
     m_currentCateg = item;
-    groupBoxCateg_->setTitle(record->categ_name);
+    groupBoxCateg_->setTitle(DisplayLine(record->categ_name));
     if (record->cl4 <= 0) {
         LoadCategChildren(item);
     }
@@ -256,7 +257,7 @@ void TFormVxMatchCl::treePatCategClick(QTreeWidgetItem* item) {
     if (record->pat_no <= 0) {
         LoadPatCategChildren(item);
     } else {
-        groupBoxPatCateg_->setTitle(record->categ_name);
+        groupBoxPatCateg_->setTitle(DisplayLine(record->categ_name));
     }
 }
 

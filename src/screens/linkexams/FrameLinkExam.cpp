@@ -1,6 +1,7 @@
 #include "screens/linkexams/FrameLinkExam.h"
 
 #include "model/CodeTables.h"
+#include "screens/common/OutsideText.h"
 #include "screens/common/Shell.h"
 #include "screens/linkexams/LinkExamRules.h"
 #include "store/Addressing.h"
@@ -73,10 +74,10 @@ void TFrameLinkExam::LoadFrame(TLinkExamInfo* data, int slot, bool selected) {
     linkExamInfo = data;
     orderNo = slot;
     bClicked = selected;
-    labelLinkExamCode->setText(data->linkexam_code);
+    ShowOutsideText(labelLinkExamCode, data->linkexam_code);
     labelLinkExamCode->setToolTip(u"링크문항 정보"_s);
-    labelLinkExamName->setText(data->linkexam_name);
-    labelLinkExamName->setToolTip(data->linkexam_name);
+    ShowOutsideText(labelLinkExamName, data->linkexam_name);
+    SetOutsideToolTip(labelLinkExamName, data->linkexam_name);
     SetIcon(imageDifficulty, TIconListId::ImgDifficulty, DifficultyIndex(data->difficulty));
     SetIcon(imageObj, TIconListId::ImgAnswerKind, AnswerKindIndex(u"obj"_s, data->obj_option));
     SetIcon(imageSbj, TIconListId::ImgAnswerKind, AnswerKindIndex(u"sbj"_s, data->sbj_option));

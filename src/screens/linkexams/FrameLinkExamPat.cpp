@@ -1,5 +1,7 @@
 #include "screens/linkexams/FrameLinkExamPat.h"
 
+#include "screens/common/OutsideText.h"
+
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -116,8 +118,8 @@ TFrameLinkExamPat::TFrameLinkExamPat(TScreenContext& context, TPictureFetcher& p
 void TFrameLinkExamPat::LoadFrame(TLinkExamPatInfo* data) {
     current = false;
     patInfo = data;
-    labelPatName->setText(data ? data->pat_name : QString());
-    labelPatName->setToolTip(labelPatName->text());
+    ShowOutsideText(labelPatName, data ? data->pat_name : QString());
+    SetOutsideToolTip(labelPatName, data ? data->pat_name : QString());
     m_rules.Load(data ? *data : TLinkExamPatInfo{});
     for (int i = 0; i < 5; ++i) {
         SetDifficultyExamCnt(i, m_rules.count(i));

@@ -2,6 +2,7 @@
 
 #include "model/JsonRead.h"
 #include "net/Params.h"
+#include "screens/common/OutsideText.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "store/Addressing.h"
 
@@ -102,7 +103,7 @@ void TFramePat::LoadFrame(TPatInfo* pat, int orderNo, bool inCart) {
     current = false;
     labelPatKey->setText(QString::number(pat->pat_key));
     RestoreEdits();
-    editPatName->setToolTip(pat->pat_name);
+    SetOutsideToolTip(editPatName, pat->pat_name);
 
     const TLeaders keys = LeadersOf(*pat);
     m_leaders = {};

@@ -6,6 +6,7 @@
 #include "screens/common/CardListPart.h"
 #include "screens/common/CardListWidgets.h"
 #include "screens/common/FilterRow.h"
+#include "screens/common/OutsideText.h"
 #include "screens/linkexams/FrameLinkExam.h"
 #include "screens/linkexams/LinkExamRules.h"
 #include "store/Addressing.h"
@@ -101,7 +102,7 @@ private:
         const TBar& bar = m_bars[m_used++];
         bar.panel->setObjectName(QStringLiteral("panel_%1").arg(title.pat_key));
         bar.label->setObjectName(QStringLiteral("label_%1").arg(title.pat_key));
-        bar.label->setText(title.pat_name);
+        ShowOutsideText(bar.label, title.pat_name);
         bar.panel->setGeometry(10, title.top, std::max(100, m_area->width() - 35), 23);
         bar.panel->show();
     }

@@ -7,6 +7,7 @@
 #include "screens/common/CardBase.h"
 #include "screens/common/CardListWidgets.h"
 #include "screens/common/DialogTitleBar.h"
+#include "screens/common/OutsideText.h"
 #include "screens/reports/FrameCsManage.h"
 
 #include <QButtonGroup>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,6 +40,22 @@ constexpr int kCommentTextWidth = 240;
 QRect UserButtonGeometry(int index) {
     constexpr int kWidth = TFormCsInfo::kUserButtonWidth;
     return {(index % 5) * (kWidth + 6) + 8, (index / 5) * 27 + 3, kWidth, 24};
+}
+
+// The reporters' box is as tall as their rows, up to this many rows; more
+// rows scroll inside it.
+constexpr int kUserRowsShown = 3;
+
+int UserPanelHeight(int buttons) { return UserButtonGeometry(std::max(buttons, 1) - 1).bottom() + 4; }
+
+// A label of a record's text in a row of the dialog: plain text, at most as
+// wide as given (a longer text is cut there rather than widening the row).
+QLabel* DataLabel(const QString& name, int maxWidth, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setMaximumWidth(maxWidth);
+    return label;
 }
 
 QLabel* Caption(const QString& text, QWidget* parent) {
@@ -72,12 +90,9 @@ TFormCsInfo::TFormCsInfo(TSession& session, const TIconLists& icons, QWidget* pa
     imageCsStatus->setFixedSize(m_icons.list(TIconListId::ImgReportStatus).imageSize.expandedTo(QSize(24, 24)));
     labelSchool = new QLabel(u"브이엑스학원"_s, left);
     labelSchool->setObjectName(u"labelSchool"_s);
-    labelWriteUserType = new QLabel(left);
-    labelWriteUserType->setObjectName(u"labelWriteUserType"_s);
-    labelWriteUser = new QLabel(left);
-    labelWriteUser->setObjectName(u"labelWriteUser"_s);
-    labelCsCode = new QLabel(left);
-    labelCsCode->setObjectName(u"labelCsCode"_s);
+    labelWriteUserType = DataLabel(u"labelWriteUserType"_s, 100, left);
+    labelWriteUser = DataLabel(u"labelWriteUser"_s, 200, left);
+    labelCsCode = DataLabel(u"labelCsCode"_s, 180, left);
     head->addWidget(imageCsStatus);
     head->addWidget(labelSchool);
     head->addWidget(Caption(u"신고자"_s, left));
@@ -88,13 +103,21 @@ TFormCsInfo::TFormCsInfo(TSession& session, const TIconLists& icons, QWidget* pa
     head->addWidget(labelCsCode);
     form->addLayout(head);
 
-    // The reporters of the same content, one button each.
-    panelUser = new QFrame(left);
+    // The reporters of the same content, one button each, in a box that
+    // scrolls once they fill more than its rows.
+    scrollUser = new QScrollArea(left);
+    scrollUser->setObjectName(u"scrollUser"_s);
+    scrollUser->setFrameShape(QFrame::NoFrame);
+    scrollUser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollUser->setWidgetResizable(false);
+    panelUser = new QFrame();
     panelUser->setObjectName(u"panelUser"_s);
-    panelUser->setFixedHeight(3 + 27);
+    panelUser->setFixedSize(UserButtonGeometry(4).right() + 8, UserPanelHeight(1));
+    scrollUser->setWidget(panelUser);
+    scrollUser->setFixedHeight(UserPanelHeight(1));
     m_userButtons = new QButtonGroup(this);
     m_userButtons->setExclusive(true);
-    form->addWidget(panelUser);
+    form->addWidget(scrollUser);
 
     auto* kinds = new QGridLayout();
     kinds->setHorizontalSpacing(12);
@@ -134,8 +157,7 @@ TFormCsInfo::TFormCsInfo(TSession& session, const TIconLists& icons, QWidget* pa
     }
     statusRow->addStretch(1);
     statusRow->addWidget(Caption(u"처리자"_s, left));
-    labelProcUser = new QLabel(left);
-    labelProcUser->setObjectName(u"labelProcUser"_s);
+    labelProcUser = DataLabel(u"labelProcUser"_s, 200, left);
     statusRow->addWidget(labelProcUser);
     form->addLayout(statusRow);
 
@@ -222,6 +244,20 @@ void TFormCsInfo::LoadForm(const TCsInfo& report) {
     m_users.front()->setChecked(true);
     GetCsUserList();
     SetCsData(0);
+    FitToWorkArea();
+}
+
+void TFormCsInfo::FitToWorkArea() {
+    // However many reporters there are, the dialog stays within the screen's
+    // work area; the answer box gives up its height first.
+    const QScreen* shown = screen();
+    if (!shown) {
+        return;
+    }
+    const int available = shown->availableGeometry().height();
+    if (height() > available) {
+        resize(width(), std::max(available, minimumSizeHint().height()));
+    }
 }
 
 void TFormCsInfo::GetCsUserList() {
@@ -264,8 +300,8 @@ void TFormCsInfo::AddWriteUser(int index) {
     button->setCheckable(true);
     button->setProperty("choice", true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setText(report.write_user_name);
-    button->setToolTip(report.write_user_name);
+    SetOutsideButtonText(button, report.write_user_name);
+    SetOutsideToolTip(button, report.write_user_name);
     button->setIcon(QIcon(m_icons.icon(TIconListId::ImgReportUserStatus, ReportStatusIndex(report.cs_status))));
     button->setIconSize(m_icons.list(TIconListId::ImgReportUserStatus).imageSize);
     button->setGeometry(UserButtonGeometry(index));
@@ -273,7 +309,8 @@ void TFormCsInfo::AddWriteUser(int index) {
     connect(button, &QToolButton::clicked, this, [this, index] { SetCsData(index); });
     m_userButtons->addButton(button);
     m_users.push_back(button);
-    panelUser->setFixedHeight(UserButtonGeometry(index).bottom() + 4);
+    panelUser->setFixedHeight(UserPanelHeight(index + 1));
+    scrollUser->setFixedHeight(std::min(panelUser->height(), UserPanelHeight(kUserRowsShown * 5)));
 }
 
 void TFormCsInfo::SetCsData(int index) {
@@ -284,15 +321,16 @@ void TFormCsInfo::SetCsData(int index) {
     m_users[static_cast<size_t>(index)]->setChecked(true);
     const TCsInfo& report = *m_reports[static_cast<size_t>(index)];
     imageCsStatus->setPixmap(m_icons.icon(TIconListId::ImgReportStatus, ReportStatusIndex(report.cs_status)));
-    imageCsStatus->setToolTip(report.cs_status);
-    labelWriteUserType->setText(report.write_user_type);
-    labelWriteUser->setText(report.write_user_name);
-    labelCsCode->setText(report.cs_code);
+    SetOutsideToolTip(imageCsStatus, report.cs_status);
+    ShowOutsideText(labelWriteUserType, report.write_user_type);
+    ShowOutsideText(labelWriteUser, report.write_user_name);
+    ShowOutsideText(labelCsCode, report.cs_code);
     ShowCommentButton();
     SetCsOption(report);
     SetCsStatus(report.cs_status);
-    labelProcUser->setText(report.proc_user_name);
-    memoCsContent->setPlainText(report.cs_content);
+    ShowOutsideText(labelProcUser, report.proc_user_name);
+    // The whole text, in a view that lays out only what comes into sight.
+    ShowOutsideDocument(memoCsContent, report.cs_content);
     if (m_commentsOpen && m_commentsOf != report.cs_key) {
         getCsCommnetList();
     }
@@ -414,20 +452,29 @@ void TFormCsInfo::ShowComments() {
         auto* panel = new QFrame(m_commentList);
         panel->setObjectName(u"panelComment%1"_s.arg(index++));
         panel->setProperty("comment", comment.pos == "right"_L1 ? u"right"_s : u"left"_s);
-        const QString caption = u"%1 (%2)"_s.arg(comment.user_name, comment.comment_datetime);
-        auto* head = new QLabel(caption, panel);
+        const QString caption =
+            u"%1 (%2)"_s.arg(DisplayLine(comment.user_name), DisplayLine(comment.comment_datetime));
+        auto* head = new QLabel(panel);
         head->setObjectName(u"labelCommentCaption"_s);
         head->setProperty("hint", true);
-        auto* text = new QLabel(comment.comment_content, panel);
+        ShowPlainText(head, caption);
+        // A comment is shown as typed ("<" and ">" of a formula too), up to
+        // its bound.
+        auto* text = new QLabel(panel);
         text->setObjectName(u"labelCommentContent"_s);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // As wide as the wider text word-wrapped in 240 pixels, plus 10.
+        ShowOutsideLines(text, comment.comment_content, kDisplayCommentChars);
+        // As wide as the wider text word-wrapped in 240 pixels, plus 10; a
+        // word wider than that is broken where the label breaks it.
         const QFontMetrics metrics(text->font());
-        const QRect captionRect = metrics.boundingRect(QRect(0, 0, kCommentTextWidth, 10000), Qt::TextWordWrap, caption);
-        const QRect textRect =
-            metrics.boundingRect(QRect(0, 0, kCommentTextWidth, 10000), Qt::TextWordWrap, comment.comment_content);
-        const int width = std::max(captionRect.width(), textRect.width()) + 10;
+        const QRect captionRect =
+            metrics.boundingRect(QRect(0, 0, kCommentTextWidth, 10000), Qt::TextWordWrap, head->text());
+        QRect textRect = metrics.boundingRect(QRect(0, 0, kCommentTextWidth, 10000), Qt::TextWordWrap, text->text());
+        if (std::max(captionRect.width(), textRect.width()) > kCommentTextWidth) {
+            textRect.setSize(QSize(kCommentTextWidth, text->heightForWidth(kCommentTextWidth)));
+        }
+        const int width = std::min(std::max(captionRect.width(), textRect.width()), kCommentTextWidth) + 10;
         const int height = std::max(captionRect.height(), textRect.height()) + 30;
         head->setGeometry(5, 2, width - 10, 18);
         text->setGeometry(5, 22, width - 10, height - 26);

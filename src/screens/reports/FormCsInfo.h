@@ -81,6 +81,7 @@ private:
     void getCsCommnetList();
     void ShowComments();
     void SetCommentsOpen(bool open, int shift);
+    void FitToWorkArea();
 
     TSession& m_session;
     const TIconLists& m_icons;
@@ -98,6 +99,7 @@ private:
     QLabel* labelWriteUser = nullptr;
     QLabel* labelCsCode = nullptr;
     QLabel* labelProcUser = nullptr;
+    QScrollArea* scrollUser = nullptr;
     QFrame* panelUser = nullptr;
     QButtonGroup* m_userButtons = nullptr;
     std::vector<QToolButton*> m_users;

@@ -1,5 +1,7 @@
 #include "screens/reports/FrameCs.h"
 
+#include "screens/common/OutsideText.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -28,6 +30,7 @@ TFrameCs::TFrameCs(TScreenContext& context, TPictureFetcher& pictures, TColumns 
     }
     labelCsContent = new QLabel(panelContent);
     labelCsContent->setObjectName(u"labelCsContent"_s);
+    labelCsContent->setTextFormat(Qt::PlainText);
     labelCsContent->setAttribute(Qt::WA_TransparentForMouseEvents);
     labelCsDate = AddLabelCell(4, "labelCsDate", Qt::AlignCenter);
     imageCsStatus = AddImageCell(5, "imageCsStatus", context.icons.list(TIconListId::ImgReportStatus).imageSize);
@@ -39,7 +42,7 @@ void TFrameCs::LoadFrame(TCsInfo* report, bool selected, int position) {
     orderNo = position;
     bClicked = selected;
     labelOrderNo->setText(QString::number(report->order_no));
-    labelCsCode->setText(report->cs_code);
+    ShowOutsideText(labelCsCode, report->cs_code);
     const QStringList codes = ReportKindCodes(report->cs_options);
     const auto& kinds = ReportKinds();
     // Labels of codes not present stay out of sight; the others follow the
@@ -61,13 +64,11 @@ void TFrameCs::LoadFrame(TCsInfo* report, bool selected, int position) {
         label->move(left, 3);
         left += label->width() + 3;
     }
-    const QString text = report->cs_content.simplified();
-    labelCsContent->setText(text);
-    labelCsContent->setToolTip(report->cs_content);
-    labelCsDate->setText(report->cs_datetime.left(10));
+    SetOutsideToolTip(labelCsContent, report->cs_content);
+    ShowOutsideText(labelCsDate, report->cs_datetime.left(10));
     imageCsStatus->setPixmap(m_context.icons.icon(TIconListId::ImgReportStatus, ReportStatusIndex(report->cs_status)));
-    imageCsStatus->setToolTip(report->cs_status);
-    labelProcDate->setText(report->proc_datetime.left(10));
+    SetOutsideToolTip(imageCsStatus, report->cs_status);
+    ShowOutsideText(labelProcDate, report->proc_datetime.left(10));
     LayoutContent();
     SelectedImage(true);
 }
@@ -85,9 +86,10 @@ void TFrameCs::resizeEvent(QResizeEvent* event) {
 void TFrameCs::LayoutContent() {
     const int width = panelContent->width();
     labelCsContent->setGeometry(3, 24, std::max(0, width - 6), 20);
-    // A long text ends in "…" rather than running out of its column.
-    labelCsContent->setText(labelCsContent->fontMetrics().elidedText(
-        csInfo ? csInfo->cs_content.simplified() : QString(), Qt::ElideRight, std::max(0, width - 6)));
+    // One line of the text, its blanks folded; a long text ends in "…"
+    // rather than running out of its column.
+    ShowOutsideElided(labelCsContent, csInfo ? DisplayLine(csInfo->cs_content).simplified() : QString(),
+                      std::max(1, width - 6));
 }
 
 bool TFrameCs::eventFilter(QObject* watched, QEvent* event) {

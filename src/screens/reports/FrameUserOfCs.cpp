@@ -1,5 +1,7 @@
 #include "screens/reports/FrameUserOfCs.h"
 
+#include "screens/common/OutsideText.h"
+
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -24,9 +26,9 @@ TFrameUserOfCs::TFrameUserOfCs(TScreenContext& context, TPictureFetcher& picture
 void TFrameUserOfCs::LoadFrame(TCsStaff* data) {
     staff = data;
     userKey = data->user_key;
-    const QString name = u"%1 (%2)"_s.arg(data->user_name, data->user_id);
-    labelUserName->setText(name);
-    setToolTip(name);
+    const QString name = u"%1 (%2)"_s.arg(DisplayLine(data->user_name), DisplayLine(data->user_id));
+    ShowPlainText(labelUserName, name);
+    SetPlainToolTip(this, name);
     for (int i = 0; i < 5; ++i) {
         m_badges[static_cast<size_t>(i)].Show(m_context.icons.icon(TIconListId::ImgReportStatus, i),
                                               m_context.icons.icon(TIconListId::ImgReportStatus,
