@@ -99,7 +99,6 @@ public:
     // The line under the cards (its top at top) saying that hidden records
     // have no card; none when hidden is 0.
     void ShowNotShown(int hidden, int top);
-    QLabel* notShownLine() const { return m_notShown; }
     // The card's picture failures go into the column's one message per
     // build (pictureProblem).
     void WatchPictures(TCardBase* card);
@@ -128,10 +127,11 @@ private:
 
 // A side column of a screen: every record of its listing as a card (no
 // pages; at most kMaxSideCards of them), in a grid of n columns, with one
-// current card. Cards are made on first use and reused for later listings. The current card is what the
-// screen acts on (the person a cart is handed to, the pattern exams are
-// placed under, whose records the main list shows); the column can have its
-// own popup menu and, optionally, its own cart.
+// current card. Cards are made on first use and reused for later listings.
+// The current card is what the screen acts on (the person a cart is handed
+// to, the pattern exams are placed under, whose records the main list
+// shows); the column can have its own popup menu and, optionally, its own
+// cart.
 template <typename Record, typename Card>
 class TSideColumn {
 public:
