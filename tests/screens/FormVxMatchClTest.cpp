@@ -275,7 +275,7 @@ TEST(VxMatchClFailures, AFailedOrUnreadableReplyLeavesOnlyTheRoots) {
         const char* what;
         QByteArray reply;  // empty: nothing listens
         int children;      // of each root
-        bool told;         // the API client showed a message
+        bool told;         // the user was told (a list it cannot read, entries left out)
     };
     const Case cases[] = {
         {"the server is down", {}, 0, true},
@@ -283,11 +283,11 @@ TEST(VxMatchClFailures, AFailedOrUnreadableReplyLeavesOnlyTheRoots) {
          false},
         {"not JSON", TScriptedServer::Response(200, "OK", "<html>busy</html>"), 0, true},
         {"an HTTP error", TScriptedServer::Response(500, "Internal Server Error", "trace"), 0, true},
-        {"a value that is an object", Ok(R"({"cl1":1,"categ_name":"x"})"), 0, false},
-        {"a value that is a text", Ok(R"("none")"), 0, false},
-        {"no value", TScriptedServer::Response(200, "OK", R"({"code":"OK"})"), 0, false},
+        {"a value that is an object", Ok(R"({"cl1":1,"categ_name":"x"})"), 0, true},
+        {"a value that is a text", Ok(R"("none")"), 0, true},
+        {"no value", TScriptedServer::Response(200, "OK", R"({"code":"OK"})"), 0, true},
         {"entries that are not objects are left out", Ok(R"([3,"x",null,[],{"cl1":"abc","categ_name":null}])"), 1,
-         false},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
