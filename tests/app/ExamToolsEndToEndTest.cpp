@@ -164,7 +164,9 @@ TEST_F(ExamToolsEndToEnd, ANewExamFromTheEditorBecomesAServerExamInAFolder) {
                                                   {std::int64_t{target}});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(devserver::AsText(rows[0][1]), "새로 만든 문항");
-    EXPECT_FALSE(QFileInfo::exists(LocalExamFolder() + u"/ek-"_s + made));
+    // What was sent leaves the store with the description; the editor's
+    // own source documents stay where it wrote them.
+    EXPECT_TRUE(QDir(LocalExamFolder() + u"/ek-"_s + made).entryList({u"*.dat"_s, u"*.zip"_s, u"*.png"_s}).isEmpty());
     EXPECT_NE(CardOf(devserver::AsInt(rows[0][0])), nullptr);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
@@ -271,7 +273,7 @@ TEST_F(ExamToolsEndToEnd, ANewConceptFromTheEditorBecomesAServerConceptInAFolder
                                                   {std::int64_t{target}});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(devserver::AsText(rows[0][0]), "새로 만든 개념");
-    EXPECT_FALSE(QFileInfo::exists(local + u"/ck-"_s + made));
+    EXPECT_TRUE(QDir(local + u"/ck-"_s + made).entryList({u"*.dat"_s, u"*.zip"_s, u"*.png"_s}).isEmpty());
     EXPECT_EQ(driver->ShownCards(), 1);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }

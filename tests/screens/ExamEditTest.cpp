@@ -7,6 +7,7 @@
 #include "store/FileUtils.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QImage>
 #include <QRegularExpression>
 #include <functional>
@@ -441,8 +442,12 @@ TEST_F(ExamEditing, TheDemosLocalStoreGoesToTheServer) {
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
     EXPECT_EQ(driver->ShownCards(), devserver::kDemoLocalExamCount);
     EXPECT_TRUE(FindFilesNatural(layout.GetUserFolder() + u"/local_exam"_s, u"*.dat"_s).isEmpty());
-    // The local passage of the one exam that had one went with it; the others stay.
-    EXPECT_FALSE(QFileInfo::exists(PassageStore(devserver::kDemoFirstLocalPassageKey, u"local_examtext"_s)));
+    // The local passage of the one exam that had one went with it (what was
+    // sent and its description; its web picture, never sent, stays); the
+    // others stay whole.
+    const QString sentPassage = PassageStore(devserver::kDemoFirstLocalPassageKey, u"local_examtext"_s);
+    EXPECT_EQ(QDir(sentPassage).entryList(QDir::Files),
+              QStringList{u"%1-web-text.png"_s.arg(devserver::kDemoFirstLocalPassageKey)});
     EXPECT_TRUE(
         QFileInfo::exists(PassageStore(devserver::kDemoFirstLocalPassageKey + 1, u"local_examtext"_s)));
     // The one exam with a local passage is linked to its new server passage.
