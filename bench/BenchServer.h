@@ -1,8 +1,12 @@
 #pragma once
 
 #include "DevServer.h"
+#include "Seed.h"
 
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <memory>
@@ -25,3 +29,35 @@ inline std::unique_ptr<devserver::DevServer> StartBenchServer(const QString& fol
     }
     return server;
 }
+
+// The command line of the program started against the server, its data in
+// the folder, its pictures and tools in the install root; the settings file written there is that of a user who has
+// logged in before, so that the login dialog comes up filled in. Empty, with
+// the reason printed, when the file cannot be written.
+inline QStringList ProgramArguments(const devserver::DevServer& server, const QString& folder,
+                                    const QString& installRoot) {
+    const QString config = folder + QStringLiteral("/numira-manager.conf");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write("[login]\nuser_id=" + QByteArray(devserver::kDemoUserId) +
+                   "\npassword=" + QByteArray(devserver::kDemoPassword) + "\n") < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(config));
+        return {};
+    }
+    return {QStringLiteral("--server"),       QString::fromStdString(server.url()),
+            QStringLiteral("--ca-file"),      QString::fromStdString(server.caFile()),
+            QStringLiteral("--data-root"),    folder + QStringLiteral("/roaming"),
+            QStringLiteral("--install-root"), installRoot,
+            QStringLiteral("--config"),       config};
+}
+
+// The environment of the started program: this one's, on Qt's offscreen
+// platform unless QT_QPA_PLATFORM says otherwise.
+inline QProcessEnvironment ProgramEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    return environment;
+}
+

@@ -86,25 +86,11 @@ int main(int argc, char** argv) {
     std::printf("the server was made hostile in %.1f s\n", static_cast<double>(seeding.elapsed()) / 1000.0);
     std::fflush(stdout);
 
-    const QString config = temp.path() + u"/numira-manager.conf"_s;
-    {
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(config));
-            return 1;
-        }
-        file.write("[login]\nuser_id=" + QByteArray(devserver::kDemoUserId) +
-                   "\npassword=" + QByteArray(devserver::kDemoPassword) + "\n");
+    const QStringList arguments = ProgramArguments(server, temp.path(), QStringLiteral(NUMIRA_SHARE_DIR));
+    if (arguments.isEmpty()) {
+        return 1;
     }
-    const QStringList arguments{u"--server"_s,       QString::fromStdString(server.url()),
-                                u"--ca-file"_s,      QString::fromStdString(server.caFile()),
-                                u"--data-root"_s,    temp.path() + u"/roaming"_s,
-                                u"--install-root"_s, QStringLiteral(NUMIRA_SHARE_DIR),
-                                u"--config"_s,       config};
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(u"QT_QPA_PLATFORM"_s)) {
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    }
+    QProcessEnvironment environment = ProgramEnvironment();
     auto& db = server.db();
     environment.insert(u"NUMIRA_HOSTILE_PROBE"_s, u"1"_s);
     environment.insert(u"NUMIRA_HOSTILE_MARKER"_s, marker);

@@ -25,7 +25,6 @@
 #include "Seed.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -73,27 +72,11 @@ int main(int argc, char** argv) {
     }
     devserver::DevServer& server = *started;
 
-    // The settings file of a user who has logged in before: the login dialog
-    // comes up filled in.
-    const QString config = temp.path() + u"/numira-manager.conf"_s;
-    {
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(config));
-            return 1;
-        }
-        file.write("[login]\nuser_id=" + QByteArray(devserver::kDemoUserId) +
-                   "\npassword=" + QByteArray(devserver::kDemoPassword) + "\n");
+    const QStringList arguments = ProgramArguments(server, temp.path(), QStringLiteral(NUMIRA_SHARE_DIR));
+    if (arguments.isEmpty()) {
+        return 1;
     }
-    const QStringList arguments{u"--server"_s,       QString::fromStdString(server.url()),
-                                u"--ca-file"_s,      QString::fromStdString(server.caFile()),
-                                u"--data-root"_s,    temp.path() + u"/roaming"_s,
-                                u"--install-root"_s, QStringLiteral(NUMIRA_SHARE_DIR),
-                                u"--config"_s,       config};
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(u"QT_QPA_PLATFORM"_s)) {
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    }
+    QProcessEnvironment environment = ProgramEnvironment();
     environment.insert(u"NUMIRA_STARTUP_PROBE"_s, u"1"_s);
 
     std::vector<double> loginDialog;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -383,6 +384,56 @@ TEST_F(ExamScreen, LocalExamsListAndStayApartFromServerExams) {
     EXPECT_TRUE(QFileInfo::exists(root + "/ek-2/2.dat"));
     EXPECT_EQ(CartCount(), "1");
     EXPECT_EQ(ShownKeys().size(), 5u);
+}
+
+// A local exam's number is no server key: neither the folder menu nor a
+// drop moves local exams, even when a server exam has the same number.
+TEST_F(ExamScreen, LocalExamsGoIntoNoServerFolder) {
+    const qint32 server = FolderWith(2, u"같은 번호"_s);
+    const qint32 target = FolderWith(0, u"대상"_s);
+    const std::vector<qint32> keys = KeysOf(server);
+    ASSERT_EQ(keys.size(), 2u);
+    const QString root = layout.GetUserFolder() + "/local_exam";
+    for (const qint32 key : keys) {
+        ASSERT_TRUE(WriteTextFile(u"%1/ek-%2/%2.dat"_s.arg(root).arg(key),
+                                  u"{\"exam_key\":%1,\"exam_name\":\"로컬 %1\",\"obj_option\":\"D\","
+                                  "\"sbj_option\":\"N\",\"des_option\":\"N\"}"_s.arg(key)));
+    }
+    const QString refused = u"로컬 문항은 폴더로 이동할 수 없습니다. \"해당 폴더로 신규문제 생성\"으로 서버에 먼저 생성하세요."_s;
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    } cases[] = {
+        {"the folder menu with a cart",
+         [&] {
+             driver->ClickSelect(0);
+             driver->ClickSelect(1);
+             const std::unique_ptr<QMenu> menu = driver->tree()->BuildContextMenu(driver->Node(target));
+             ASSERT_NE(menu, nullptr);
+             QAction* move = menu->findChild<QAction*>(u"menuItemMoveExam"_s);
+             ASSERT_NE(move, nullptr);
+             move->trigger();
+         }},
+        {"a drop with a cart", [&] { driver->DropOnNode(driver->CardAt(0), driver->Node(target)); }},
+        {"one card dropped",
+         [&] {
+             driver->Key(Qt::Key_Escape);
+             driver->DropOnNode(driver->CardAt(1), driver->Node(target));
+         }},
+    };
+    Open(server);
+    driver->ClickNode(driver->tree()->localRootNode());
+    ASSERT_EQ(ShownKeys(), keys);
+    ASSERT_NE(driver->Node(target), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.messages.clear();
+        c.move();
+        driver->WaitBuilt();
+        EXPECT_EQ(prompter.messages, QStringList{refused});
+        EXPECT_EQ(KeysOf(server), keys);
+        EXPECT_TRUE(KeysOf(target).empty());
+    }
 }
 
 TEST_F(ExamScreen, DeletingFromACardAsksFirst) {

@@ -272,7 +272,9 @@ TEST_F(OutsideText, TheReportScreenDialogAndCommentsShowMarkupAsText) {
     ASSERT_FALSE(dialog.comments().empty());
     EXPECT_EQ(Walk(&dialog), QStringList());
 
-    // A formula typed into a comment comes back as typed.
+    // A formula typed into a comment comes back as typed (the server keeps
+    // comments of those who logged in).
+    ASSERT_TRUE(LogIn(harness, devserver::kDemoUserKey));
     const QString formula = u"x<y 이고 <b>굵게</b> 아님, 3 > 2"_s;
     dialog.memoComment->setPlainText(formula);
     dialog.btnAddCommentClick();

@@ -189,6 +189,27 @@ TEST_F(PassageScreen, TheLocalRootListsThePassagesOfThisComputer) {
     EXPECT_EQ(first.pixelColor(10, 10), QColor(Qt::blue));
 }
 
+// A local passage's number is no server key: the folder menu moves no cart
+// that holds one, and the server passage of that number stays where it is.
+TEST_F(PassageScreen, LocalPassagesGoIntoNoServerFolder) {
+    const qint32 key = PassagesOf(devserver::kDemoPassageFolder).front();
+    const QString folder = u"%1/local_examtext/etk-%2"_s.arg(layout.GetUserFolder()).arg(key);
+    ASSERT_TRUE(WriteTextFile(u"%1/%2.dat"_s.arg(folder).arg(key),
+                              u"{\"examtext_key\":%1,\"examtext_local\":\"local_examtext\"}"_s.arg(key)));
+    const qint64 target = AnotherPassageFolder();
+    Open(static_cast<qint32>(target));
+    TCategoryNode* targetNode = driver->tree()->selectedNode();
+    driver->ClickNode(driver->tree()->localRootNode());
+    ASSERT_EQ(ShownKeys(), std::vector<qint32>{key});
+    driver->ClickSelect(0);
+    prompter.messages.clear();
+    ChooseFromFolderMenu(targetNode, u"menuItemMoveExam"_s);
+    driver->WaitBuilt();
+    EXPECT_EQ(prompter.messages, QStringList{u"로컬 지문은 폴더로 이동할 수 없습니다."_s});
+    EXPECT_EQ(PassagesOf(devserver::kDemoPassageFolder).front(), key);
+    EXPECT_EQ(CartCount(), "1");
+}
+
 TEST_F(PassageScreen, APictureClickOpensThePreviewAndTheWheelScrolls20PixelsANotch) {
     Open(devserver::kDemoPassageFolder);
     TCardBase* card = driver->CardAt(4);

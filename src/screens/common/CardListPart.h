@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 #include <functional>
@@ -43,6 +44,12 @@ public:
         // with this text; empty: no such rule.
         std::function<bool(const Record&)> isLocal;
         QString mixedText;
+        // A record of this computer has no server key and goes into no
+        // folder: a move by the menu or a drop that holds one shows this text
+        // and sends nothing. Which records: localForMove, or isLocal when it
+        // is not set.
+        QString localMoveText;
+        std::function<bool(const Record&)> localForMove;
         bool shiftRanges = true;
         // The cards show their select marks (the screen has a cart).
         bool selectable = true;
@@ -237,6 +244,16 @@ public:
         }
         m_screen.ShowCart(m_list.cart().size());
     }
+    // The keys a move of the cart into a folder sends: the cart's, or none
+    // when it holds a record of this computer (the text is shown).
+    QJsonArray MoveKeys(const QString& member) const {
+        const auto& cart = m_list.cart().items();
+        if (std::any_of(cart.begin(), cart.end(), [this](const auto& record) { return RefusesMove(*record); })) {
+            m_screen.prompter().Inform(m_setup.localMoveText);
+            return {};
+        }
+        return CartKeys(member);
+    }
     // The cart's keys as [{member: key}, ...], in cart order.
     QJsonArray CartKeys(const QString& member) const {
         QJsonArray keys;
@@ -253,11 +270,15 @@ public:
     // the cart's rules refuse it (their text is shown).
     QJsonArray DropKeys(const QMimeData* drop, const TCategoryInfo& target, const QString& member) const {
         if (!m_list.cart().empty()) {
-            return CartKeys(member);
+            return MoveKeys(member);
         }
         const TMyDragObject* drag = TMyDragObject::From(drop);
         const Record* record = drag ? RecordOfCard(drag->card()) : nullptr;
         if (!record || (m_setup.folderOf && m_setup.folderOf(*record) == target.cl_key)) {
+            return {};
+        }
+        if (RefusesMove(*record)) {
+            m_screen.prompter().Inform(m_setup.localMoveText);
             return {};
         }
         if (const std::optional<QString> refusal = m_list.Refusal(*record)) {
@@ -270,6 +291,14 @@ public:
     }
 
 private:
+    bool RefusesMove(const Record& record) const {
+        if (m_setup.localMoveText.isEmpty()) {
+            return false;
+        }
+        const auto& local = m_setup.localForMove ? m_setup.localForMove : m_setup.isLocal;
+        return local && local(record);
+    }
+
     struct TFilter {
         TFilterPanelRow* row;
         std::function<std::vector<int>(const Record&)> panelsOf;

@@ -20,10 +20,6 @@ const QString kConceptSaved = u"CONCEPT_SAVE"_s;
 const QString kLocalMoveText =
     u"로컬 개념은 폴더로 이동할 수 없습니다. \"해당 폴더로 신규개념 생성\"으로 서버에 먼저 생성하세요."_s;
 
-bool AnyLocal(const TOwnedList<TConceptInfo>& concepts) {
-    return std::any_of(concepts.begin(), concepts.end(), [](const auto& concept_) { return concept_->is_local; });
-}
-
 } // namespace
 
 TFrameConceptManage::TFrameConceptManage(TScreenContext& context, QWidget* parent)
@@ -75,6 +71,8 @@ TFrameConceptManage::TFrameConceptManage(TScreenContext& context, QWidget* paren
     setup.orderOf = [](const TConceptInfo& concept_) { return concept_.order_no; };
     setup.isLocal = [](const TConceptInfo& concept_) { return concept_.is_local; };
     setup.mixedText = u"서버 문제와 로컬 문제를 함께 카트에 담을수 없습니다."_s;
+    // Concepts of this computer reach the server only by being created there.
+    setup.localMoveText = kLocalMoveText;
     setup.dragging = true;
     setup.oneAtATimeText = u"한개념씩 이동 가능합니다."_s;
     setup.folderOf = [](const TConceptInfo& concept_) { return concept_.cl_key; };
@@ -126,13 +124,7 @@ void TFrameConceptManage::ListLocalContent() {
 void TFrameConceptManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
     const TCardList<TConceptInfo>& list = m_concepts->list();
     AddMoveItem(menu, node, u"해당 폴더로 개념 이동"_s, !list.cart().empty(),
-                [this]() -> QJsonArray {
-                    if (AnyLocal(m_concepts->list().cart().items())) {
-                        prompter().Inform(kLocalMoveText);
-                        return {};
-                    }
-                    return m_concepts->CartKeys(u"concept_key"_s);
-                })
+                [this] { return m_concepts->MoveKeys(u"concept_key"_s); })
         ->setObjectName(u"menuItemMoveConcept"_s);
     const bool localCart = !list.cart().empty() && list.cart().items().front()->is_local;
     QAction* create = menu.addAction(u"해당 폴더로 신규개념 생성"_s, this,
@@ -142,15 +134,6 @@ void TFrameConceptManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) 
 }
 
 QJsonArray TFrameConceptManage::DropKeys(const QMimeData* drop, const TCategoryInfo& target) {
-    // Concepts of this computer reach the server only through the menu: a
-    // cart of them, or one of them dragged alone, moves nothing.
-    const TOwnedList<TConceptInfo>& cart = m_concepts->list().cart().items();
-    const TMyDragObject* drag = TMyDragObject::From(drop);
-    const auto* dragged = drag ? qobject_cast<const TFrameConcept*>(drag->card()) : nullptr;
-    if (cart.empty() ? dragged && dragged->conceptInfo && dragged->conceptInfo->is_local : AnyLocal(cart)) {
-        prompter().Inform(kLocalMoveText);
-        return {};
-    }
     return m_concepts->DropKeys(drop, target, u"concept_key"_s);
 }
 

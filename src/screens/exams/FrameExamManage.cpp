@@ -60,6 +60,10 @@ TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent)
     setup.orderOf = [](const TExamInfo& exam) { return exam.order_no; };
     setup.isLocal = [](const TExamInfo& exam) { return exam.is_local; };
     setup.mixedText = u"서버 문제와 로컬 문제를 함께 카트에 담을수 없습니다."_s;
+    // A local exam's number is no server key: it reaches a server folder only
+    // by being created there.
+    setup.localMoveText =
+        u"로컬 문항은 폴더로 이동할 수 없습니다. \"해당 폴더로 신규문제 생성\"으로 서버에 먼저 생성하세요."_s;
     setup.dragging = true;
     setup.oneAtATimeText = u"한문항씩 이동 가능합니다."_s;
     setup.folderOf = [](const TExamInfo& exam) { return exam.cl_key; };
@@ -130,7 +134,7 @@ void TFrameExamManage::SearchFor(const QString& key) {
 void TFrameExamManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
     const TCardList<TExamInfo>& exams = m_exams->list();
     AddMoveItem(menu, node, u"해당 폴더로 문항 이동"_s, !exams.cart().empty(),
-                [this] { return m_exams->CartKeys(u"exam_key"_s); })
+                [this] { return m_exams->MoveKeys(u"exam_key"_s); })
         ->setObjectName(u"menuItemMoveExam"_s);
     QAction* create = menu.addAction(u"해당 폴더로 신규문제 생성"_s, this, [this] {
         menuItemAddExamClick(tree()->contextNode());

@@ -33,8 +33,15 @@ TFrameExamTextManage::TFrameExamTextManage(TScreenContext& context, QWidget* par
                                   QSize(TFrameExamText::kWidth, TFrameExamText::kHeight), 20});
     TCardListPart<TExamTextInfo, TFrameExamText>::TSetup setup;
     setup.keyOf = [](const TExamTextInfo& passage) { return passage.examtext_key; };
-    // The cart's copies carry the key alone.
-    setup.copyOf = [](const TExamTextInfo& passage) { return NewExamTextInfo(passage.examtext_key); };
+    // The cart's copies carry the key and where the passage lives.
+    setup.copyOf = [](const TExamTextInfo& passage) {
+        std::unique_ptr<TExamTextInfo> copy = NewExamTextInfo(passage.examtext_key);
+        copy->is_local = passage.is_local;
+        return copy;
+    };
+    // A local passage's number is no server key: it goes into no folder.
+    setup.localMoveText = u"로컬 지문은 폴더로 이동할 수 없습니다."_s;
+    setup.localForMove = [](const TExamTextInfo& passage) { return passage.is_local; };
     setup.load = [](TFrameExamText& card, TExamTextInfo& passage, int, bool selected) {
         card.LoadFrame(&passage, selected);
     };
@@ -110,7 +117,7 @@ void TFrameExamTextManage::SearchFor(const QString& key) {
 
 void TFrameExamTextManage::AddContentMenuItems(QMenu& menu, TCategoryInfo& node) {
     AddMoveItem(menu, node, u"해당 폴더로 문항 이동"_s, !m_passages->list().cart().empty(),
-                [this] { return m_passages->CartKeys(u"exam_key"_s); })
+                [this] { return m_passages->MoveKeys(u"exam_key"_s); })
         ->setObjectName(u"menuItemMoveExam"_s);
     // Passages are made with their exams; this item has no action here.
     menu.addAction(u"해당 폴더로 신규문제 생성"_s)->setEnabled(false);
