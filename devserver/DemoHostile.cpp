@@ -80,7 +80,9 @@ HostileLandmarks MakeDemoHostile(Database& db, const HostileOptions& options) {
         WrapColumn(db, "report_comments", "comment_content", wrap);
 
         // One folder with a lecture of each of many makers; every one of
-        // them processes error reports too.
+        // them processes error reports too. The makers' names carry the
+        // markup; their lectures' texts are short, so that the folder's list
+        // stays within what the program takes from the server.
         db.Exec("INSERT INTO categories (family, parent_key, cl_name, depth, state, block_order) "
                 "SELECT 'exam', cl_key, ?, depth + 1, 'close', 999 FROM categories WHERE cl_key = ?",
                 {std::string(kHostileMakersFolderName), std::int64_t{kDemoInnerFolder}});
@@ -95,9 +97,9 @@ HostileLandmarks MakeDemoHostile(Database& db, const HostileOptions& options) {
                  wrap.after});
         db.Exec("INSERT INTO lectures (lecture_code, lecture_type, lecture_name, status, content_key, content_type, "
                 "manager_name, make_user_key, cl_key, request_datetime, update_datetime) "
-                "SELECT 'L' || user_key, 'e-mp4', ? || '강의 ' || user_key || ?, 'active', ?, 'exam', ?, user_key, ?, "
+                "SELECT 'L' || user_key, 'e-mp4', '강의 ' || user_key, 'active', ?, 'exam', '', user_key, ?, "
                 "'2026-01-05', '2026-01-06' FROM users WHERE user_key >= ? ORDER BY user_key",
-                {wrap.before, wrap.after, exam, wrap.before, marks.makersFolder, firstMaker});
+                {exam, marks.makersFolder, firstMaker});
 
         // The long texts.
         marks.longLectureFolder = kDemoLectureMixFolder;

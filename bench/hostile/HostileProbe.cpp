@@ -249,6 +249,12 @@ private:
         TCategoryNode* node = driver.tree()->rootNode(0);
         for (const qint32 key : path) {
             if (!RunUntil([&] { return node && driver.tree()->FindChild(node, key); })) {
+                QByteArray shown;
+                for (int i = 0; node && i < node->childCount(); ++i) {
+                    shown += " " + QByteArray::number(static_cast<TCategoryNode*>(node->child(i))->info()->cl_key);
+                }
+                std::fprintf(stderr, "probe: folder %d not among the children:%s (top-level folders: %d)\n", key,
+                             shown.constData(), driver.tree()->treeCategory()->topLevelItemCount());
                 Fail("a folder is missing");
             }
             node = driver.tree()->FindChild(node, key);

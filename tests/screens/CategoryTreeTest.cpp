@@ -1,3 +1,4 @@
+#include "Content.h"
 #include "ScreenFixture.h"
 #include "ScriptedServer.h"
 #include "Seed.h"
@@ -745,4 +746,45 @@ TEST_F(Tree, AFolderAddedInPlaceIsCreatedOnEnterAndGoesOnEscape) {
             EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
         }
     }
+}
+
+// A folder's name from the server is one line of plain text: a direction
+// override cannot turn round what follows it, a line break makes no second
+// line, and a huge name is cut. Renaming starts from the name as the server
+// has it.
+TEST_F(Tree, AFolderNameFromTheServerIsShownAsOneIsolatedLine) {
+    const struct {
+        const char* what;
+        QString name;
+    } cases[] = {
+        {"override", u"evil\u202Egpj.exe"_s},
+        {"line break", u"첫 줄\n둘째 줄"_s},
+        {"markup", u"<img src=\"/dev/zero\"><b>단원</b>"_s},
+        {"huge", QString(1000, u'가')},
+    };
+    // A folder of the first level, which the tree fetches on its own.
+    const qint32 key = devserver::FolderKeyPath(harness.server().db(), devserver::kDemoInnerFolder).front();
+    std::unique_ptr<TCategoryTree> tree;
+    TCategoryNode* folder = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness.server().db().Exec("UPDATE categories SET cl_name = ? WHERE cl_key = ?",
+                                   {c.name.toStdString(), std::int64_t{key}});
+        tree = Make(PassageConfig());
+        folder = tree->FindChild(tree->rootNode(0), key);
+        ASSERT_NE(folder, nullptr);
+        const QString shown = folder->text(0);
+        EXPECT_FALSE(shown.contains(u'\n'));
+        EXPECT_FALSE(shown.contains(u'\u202E') && !shown.contains(u'\u2068'));
+        EXPECT_LE(shown.size(), 300);
+        EXPECT_EQ(shown.contains(u"<img"_s), c.name.contains(u"<img"_s));  // as typed, not as markup
+        EXPECT_TRUE(folder->info()->cl_name == c.name);
+    }
+    // The name editor starts from the full name.
+    tree->treeCategoryClick(folder);
+    tree->BuildContextMenu(folder);
+    tree->menuItemEditCategClick();
+    auto* editor = qobject_cast<QLineEdit*>(tree->treeCategory()->itemWidget(folder, 0));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->text() == cases[3].name) << editor->text().size();
 }

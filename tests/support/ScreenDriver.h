@@ -160,7 +160,10 @@ public:
     void ClickNode(QTreeWidgetItem* item, bool wait = true) const {
         QTreeWidget* view = tree()->treeCategory();
         view->scrollToItem(item);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualItemRect(item).center());
+        // Near the start of the name: a long name's middle lies outside the view.
+        const QRect row = view->visualItemRect(item);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(std::min(row.center().x(), row.left() + 24), row.center().y()));
         if (wait) {
             WaitBuilt();
         }

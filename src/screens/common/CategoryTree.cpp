@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -34,9 +35,22 @@ bool InPlace(const std::optional<TFolderEditing>& action, bool dialogEditing) {
 // Draws the folder names as the style does; the name editor takes the whole
 // height of its row. The style places it in the row's text area, which the
 // skin's row padding makes too low for a line edit's frame and text.
+// A node shows its folder's name as a line of outside text; the name as the
+// server has it stays beside it for the name editor.
+constexpr int kFolderNameRole = Qt::UserRole + 1;
+
 class TFolderNameDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const QVariant name = index.data(kFolderNameRole);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && name.isValid()) {
+            line->setText(name.toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override {
@@ -166,7 +180,7 @@ TCategoryNode* TCategoryTree::localRootNode() const {
 TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<TCategoryInfo> info) {
     const QScopedValueRollback quiet(m_quiet, true);
     auto* node = new TCategoryNode(std::move(info));
-    node->setText(0, node->info()->cl_name);
+    SetNodeText(node, node->info()->cl_name);
     node->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconClosed));
     if (m_config.inPlaceRenameOfSelected || m_config.labelRenameOfSelected || AddsInPlace() || RenamesInPlace()) {
         node->setFlags(node->flags() | Qt::ItemIsEditable);
@@ -205,7 +219,8 @@ void TCategoryTree::SelectNode(QTreeWidgetItem* item) {
 
 void TCategoryTree::SetNodeText(QTreeWidgetItem* item, const QString& text) {
     const QScopedValueRollback quiet(m_quiet, true);
-    item->setText(0, text);
+    item->setData(0, kFolderNameRole, text);
+    item->setText(0, DisplayLine(text));
 }
 
 void TCategoryTree::ForgetHeldNodes(const QTreeWidgetItem* item) {
@@ -570,6 +585,7 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
         m_session.api.PostRequest(m_session.api.Url(m_config.family.editPath), params, u"form"_s, result, true);
         if (result.ret) {
             info->cl_name = text;
+            SetNodeText(node, text);
         } else {
             m_session.prompter.Inform(m_config.editFailText);
             restore();
@@ -619,6 +635,7 @@ bool TCategoryTree::CreateCategItem(TCategoryNode* node, const QString& name) {
     if (value.isObject()) {
         node->info()->cl_key = JsonInt(value, "id");
         node->info()->cl_name = name;
+        SetNodeText(node, name);
         // Unit folders also learn their unit keys, which their deletion sends.
         node->info()->munit_key = JsonInt(value, "munit_key");
         node->info()->sunit_key = JsonInt(value, "sunit_key");
@@ -650,6 +667,7 @@ bool TCategoryTree::EditCategItem(qint32 clKey, const QString& name) {
     }
     if (edited && edited->info()) {
         edited->info()->cl_name = name;
+        SetNodeText(edited, name);
     }
     m_treeNodeEdit = nullptr;
     return true;
