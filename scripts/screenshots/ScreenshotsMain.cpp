@@ -478,6 +478,20 @@ int main(int argc, char** argv) {
                                              {std::string(devserver::kDemoSharedReportCode)});
         reportDialog(first.empty() ? 0 : devserver::AsInt(first[0][0]), QStringLiteral("dialog-csinfo"));
         reportDialog(devserver::kDemoCommentedReport, QStringLiteral("dialog-csinfo-comments"));
+        // The same content reported by 400 users: the reporter buttons scroll.
+        const qint64 shared = first.empty() ? 0 : devserver::AsInt(first[0][0]);
+        server.db().Transaction([&] {
+            for (int i = 0; i < 400; ++i) {
+                server.db().Exec("INSERT INTO content_reports (cs_type, solution_id, write_user_key, write_user_type, "
+                                 "write_user_name, cs_datetime, cs_code, cs_options, cs_content, cs_status, "
+                                 "proc_user_key, proc_datetime, proc_content) "
+                                 "SELECT cs_type, solution_id, ?, write_user_type, ?, '2025-03-01 09:00:00', cs_code, "
+                                 "cs_options, cs_content, 'complete', proc_user_key, '2025-03-02 09:00:00', "
+                                 "'확인했습니다.' FROM content_reports WHERE cs_key = ?",
+                                 {std::int64_t{300001 + i}, "신고자 " + std::to_string(i + 1), shared});
+            }
+        });
+        reportDialog(shared, QStringLiteral("dialog-csinfo-many-reporters"));
     }
     {
         const auto rows = server.db().Query("SELECT exam_key, exam_name, cl_key FROM exams WHERE cl_key = ? LIMIT 1",
