@@ -68,7 +68,7 @@ protected:
 TEST_F(FolderTreeEditor, TheWholeNameShowsInsideTheRow) {
     TCategoryTreeConfig config;
     config.family = ExamCategoryFamily();
-    config.renameEditing = TFolderEditing::InPlace;
+    config.editing = TFolderEditing::AddByDialog;
     TCategoryTree tree(session, shell, icons, config, host);
     tree.resize(300, 400);
     tree.show();

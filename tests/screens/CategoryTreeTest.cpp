@@ -50,7 +50,7 @@ protected:
         TCategoryTreeConfig config;
         config.family = ExamCategoryFamily();
         config.localRoot = true;
-        config.inPlaceRenameOfSelected = true;
+        config.editing = TFolderEditing::DialogOrSelectedLabel;
         return config;
     }
     // The passage screen: folders added through the dialog, renamed in place.
@@ -58,7 +58,7 @@ protected:
         TCategoryTreeConfig config;
         config.family = ExamCategoryFamily();
         config.localRoot = true;
-        config.renameEditing = TFolderEditing::InPlace;
+        config.editing = TFolderEditing::AddByDialog;
         config.editItemText = u"폴더 이름변경"_s;
         config.title = TFolderTitle::Key;
         config.moveSelectsTarget = true;
@@ -68,7 +68,7 @@ protected:
     static TCategoryTreeConfig InPlaceConfig() {
         TCategoryTreeConfig config;
         config.family = LinkExamCategoryFamily(u"kovix"_s, u"mid"_s);
-        config.dialogEditing = false;
+        config.editing = TFolderEditing::InPlace;
         config.editFailText.clear();
         return config;
     }
@@ -283,7 +283,7 @@ TEST_F(Tree, AFolderAddedBeforeItsLevelWasFetchedShowsOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TCategoryTreeConfig config = ExamConfig();
-        config.dialogEditing = c.dialog;
+        config.editing = c.dialog ? TFolderEditing::DialogOrSelectedLabel : TFolderEditing::InPlace;
         auto tree = Make(std::move(config));
         TCategoryNode* root = tree->rootNode(0);
         // A folder that holds folders on the server, never clicked yet.
@@ -555,7 +555,7 @@ TEST_F(Tree, InPlaceRenameOfTheSelectedFolderSendsOrderZero) {
 TEST_F(Tree, InPlaceCreateOnTheLinkExamFamily) {
     TCategoryTreeConfig config;
     config.family = LinkExamCategoryFamily(u"kovix"_s, u"mid"_s);
-    config.dialogEditing = false;
+    config.editing = TFolderEditing::InPlace;
     config.editFailText.clear();
     auto tree = Make(std::move(config));
     TCategoryNode* root = tree->rootNode(0);
@@ -626,7 +626,7 @@ TEST_F(Tree, EveryFamilyListsCreatesRenamesAndDeletesInPlace) {
         TCategoryTreeConfig config;
         config.family = c.config;
         config.rootNames = {c.root};
-        config.dialogEditing = false;
+        config.editing = TFolderEditing::InPlace;
         config.editFailText.clear();
         auto tree = Make(std::move(config));
         TCategoryNode* root = tree->rootNode(0);
@@ -700,7 +700,7 @@ TEST_F(Tree, AFolderAddedInPlaceIsCreatedOnEnterAndGoesOnEscape) {
             TCategoryTreeConfig config;
             config.family = f.config;
             config.rootNames = {f.root};
-            config.dialogEditing = false;
+            config.editing = TFolderEditing::InPlace;
             config.editFailText.clear();
             auto tree = Make(std::move(config));
             TCategoryNode* first = NodeOf(tree->rootNode(0)->child(0));

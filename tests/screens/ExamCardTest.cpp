@@ -63,7 +63,7 @@ TEST_F(ExamCard, TheShownAnswerTypeFollowsTheOptions) {
         exam.obj_option = c.obj;
         exam.sbj_option = c.sbj;
         exam.des_option = c.des;
-        card.LoadFrame(u"exam"_s, &exam, 0, false);
+        card.LoadFrame(&exam, 0, false);
         EXPECT_EQ(card.examType, c.shown) << c.obj << c.sbj << c.des;
         EXPECT_TRUE(card.pendingPicture().endsWith(u"-examcard-%1.png"_s.arg(c.shown)) || card.hasPicture());
     }
@@ -72,7 +72,7 @@ TEST_F(ExamCard, TheShownAnswerTypeFollowsTheOptions) {
     exam.obj_option = u"N"_s;
     exam.sbj_option = u"Y"_s;
     exam.des_option = u"D"_s;
-    card.LoadFrame(u"exam"_s, &exam, 0, false);
+    card.LoadFrame(&exam, 0, false);
     QTest::mouseClick(W<TCardImage>("imageObj"), Qt::LeftButton);
     EXPECT_EQ(card.examType, "des");
     QTest::mouseClick(W<TCardImage>("imageSbj"), Qt::LeftButton);
@@ -90,18 +90,18 @@ TEST_F(ExamCard, AReusedCardShowsOnlyItsOwnRecordsState) {
     local.is_local = true;
     local.exam_local = u"local_exam"_s;
 
-    card.LoadFrame(u"exam"_s, &fresh, 0, true);
+    card.LoadFrame(&fresh, 0, true);
     EXPECT_TRUE(W<QLabel>("imageNew")->isVisible());
     EXPECT_EQ(card.isSelected(), true);
-    card.LoadFrame(u"exam"_s, &old, 0, false);
+    card.LoadFrame(&old, 0, false);
     EXPECT_FALSE(W<QLabel>("imageNew")->isVisible());
     EXPECT_EQ(card.isSelected(), false);
 
-    card.LoadFrame(u"exam"_s, &local, 0, false);
+    card.LoadFrame(&local, 0, false);
     EXPECT_TRUE(W<QLineEdit>("editContentName")->isVisible());
     EXPECT_FALSE(W<QLabel>("labelContentName")->isVisible());
     EXPECT_FALSE(W<TCardImage>("imageBaseLecture")->isVisible());
-    card.LoadFrame(u"exam"_s, &old, 0, false);
+    card.LoadFrame(&old, 0, false);
     EXPECT_FALSE(W<QLineEdit>("editContentName")->isVisible());
     EXPECT_TRUE(W<QLabel>("labelContentName")->isVisible());
     EXPECT_TRUE(W<TCardImage>("imageBaseLecture")->isVisible());
@@ -118,7 +118,7 @@ TEST_F(ExamCard, ALocalExamsDifficultyAndNameGoToItsDescriptionFile) {
     local.obj_option = u"D"_s;
     const QString file = layout.GetLocalContentFolder(77, u"exam"_s, u"local_exam"_s) + u"/77.dat"_s;
     ASSERT_TRUE(WriteTextFile(file, R"({"exam_key":77,"exam_name":"처음","difficulty":"d1","stage_id":"mid"})"));
-    card.LoadFrame(u"exam"_s, &local, 0, false);
+    card.LoadFrame(&local, 0, false);
     prompter.messages.clear();  // the test exam has no picture file
 
     const QStringList steps = {"d4", "d3", "d2", "d1", "d4"};
@@ -138,35 +138,27 @@ TEST_F(ExamCard, ALocalExamsDifficultyAndNameGoToItsDescriptionFile) {
     // A server exam's difficulty does not change on a click.
     TExamInfo server = DemoExam(4);
     const QString before = server.difficulty;
-    card.LoadFrame(u"exam"_s, &server, 0, false);
+    card.LoadFrame(&server, 0, false);
     QTest::mouseClick(W<TCardImage>("imageDifficulty"), Qt::LeftButton);
     EXPECT_EQ(server.difficulty, before);
 }
 
 TEST_F(ExamCard, PicturesFromTheServer) {
     TExamInfo exam = DemoExam(5);
-    card.LoadFrame(u"exam"_s, &exam, 0, false);
+    card.LoadFrame(&exam, 0, false);
     ASSERT_TRUE(WaitPicture());
     EXPECT_FALSE(W<TCardImage>("imageCard")->pixmap().isNull());
 
     // An answer type the server has no picture of shows the placeholder.
     TExamInfo missing = exam;
     missing.exam_key = 99999999;
-    card.LoadFrame(u"exam"_s, &missing, 0, false);
+    card.LoadFrame(&missing, 0, false);
     ASSERT_TRUE(WaitPicture());
     EXPECT_EQ(W<TCardImage>("imageCard")->pixmap().toImage(),
               icons.picture(u"exam"_s, u"exampreview-empty"_s)
                   .scaled(W<TCardImage>("imageCard")->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
                   .toImage());
 
-    // A passage card shows its picture at 80 percent.
-    TExamInfo passage;
-    passage.examtext_key = devserver::kDemoFirstPassageKey;
-    card.LoadFrame(u"examtext"_s, &passage, 0, false);
-    ASSERT_TRUE(WaitPicture());
-    const QSize shown = W<TCardImage>("imageCard")->pixmap().size();
-    EXPECT_EQ(W<QLabel>("labelContentName")->text(), "지문");
-    EXPECT_EQ(shown, QSize(qRound(380 * 0.8), qRound(250 * 0.8)));
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }
 
@@ -216,11 +208,11 @@ TEST_F(ExamCard, AReloadedCardShowsItsKeptPictureThenWhatTheServerHasNow) {
             }
         };
         put(c.before);
-        card.LoadFrame(u"exam"_s, &exam, 0, false);
+        card.LoadFrame(&exam, 0, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return showing(c.before); }, 5000));
 
         put(c.after);
-        card.LoadFrame(u"exam"_s, &exam, 0, false);
+        card.LoadFrame(&exam, 0, false);
         // At once what was kept, then what the server has.
         EXPECT_TRUE(card.hasPicture());
         EXPECT_TRUE(showing(c.before));
@@ -231,7 +223,7 @@ TEST_F(ExamCard, AReloadedCardShowsItsKeptPictureThenWhatTheServerHasNow) {
 
 TEST_F(ExamCard, ClicksReachTheMainWindow) {
     TExamInfo exam = DemoExam(6);
-    card.LoadFrame(u"exam"_s, &exam, 0, false);
+    card.LoadFrame(&exam, 0, false);
     shell.examInfoResult = 1;
     exam.exam_name = u"다른 이름"_s;
     QTest::mouseClick(W<TCardImage>("labelContentKey"), Qt::LeftButton);

@@ -40,7 +40,7 @@ public:
         right.keyOf = [](const TExamInfo& exam) { return exam.exam_key; };
         right.copyOf = CopyExamInfo;
         right.load = [](TFrameExam& card, TExamInfo& exam, int slot, bool selected) {
-            card.LoadFrame(u"exam"_s, &exam, slot, selected);
+            card.LoadFrame(&exam, slot, selected);
         };
         exams = std::make_unique<TCardListPart<TExamInfo, TFrameExam>>(
             *this, *AddPager({u"scrollBoxRight"_s, u"문항"_s, u"frameRight"_s, QSize(330, 320), 40}), std::move(right));

@@ -28,9 +28,6 @@ const QString kLocalRootName = u"로컬파일"_s;
 enum TFolderIcon { kIconClosed = 0, kIconOpen = 1 };
 
 // An action done its own way, or the screen's way for both actions.
-bool InPlace(const std::optional<TFolderEditing>& action, bool dialogEditing) {
-    return action ? *action == TFolderEditing::InPlace : !dialogEditing;
-}
 
 // Draws the folder names as the style does; the name editor takes the whole
 // height of its row. The style places it in the row's text area, which the
@@ -138,7 +135,7 @@ TCategoryTree::TCategoryTree(TSession& session, IShell& shell, const TIconLists&
     });
     connect(m_view, &QTreeWidget::customContextMenuRequested, this, &TCategoryTree::treeCategoryContextPopup);
     connect(m_view, &QTreeWidget::itemChanged, this, &TCategoryTree::OnItemChanged);
-    if (m_config.inPlaceRenameOfSelected || m_config.labelRenameOfSelected) {
+    if (RenamesSelectedByLabel()) {
         m_view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     }
 }
@@ -182,7 +179,7 @@ TCategoryNode* TCategoryTree::AddNode(QTreeWidgetItem* parent, std::unique_ptr<T
     auto* node = new TCategoryNode(std::move(info));
     SetNodeText(node, node->info()->cl_name);
     node->setIcon(0, m_icons.icon(TIconListId::ImgCategory, kIconClosed));
-    if (m_config.inPlaceRenameOfSelected || m_config.labelRenameOfSelected || AddsInPlace() || RenamesInPlace()) {
+    if (RenamesSelectedByLabel() || AddsInPlace() || RenamesInPlace()) {
         node->setFlags(node->flags() | Qt::ItemIsEditable);
     }
     if (parent) {
@@ -431,9 +428,18 @@ void TCategoryTree::treeCategoryContextPopup(const QPoint& pos) {
     }
 }
 
-bool TCategoryTree::AddsInPlace() const { return InPlace(m_config.addEditing, m_config.dialogEditing); }
+bool TCategoryTree::AddsInPlace() const {
+    return m_config.editing == TFolderEditing::InPlace || m_config.editing == TFolderEditing::RenameByDialog;
+}
 
-bool TCategoryTree::RenamesInPlace() const { return InPlace(m_config.renameEditing, m_config.dialogEditing); }
+bool TCategoryTree::RenamesInPlace() const {
+    return m_config.editing == TFolderEditing::InPlace || m_config.editing == TFolderEditing::AddByDialog;
+}
+
+bool TCategoryTree::RenamesSelectedByLabel() const {
+    return m_config.editing == TFolderEditing::DialogOrSelectedLabel ||
+           m_config.editing == TFolderEditing::DialogOrSelectedUnitLabel;
+}
 
 QString TCategoryTree::DialogParams() const { return m_config.dialogParams ? m_config.dialogParams() : QString(); }
 
@@ -560,7 +566,7 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
         CreateCategItem(node, text);
         return;
     }
-    if (!RenamesInPlace() && m_config.labelRenameOfSelected) {
+    if (m_config.editing == TFolderEditing::DialogOrSelectedUnitLabel) {
         if (info->cl_key == 0 || node != m_treeNodeSelected) {
             restore();
             return;
@@ -574,7 +580,8 @@ void TCategoryTree::treeCategoryEdited(TCategoryNode* node, const QString& text)
     }
     if (!RenamesInPlace()) {
         // The exam screen's rename of the selected folder by its label.
-        if (!m_config.inPlaceRenameOfSelected || info->cl_key == 0 || node != m_treeNodeSelected) {
+        if (m_config.editing != TFolderEditing::DialogOrSelectedLabel || info->cl_key == 0 ||
+            node != m_treeNodeSelected) {
             restore();
             return;
         }

@@ -17,10 +17,19 @@
 class QMenu;
 class QMimeData;
 
-// How a folder action of the menu is done.
+// How a screen's folders are added and renamed: through the folder dialog
+// or by editing the node's label in the tree.
 enum class TFolderEditing {
-    Dialog,  // through the folder dialog
-    InPlace, // by editing the node's label in the tree
+    Dialog,                // both through the dialog
+    InPlace,               // both in place
+    AddByDialog,           // added through the dialog, renamed in place
+    RenameByDialog,        // added in place, renamed through the dialog
+    // Both through the dialog; the selected folder's label may be edited
+    // too, which renames it with order 0 (the exam screen).
+    DialogOrSelectedLabel,
+    // Both through the dialog; the selected folder's label may be edited
+    // too, which renames it with the family's request (unit trees).
+    DialogOrSelectedUnitLabel,
 };
 
 // What the caption of the tree's group box shows for a folder.
@@ -35,16 +44,7 @@ struct TCategoryTreeConfig {
     QStringList rootNames = {QStringLiteral("파일목록")};
     // The second root "로컬파일" for content that exists only on this computer.
     bool localRoot = false;
-    // Folders are added and renamed through the folder dialog; otherwise in
-    // place, by editing the new or renamed node's label. addEditing and
-    // renameEditing, when set, decide their action on their own.
-    bool dialogEditing = true;
-    std::optional<TFolderEditing> addEditing;
-    std::optional<TFolderEditing> renameEditing;
-    // Screens that rename through the dialog may also let the user rename the
-    // selected folder by editing its label (the exam screen does; it then
-    // sends order 0 too).
-    bool inPlaceRenameOfSelected = false;
+    TFolderEditing editing = TFolderEditing::Dialog;
     QString editItemText = QStringLiteral("폴더 수정");
     // Shown when an in-place rename fails (empty: nothing shown).
     QString editFailText = QStringLiteral("폴더를 수정중 에러가 발생하였습니다.");
@@ -82,10 +82,6 @@ struct TCategoryTreeConfig {
     // A click on a root ("파일목록") makes it the current folder; otherwise
     // the click does nothing (trees whose roots hold no content of their own).
     bool rootSelectable = true;
-    // The selected folder's label may be edited although the menu renames
-    // through the dialog; the family's rename request takes the new name
-    // (the unit tree's pClKey, pText).
-    bool labelRenameOfSelected = false;
 };
 
 // What the tree needs from the screen it sits in.
@@ -213,6 +209,9 @@ private:
     void RemoveNode(TCategoryNode* node);
     bool AddsInPlace() const;
     bool RenamesInPlace() const;
+    // The selected folder's label may be edited although the menu renames
+    // through the dialog.
+    bool RenamesSelectedByLabel() const;
     QPoint MenuPoint() const;
     QString DialogParams() const;
     void OnItemChanged(QTreeWidgetItem* item, int column);

@@ -32,7 +32,7 @@ TFrameConceptManage::TFrameConceptManage(TScreenContext& context, QWidget* paren
     TCategoryTreeConfig tree;
     tree.family = ExamCategoryFamily();
     tree.localRoot = true;
-    tree.dialogEditing = false;
+    tree.editing = TFolderEditing::InPlace;
     tree.editItemText = u"폴더 이름변경"_s;
     tree.title = TFolderTitle::Key;
     tree.movePath = ConceptApi("moveConceptCateg.json");

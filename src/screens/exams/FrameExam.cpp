@@ -173,41 +173,31 @@ void TFrameExam::SetLectureIcons() {
     imageHintLecture->tag = examInfo->hint_lecture;
 }
 
-void TFrameExam::LoadFrame(const QString& type, TExamInfo* data, int slot, bool selected) {
+void TFrameExam::LoadFrame(TExamInfo* data, int slot, bool selected) {
     examInfo = data;
-    contentType = type;
     bClicked = selected;
     orderNo = slot;
     const bool local = data->is_local;
-    if (contentType == "examtext"_L1) {
-        labelContentKey->setText(QString::number(data->examtext_key));
-        labelContentName->setText(u"지문"_s);
-        labelContentName->setToolTip(QString());
-        imageNew->hide();
-        editContentName->hide();
-        labelContentName->show();
-    } else {
-        labelContentKey->setText(QString::number(data->exam_key));
-        ShowOutsideText(labelContentName, data->exam_name);
-        SetOutsideToolTip(labelContentName, data->exam_name);
-        editContentName->setText(data->exam_name);
-        SetDifficultyIcon();
-        SetAnswerIcons();
-        SetLectureIcons();
-        imageNew->setVisible(DaysSince(data->create_datetime) < 30 && !local);
-        editContentName->setVisible(local);
-        labelContentName->setVisible(!local);
-        examType = BaseAnswerType(*data, true);
-    }
+    labelContentKey->setText(QString::number(data->exam_key));
+    ShowOutsideText(labelContentName, data->exam_name);
+    SetOutsideToolTip(labelContentName, data->exam_name);
+    editContentName->setText(data->exam_name);
+    SetDifficultyIcon();
+    SetAnswerIcons();
+    SetLectureIcons();
+    imageNew->setVisible(DaysSince(data->create_datetime) < 30 && !local);
+    editContentName->setVisible(local);
+    labelContentName->setVisible(!local);
+    examType = BaseAnswerType(*data, true);
     ShowTwins();
     SetIcon(imageExamDel, TIconListId::ImgCardActions, 0);
     linkImageEdit->setPixmap(m_context.icons.picture(u"exam"_s, u"edit"_s));
     imageMove->setPixmap(m_context.icons.picture(u"exam"_s, u"move"_s));
     for (TCardImage* icon : {imageBaseLecture, imageDetailLecture, imageHintLecture}) {
-        icon->setVisible(!local && contentType != "examtext"_L1);
+        icon->setVisible(!local);
     }
     for (TCardImage* icon : {imageDifficulty, imageObj, imageSbj, imageDes}) {
-        icon->setVisible(contentType != "examtext"_L1);
+        icon->setVisible(true);
     }
     editContentNameButton->setVisible(local);
     LoadPicture(false);
@@ -242,26 +232,13 @@ void TFrameExam::LoadPicture(bool fresh) {
     }
 }
 
-QPixmap TFrameExam::PreparePicture(const QImage& image) const {
-    if (contentType == "examtext"_L1) {
-        // A passage shows its picture at 80 percent, in 24-bit colour.
-        return QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB888)
-                                      .scaled(qRound(image.width() * 0.8), qRound(image.height() * 0.8),
-                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    return TCardBase::PreparePicture(image);
-}
-
 void TFrameExam::LoadLocalContentImage() {
     LoadLocalPicture(u"%1/%2-examcard-%3.png"_s.arg(LocalFolder()).arg(examInfo->exam_key).arg(examType));
 }
 
 void TFrameExam::LoadServerContentImage(bool fresh) {
     const QString base = m_context.session.settings.serverUrl;
-    LoadServerPicture(contentType == "examtext"_L1
-                          ? GetPreviewUrl(base, examInfo->examtext_key, u"examtext"_s, u"zoom"_s, QString())
-                          : GetPreviewUrl(base, examInfo->exam_key, u"exam"_s, u"card"_s, examType),
-                      fresh);
+    LoadServerPicture(GetPreviewUrl(base, examInfo->exam_key, u"exam"_s, u"card"_s, examType), fresh);
 }
 
 QString TFrameExam::LocalFolder() const {

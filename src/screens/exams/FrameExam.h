@@ -30,8 +30,8 @@ public:
 
     TFrameExam(TScreenContext& context, TPictureFetcher& pictures, QWidget* parent = nullptr);
 
-    // Shows a record ("exam" or "examtext"); the record stays the screen's.
-    void LoadFrame(const QString& contentType, TExamInfo* data, int orderNo, bool selected);
+    // Shows an exam's record; the record stays the screen's.
+    void LoadFrame(TExamInfo* data, int orderNo, bool selected);
     void Unload() override;
     bool hasRecord() const override { return examInfo != nullptr; }
     // Re-reads the answer options and fetches the picture again.
@@ -45,7 +45,6 @@ public:
     // Writes a local exam's name and difficulty to its description file.
     bool updateLocalExamInfo();
 
-    QString contentType;
     // The answer type whose picture is shown: "obj", "sbj" or "des".
     QString examType;
     TExamInfo* examInfo = nullptr;
@@ -65,7 +64,6 @@ Q_SIGNALS:
     void answerTypeMenuRequested(TFrameExam* card, TCardImage* icon, const QPoint& globalPos);
 
 protected:
-    QPixmap PreparePicture(const QImage& image) const override;
 
 private:
     void imageCardClick();

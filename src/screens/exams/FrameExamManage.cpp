@@ -29,8 +29,7 @@ TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent)
     TCategoryTreeConfig tree;
     tree.family = ExamCategoryFamily();
     tree.localRoot = true;
-    tree.dialogEditing = true;
-    tree.inPlaceRenameOfSelected = true;
+    tree.editing = TFolderEditing::DialogOrSelectedLabel;
     layout.tree = tree;
     layout.search = TSearchTexts{u"문항찾기"_s, u"문항번호를 입력하세요..."_s, u"문항 검색"_s, u"문항번호를 입력하세요."_s};
     BuildLayout(layout);
@@ -49,7 +48,7 @@ TFrameExamManage::TFrameExamManage(TScreenContext& context, QWidget* parent)
     setup.keyOf = [](const TExamInfo& exam) { return exam.exam_key; };
     setup.copyOf = CopyExamInfo;
     setup.load = [](TFrameExam& card, TExamInfo& exam, int slot, bool selected) {
-        card.LoadFrame(u"exam"_s, &exam, slot, selected);
+        card.LoadFrame(&exam, slot, selected);
     };
     setup.wire = [this](TFrameExam& card) { WireCard(card); };
     setup.pictureUrl = [this](const TExamInfo& exam) {

@@ -16,7 +16,7 @@ TFrameExamTextManage::TFrameExamTextManage(TScreenContext& context, QWidget* par
     TCategoryTreeConfig tree;
     tree.family = ExamCategoryFamily();
     tree.localRoot = true;
-    tree.renameEditing = TFolderEditing::InPlace;
+    tree.editing = TFolderEditing::AddByDialog;
     tree.editItemText = u"폴더 이름변경"_s;
     tree.title = TFolderTitle::Key;
     // The folder the passages went to becomes the current folder.

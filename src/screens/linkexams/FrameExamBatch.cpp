@@ -5,7 +5,7 @@
 #include "net/Params.h"
 #include "screens/common/CardListWidgets.h"
 #include "screens/common/DragObject.h"
-#include "screens/exams/FrameExamManage.h"
+#include "screens/common/LocalContent.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "store/PlacementFile.h"
 #include "store/Addressing.h"
@@ -84,7 +84,7 @@ TFrameExamBatch::TFrameExamBatch(TScreenContext& context, QWidget* parent)
     setup.keyOf = [](const TExamInfo& exam) { return exam.exam_key; };
     setup.copyOf = CopyExamInfo;
     setup.load = [](TFrameExam& card, TExamInfo& exam, int slot, bool selected) {
-        card.LoadFrame(u"exam"_s, &exam, slot, selected);
+        card.LoadFrame(&exam, slot, selected);
     };
     // Exam cards are dragged onto pattern cards; they take no drops.
     setup.wire = [](TFrameExam& card) { card.setAcceptDrops(false); };

@@ -44,8 +44,7 @@ TFrameLinkExamManage::TFrameLinkExamManage(TScreenContext& context, QWidget* par
     TListScreenLayout layout;
     TCategoryTreeConfig tree;
     tree.family = LinkExamCategoryFamily(kSolutionId, QString());
-    tree.dialogEditing = false;
-    tree.renameEditing = TFolderEditing::Dialog;
+    tree.editing = TFolderEditing::RenameByDialog;
     tree.title = TFolderTitle::Key;
     tree.fetchFirstLevel = false;
     tree.editItemText = u"폴더 이름변경"_s;

@@ -35,7 +35,6 @@ TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent) : TCa
     TCategoryTreeConfig config;
     config.family = PatCategoryFamily({}, {}, {});
     config.rootNames = {u"단원목록"_s};
-    config.dialogEditing = true;
     config.editItemText = u"폴더 이름변경"_s;
     config.editFailText.clear();
     config.title = TFolderTitle::Key;
@@ -48,7 +47,7 @@ TFramePatManage::TFramePatManage(TScreenContext& context, QWidget* parent) : TCa
     config.canAddUnder = [](const TCategoryInfo& node) { return node.punit_key <= 0; };
     config.addRefusedText = u"유형그룹 하위로 목록을 생성할수 없습니다."_s;
     config.renameReloadsLevel = true;
-    config.labelRenameOfSelected = true;
+    config.editing = TFolderEditing::DialogOrSelectedUnitLabel;
     layout.tree = config;
     layout.cart = true;
     layout.f5AlwaysReloadsTree = true;
