@@ -186,6 +186,7 @@ protected:
 TEST_F(ExamInfoDialog, ShowsTheExamItsTagsLinkExamsAndLectures) {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), u"문제 상세 정보 - 1204777"_s);
+    EXPECT_EQ(dialog->titleBar()->titleLabel()->text(), dialog->windowTitle());
     EXPECT_EQ(Child<QLineEdit>(*dialog, u"editExamName"_s)->text(), exam.exam_name);
     EXPECT_TRUE(Child(*dialog, u"btnTwinsRelease"_s)->isVisible());
     EXPECT_TRUE(Child(*dialog, u"panelObjAnswer"_s)->isVisible());

@@ -3,6 +3,7 @@
 #include "screens/linkexams/FormLinkExamInfo.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -104,6 +105,7 @@ protected:
 TEST_F(LinkExamInfoDialog, ShowsTheRecordItsSourcesExamSetsAndStudyBooks) {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), "문제 상세 정보 - 1204051");
+    EXPECT_EQ(dialog->titleBar()->titleLabel()->text(), dialog->windowTitle());
     EXPECT_EQ(Child<QLineEdit>(*dialog, u"editExamName"_s)->text(), "소인수분해 개념 확인");
     EXPECT_EQ(Child<QLineEdit>(*dialog, u"editExamOrder"_s)->text(), "7");
     EXPECT_EQ(Sent("getHOLinkExamConnectInfo.json"), QList<QByteArray>{"pExamKey=1204051&pLinkExamKey=10040"});

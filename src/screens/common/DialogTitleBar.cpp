@@ -37,7 +37,21 @@ TDialogTitleBar::~TDialogTitleBar() {
     for (QWidget* grip : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_hint)}) {
         grip->removeEventFilter(this);
     }
+    for (const QPointer<QWidget>& grip : m_grips) {
+        if (grip) {
+            grip->removeEventFilter(this);
+        }
+    }
     removeEventFilter(this);
+}
+
+void TDialogTitleBar::addGrip(QWidget* grip) {
+    if (!grip || m_grips.contains(grip)) {
+        return;
+    }
+    m_grips << grip;
+    grip->setCursor(Qt::SizeAllCursor);
+    grip->installEventFilter(this);
 }
 
 void TDialogTitleBar::setTitle(const QString& title) {
@@ -56,7 +70,10 @@ void TDialogTitleBar::resizeEvent(QResizeEvent* event) {
 }
 
 bool TDialogTitleBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != this && watched != m_title && watched != m_hint) {
+    const bool grip = watched == this || watched == m_title || watched == m_hint ||
+                      std::any_of(m_grips.cbegin(), m_grips.cend(),
+                                  [watched](const QPointer<QWidget>& extra) { return extra == watched; });
+    if (!grip) {
         return QFrame::eventFilter(watched, event);
     }
     QWidget* dialog = window();
@@ -95,20 +112,38 @@ TFramedDialog::TFramedDialog(const QString& objectName, const QString& title, co
     setWindowTitle(title);
     setModal(true);
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(2, 2, 2, 2);
+    root->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     root->setSpacing(0);
-    auto* bar = new TDialogTitleBar(title, hint, this);
-    bar->setFixedHeight(TDialogTitleBar::kHeight);
-    connect(bar, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
-    root->addWidget(bar);
+    m_bar = new TDialogTitleBar(title, hint, this);
+    m_bar->setFixedHeight(TDialogTitleBar::kHeight);
+    connect(m_bar, &TDialogTitleBar::closeClicked, this, [this] { Leave(m_closeResult); });
+    connect(this, &QWidget::windowTitleChanged, m_bar, &TDialogTitleBar::setTitle);
+    // At the top also when the dialog places its controls itself and
+    // leaves the body empty.
+    root->addWidget(m_bar, 0, Qt::AlignTop);
     m_body = new QVBoxLayout();
     m_body->setSpacing(0);
     root->addLayout(m_body, 1);
 }
 
-void TFramedDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+void TFramedDialog::setLeaveResults(DialogCode escape, DialogCode closeButton) {
+    m_escapeResult = escape;
+    m_closeResult = closeButton;
+}
+
+void TFramedDialog::addDragGrip(QWidget* grip) { m_bar->addGrip(grip); }
+
+void TFramedDialog::Leave(DialogCode result) {
+    if (result == Accepted) {
+        accept();
+    } else {
         reject();
+    }
+}
+
+void TFramedDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Leave(m_escapeResult);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -117,6 +152,9 @@ void TFramedDialog::keyPressEvent(QKeyEvent* event) {
 void TFramedDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(QPen(QColor(150, 150, 150), 2));
+    // Square corners: the border is whole up to the dialog's corner pixels.
+    QPen pen(QColor(150, 150, 150), kBorder);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
     painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }

@@ -44,8 +44,7 @@ TFormConceptPreview::TFormConceptPreview(TSession& session, QWidget* parent)
     m_name->setObjectName(u"labelConceptName"_s);
     // A long name is cut at the dialog's edge rather than widening it.
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_name->setCursor(Qt::SizeAllCursor);
-    m_name->installEventFilter(this);
+    addDragGrip(m_name);
     info->addWidget(caption);
     info->addWidget(m_key);
     info->addWidget(m_name, 1);
@@ -154,22 +153,6 @@ bool TFormConceptPreview::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         accept();
         return true;
-    }
-    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
-                       event->type() == QEvent::MouseButtonRelease;
-    if (watched == m_name && mouse) {
-        // The name label moves the window like the title bar.
-        const auto* press = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && press->button() == Qt::LeftButton) {
-            m_dragOffset = press->globalPosition().toPoint() - frameGeometry().topLeft();
-            m_dragging = true;
-            return true;
-        }
-        if (event->type() == QEvent::MouseMove && m_dragging) {
-            move(press->globalPosition().toPoint() - m_dragOffset);
-            return true;
-        }
-        m_dragging = false;
     }
     return TFramedDialog::eventFilter(watched, event);
 }

@@ -40,8 +40,6 @@ private:
     QLabel* m_picture = nullptr;
     QLabel* m_key = nullptr;
     QLabel* m_name = nullptr;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
     QString m_pendingUrl;
     QString m_shownUrl;
 };

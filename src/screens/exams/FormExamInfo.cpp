@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -118,11 +117,8 @@ QGroupBox* NewLineGroup(const QString& name, const QString& title, const QString
 } // namespace
 
 TFormExamInfo::TFormExamInfo(TSession& session, IShell& shell, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_shell(shell),
-      m_icons(icons) {
-    setObjectName(u"TFormExamInfo"_s);
-    setWindowTitle(u"문제정보 상세"_s);
-    setModal(true);
+    : TFramedDialog(u"TFormExamInfo"_s, u"문제정보 상세"_s, u"Esc 키를 누르면 저장하지 않고 닫힙니다"_s, parent),
+      m_session(session), m_shell(shell), m_icons(icons) {
     setFixedSize(kDialogWidth, kDialogHeight);
     BuildControls();
 }
@@ -182,27 +178,19 @@ void TFormExamInfo::FillPanel(TButtonPanel& panel,
 }
 
 void TFormExamInfo::BuildControls() {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(1, 1, 1, 1);
-    root->setSpacing(0);
-    panelTitle = new TDialogTitleBar(windowTitle(), u"Esc 키를 누르면 저장하지 않고 닫힙니다"_s, this);
-    panelTitle->setFixedHeight(TDialogTitleBar::kHeight);
-    connect(panelTitle, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
-    root->addWidget(panelTitle);
-
-    auto* body = new QWidget(this);
-    body->setObjectName(u"panelBody"_s);
-    auto* columns = new QHBoxLayout(body);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(u"panelBody"_s);
+    auto* columns = new QHBoxLayout(panel);
     columns->setContentsMargins(16, 12, 16, 8);
     columns->setSpacing(14);
-    root->addWidget(body, 1);
+    body()->addWidget(panel, 1);
 
     // Left: the exam's own values.
     auto* left = new QVBoxLayout;
     left->setSpacing(8);
     columns->addLayout(left, 10);
 
-    auto* groupExam = new QGroupBox(u"문항 정보"_s, body);
+    auto* groupExam = new QGroupBox(u"문항 정보"_s, panel);
     groupExam->setObjectName(u"groupExam"_s);
     auto* grid = new QGridLayout(groupExam);
     grid->setContentsMargins(10, 8, 10, 8);
@@ -262,15 +250,15 @@ void TFormExamInfo::BuildControls() {
     grid->setColumnStretch(1, 1);
     left->addWidget(groupExam);
 
-    left->addWidget(BuildAnswerPanels(body));
+    left->addWidget(BuildAnswerPanels(panel));
 
-    panelActivity = BuildPanel(u"panelActivity"_s, u"- 행동 영역"_s, false, body);
+    panelActivity = BuildPanel(u"panelActivity"_s, u"- 행동 영역"_s, false, panel);
     FillPanel(panelActivity, ActivityAreaButtons(), 4);
     left->addWidget(panelActivity.box);
-    panelContent = BuildPanel(u"panelContent"_s, u"- 내용 영역"_s, false, body);
+    panelContent = BuildPanel(u"panelContent"_s, u"- 내용 영역"_s, false, panel);
     FillPanel(panelContent, ContentAreaButtons(QString()), 5);
     left->addWidget(panelContent.box);
-    panelQuality = BuildPanel(u"panelQuality"_s, u"- 문제 등급"_s, false, body);
+    panelQuality = BuildPanel(u"panelQuality"_s, u"- 문제 등급"_s, false, panel);
     FillPanel(panelQuality, GradeButtons(), 7);
     left->addWidget(panelQuality.box);
     left->addStretch(1);
@@ -279,15 +267,15 @@ void TFormExamInfo::BuildControls() {
     auto* right = new QVBoxLayout;
     right->setSpacing(8);
     columns->addLayout(right, 12);
-    panelPart = BuildPanel(u"panelPart"_s, u"- 문제 태그"_s, true, body);
+    panelPart = BuildPanel(u"panelPart"_s, u"- 문제 태그"_s, true, panel);
     FillPanel(panelPart, ExamPartButtons(), 3);
     right->addWidget(panelPart.box);
     groupLinkExam =
         NewLineGroup(u"groupLinkExam"_s, u"링크 문제 정보"_s, u"이 문항을 쓰는 링크 문제가 없습니다."_s,
-                     layoutLinkExam, labelNoLinkExam, body);
+                     layoutLinkExam, labelNoLinkExam, panel);
     right->addWidget(groupLinkExam, 2);
     groupLecture = NewLineGroup(u"groupLecture"_s, u"강의 정보"_s, u"연결된 강의가 없습니다."_s,
-                                layoutLecture, labelNoLecture, body);
+                                layoutLecture, labelNoLecture, panel);
     right->addWidget(groupLecture, 3);
 
     auto* bottom = new QHBoxLayout;
@@ -302,7 +290,7 @@ void TFormExamInfo::BuildControls() {
     btnCancel->setMinimumWidth(96);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(btnCancel);
-    root->addLayout(bottom);
+    body()->addLayout(bottom);
 }
 
 QWidget* TFormExamInfo::BuildAnswerPanels(QWidget* parent) {
@@ -321,7 +309,6 @@ void TFormExamInfo::LoadForm(TExamInfo& exam) {
 
     const QString caption = u"문제 상세 정보 - %1"_s.arg(exam.exam_key);
     setWindowTitle(caption);
-    panelTitle->setTitle(caption);
     editExamName->setText(exam.exam_name);
     SetOutsideToolTip(editExamName, exam.exam_name);
     editExamName->setCursorPosition(0);
@@ -673,22 +660,10 @@ void TFormExamInfo::btnEditExamClick() {
 // ---- window --------------------------------------------------------------------------
 
 void TFormExamInfo::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        reject();
-        return;
-    }
     // Enter in the name edit does not save: only "수정" does.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
-}
-
-void TFormExamInfo::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    QPainter painter(this);
-    // Frameless: the dialog draws its own outline.
-    painter.setPen(QColor(0x1F, 0x3A, 0x68));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    TFramedDialog::keyPressEvent(event);
 }

@@ -3,11 +3,11 @@
 #include "model/Records.h"
 #include "net/Session.h"
 #include "screens/common/AnswerPanel.h"
+#include "screens/common/DialogTitleBar.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
 #include "screens/exams/ExamInfoRules.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <array>
@@ -22,7 +22,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-class TDialogTitleBar;
 
 // The exam info dialog ("문제정보 상세"): one server exam's name, difficulty,
 // answer, behaviour and content area, grade, tags and twin link, the link
@@ -33,7 +32,7 @@ class TDialogTitleBar;
 // The subjective answer is edited on the server's answer editor page in a
 // web browser ("수식입력기"); the dialog waits for the browser to end and
 // reads the answer back.
-class TFormExamInfo : public QDialog {
+class TFormExamInfo : public TFramedDialog {
     Q_OBJECT
 public:
     TFormExamInfo(TSession& session, IShell& shell, const TIconLists& icons, QWidget* parent = nullptr);
@@ -51,7 +50,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     // A panel of speed buttons whose values are their hints.
@@ -108,7 +106,6 @@ private:
     bool m_objLoaded = false;
     QString m_strSbjAnswer;
 
-    TDialogTitleBar* panelTitle = nullptr;
     QLineEdit* editExamName = nullptr;
     QLineEdit* editExamOrder = nullptr;
     QLabel* labelTwins = nullptr;

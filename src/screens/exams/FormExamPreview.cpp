@@ -34,8 +34,7 @@ namespace {
 constexpr int kAreaWidth = 450;
 constexpr int kMargin = 20;
 constexpr int kGap = 10;
-constexpr int kTitleHeight = TDialogTitleBar::kHeight;
-constexpr int kHeaderTop = 34;
+constexpr int kHeaderTop = TFramedDialog::contentTop() + 2;
 constexpr int kHeaderHeight = 24;
 constexpr int kAreaTop = 64;
 constexpr int kChromeHeight = 70;
@@ -107,13 +106,9 @@ QLabel* NewLabel(const QString& name, QWidget* parent) {
 } // namespace
 
 TFormExamPreview::TFormExamPreview(TSession& session, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_icons(icons),
-      m_pictures(session.api.httpOptions(), 2) {
-    setObjectName(u"TFormExamPreview"_s);
-    setWindowTitle(u"문항미리보기"_s);
-    setModal(true);
-
-    BuildTitleBar();
+    : TFramedDialog(u"TFormExamPreview"_s, u"문항미리보기"_s, u"그림을 누르거나 Esc 키를 누르면 닫힙니다"_s, parent),
+      m_session(session), m_icons(icons), m_pictures(session.api.httpOptions(), 2) {
+    setLeaveResults(Accepted, Accepted);
 
     labelExamText = NewLabel(u"labelExamText"_s, this);
     labelExamText->setText(u"지문"_s);
@@ -180,11 +175,6 @@ TFormExamPreview::~TFormExamPreview() {
     }
 }
 
-void TFormExamPreview::BuildTitleBar() {
-    panelTitle = new TDialogTitleBar(windowTitle(), u"그림을 누르거나 Esc 키를 누르면 닫힙니다"_s, this);
-    connect(panelTitle, &TDialogTitleBar::closeClicked, this, &QDialog::accept);
-}
-
 TFormExamPreview::TPictureArea TFormExamPreview::BuildPictureArea(const QString& name) {
     TPictureArea area;
     area.scroll = new QScrollArea(this);
@@ -209,10 +199,7 @@ TFormExamPreview::TPictureArea TFormExamPreview::BuildPictureArea(const QString&
 }
 
 void TFormExamPreview::ArrangeControls() {
-    const int w = width();
     const int h = height();
-    panelTitle->setGeometry(0, 0, w, kTitleHeight);
-
     const int areaHeight = h - kChromeHeight;
     // The passage half on the left; without it the exam half moves left by
     // an area's width and the gap.
@@ -242,12 +229,12 @@ void TFormExamPreview::ArrangeControls() {
 }
 
 void TFormExamPreview::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
+    TFramedDialog::resizeEvent(event);
     ArrangeControls();
 }
 
 void TFormExamPreview::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
+    TFramedDialog::paintEvent(event);
     QPainter painter(this);
     painter.setPen(QColor(0xC9, 0xD1, 0xDE));
     for (const TPictureArea* area : {&m_examTextArea, &m_examArea}) {
@@ -255,9 +242,6 @@ void TFormExamPreview::paintEvent(QPaintEvent* event) {
             painter.drawRect(area->scroll->geometry().adjusted(-1, -1, 0, 0));
         }
     }
-    // Frameless: the dialog draws its own outline.
-    painter.setPen(QColor(0x1F, 0x3A, 0x68));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TFormExamPreview::ResetForm() {
@@ -609,15 +593,7 @@ bool TFormExamPreview::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFormExamPreview::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    return TFramedDialog::eventFilter(watched, event);
 }
 
 void TFormExamPreview::reject() {

@@ -2,11 +2,10 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/DialogTitleBar.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/PictureFetcher.h"
 
-#include <QDialog>
-#include <QPoint>
 #include <QString>
 
 #include <memory>
@@ -18,7 +17,6 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QPushButton;
-class TDialogTitleBar;
 
 // The preview dialog ("문항미리보기"): an exam's zoomed picture beside the
 // picture of its passage. The exams that share the passage can be paged
@@ -33,7 +31,7 @@ class TDialogTitleBar;
 // A click on either picture, Escape or the close button closes the dialog,
 // always with Accepted. The wheel scrolls the picture area under the mouse
 // by 20 pixels a notch; the title bar drags the dialog.
-class TFormExamPreview : public QDialog {
+class TFormExamPreview : public TFramedDialog {
     Q_OBJECT
 public:
     TFormExamPreview(TSession& session, const TIconLists& icons, QWidget* parent = nullptr);
@@ -74,7 +72,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -87,7 +84,6 @@ private:
         QString serverUrl;
     };
 
-    void BuildTitleBar();
     TPictureArea BuildPictureArea(const QString& name);
     // Places every control for the dialog's size and halves.
     void ArrangeControls();
@@ -133,8 +129,6 @@ private:
     // Wheel rotation not yet turned into notches, and the area it belongs to.
     int m_wheelRest = 0;
     QScrollArea* m_wheelArea = nullptr;
-
-    TDialogTitleBar* panelTitle = nullptr;
 
     QLabel* labelExamText = nullptr;
     QLabel* labelExamTextKey = nullptr;

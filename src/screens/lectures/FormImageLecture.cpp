@@ -25,8 +25,7 @@ namespace {
 constexpr int kPageWidth = 640;
 constexpr int kPageHeight = 400;
 constexpr int kMargin = 20;
-constexpr int kTitleHeight = 30;
-constexpr int kHeaderTop = 38;
+constexpr int kHeaderTop = TFramedDialog::contentTop() + 6;
 constexpr int kHeaderHeight = 24;
 constexpr int kAreaTop = 70;
 
@@ -54,22 +53,11 @@ QToolButton* NewButton(const QString& name, const QString& text, const QString& 
 } // namespace
 
 TFormImageLecture::TFormImageLecture(TSession& session, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session),
-      m_pictures(session.api.httpOptions(), 1) {
-    setObjectName(u"TFormImageLecture"_s);
-    setWindowTitle(u"이미지 강의 미리보기"_s);
-    setModal(true);
-
-    panelTitle = new QFrame(this);
-    panelTitle->setObjectName(u"panelTitle"_s);
-    labelTitle = NewLabel(u"labelTitle"_s, panelTitle);
-    labelTitle->setText(windowTitle());
-    labelTitle->setCursor(Qt::SizeAllCursor);
-    labelTitleHint = NewLabel(u"labelTitleHint"_s, panelTitle);
-    labelTitleHint->setText(u"그림을 누르면 닫힙니다 · Esc 취소"_s);
-    labelTitleHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    imageClose = NewButton(u"imageClose"_s, u"×"_s, u"닫기"_s, panelTitle);
-    connect(imageClose, &QToolButton::clicked, this, &TFormImageLecture::imageCloseClick);
+    : TFramedDialog(u"TFormImageLecture"_s, u"이미지 강의 미리보기"_s, u"그림을 누르면 닫힙니다 · Esc 취소"_s, parent),
+      m_session(session), m_pictures(session.api.httpOptions(), 1) {
+    // The close button closes with OK, as a click on the picture does.
+    titleBar()->closeButton()->setObjectName(u"imageClose"_s);
+    setLeaveResults(Rejected, Accepted);
 
     labelLecture = NewLabel(u"labelLecture"_s, this);
     labelLecture->setText(u"강의"_s);
@@ -78,7 +66,7 @@ TFormImageLecture::TFormImageLecture(TSession& session, QWidget* parent)
     labelLectureKey = NewLabel(u"labelLectureKey"_s, this);
     labelLectureKey->setProperty("key", true);
     labelContentsName = NewLabel(u"labelContentsName"_s, this);
-    labelContentsName->setCursor(Qt::SizeAllCursor);
+    addDragGrip(labelContentsName);
 
     panelPages = new QFrame(this);
     panelPages->setObjectName(u"panelPages"_s);
@@ -109,20 +97,13 @@ TFormImageLecture::TFormImageLecture(TSession& session, QWidget* parent)
     const int barWidth = scrollLecture->verticalScrollBar()->sizeHint().width();
     const int areaWidth = kPageWidth + barWidth;
     setFixedSize(kMargin + areaWidth + kMargin, kAreaTop + kPageHeight + kMargin);
-    const int w = width();
-    panelTitle->setGeometry(0, 0, w, kTitleHeight);
-    labelTitle->setGeometry(0, 0, 200, kTitleHeight);
-    labelTitleHint->setGeometry(200, 0, w - 200 - 44, kTitleHeight);
-    imageClose->setGeometry(w - 34, 2, 30, kTitleHeight - 4);
     labelLecture->setGeometry(kMargin, kHeaderTop + 1, 40, kHeaderHeight - 2);
     labelLectureKey->setGeometry(kMargin + 48, kHeaderTop, 80, kHeaderHeight);
     labelContentsName->setGeometry(kMargin + 132, kHeaderTop, areaWidth - 132 - 124, kHeaderHeight);
     panelPages->setGeometry(kMargin + areaWidth - 112, kHeaderTop - 1, 112, 26);
     scrollLecture->setGeometry(kMargin, kAreaTop, areaWidth, kPageHeight);
 
-    for (QWidget* watched : {static_cast<QWidget*>(panelTitle), static_cast<QWidget*>(labelTitle),
-                             static_cast<QWidget*>(labelTitleHint), static_cast<QWidget*>(labelContentsName),
-                             static_cast<QWidget*>(imageLecture), scrollLecture->viewport()}) {
+    for (QWidget* watched : {static_cast<QWidget*>(imageLecture), scrollLecture->viewport()}) {
         watched->installEventFilter(this);
     }
     connect(&m_pictures, &TPictureFetcher::pictureReady, this, &TFormImageLecture::OnPictureReady);
@@ -188,8 +169,6 @@ void TFormImageLecture::UpdatePager() {
     btnNextPage->setEnabled(page < pages);
 }
 
-void TFormImageLecture::imageCloseClick() { accept(); }
-
 void TFormImageLecture::OnPictureReady(const TPictureResult& result) {
     if (m_url.isEmpty() || result.url != m_url) {
         return;
@@ -222,37 +201,6 @@ void TFormImageLecture::ShowNote(const QString& text, const char* kind) {
     imageLecture->resize(scrollLecture->viewport()->size());
 }
 
-bool TFormImageLecture::DragBy(QObject* watched, QEvent* event) {
-    if (watched != panelTitle && watched != labelTitle && watched != labelTitleHint &&
-        watched != labelContentsName) {
-        return false;
-    }
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_dragOffset = mouse->globalPosition().toPoint() - pos();
-            return true;
-        }
-        return false;
-    case QEvent::MouseMove:
-        if (m_dragging) {
-            move(mouse->globalPosition().toPoint() - m_dragOffset);
-            return true;
-        }
-        return false;
-    case QEvent::MouseButtonRelease:
-        if (m_dragging && mouse->button() == Qt::LeftButton) {
-            m_dragging = false;
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
-}
-
 bool TFormImageLecture::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if ((watched == imageLecture || watched == scrollLecture->viewport()) && type == QEvent::MouseButtonPress &&
@@ -269,19 +217,11 @@ bool TFormImageLecture::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
-        if (DragBy(watched, event)) {
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    return TFramedDialog::eventFilter(watched, event);
 }
 
 void TFormImageLecture::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        reject();
-        return;
     case Qt::Key_PageDown:
     case Qt::Key_Right:
         ShowPage(currentPage() + 1);
@@ -291,16 +231,13 @@ void TFormImageLecture::keyPressEvent(QKeyEvent* event) {
         ShowPage(currentPage() - 1);
         return;
     default:
-        QDialog::keyPressEvent(event);
+        TFramedDialog::keyPressEvent(event);
     }
 }
 
 void TFormImageLecture::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
+    TFramedDialog::paintEvent(event);
     QPainter painter(this);
     painter.setPen(QColor(0xC9, 0xD1, 0xDE));
     painter.drawRect(scrollLecture->geometry().adjusted(-1, -1, 0, 0));
-    // Frameless: the dialog draws its own outline.
-    painter.setPen(QColor(0x1F, 0x3A, 0x68));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -2,10 +2,9 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/DialogTitleBar.h"
 #include "screens/common/PictureFetcher.h"
 
-#include <QDialog>
-#include <QPoint>
 #include <QString>
 
 class QFrame;
@@ -20,7 +19,7 @@ class QToolButton;
 //
 // A click on the picture or on the close button closes the dialog with OK,
 // Escape with Cancel. The title bar and the lecture name drag the dialog.
-class TFormImageLecture : public QDialog {
+class TFormImageLecture : public TFramedDialog {
     Q_OBJECT
 public:
     explicit TFormImageLecture(TSession& session, QWidget* parent = nullptr);
@@ -45,22 +44,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void imageCloseClick();
     void OnPictureReady(const TPictureResult& result);
     void ShowNote(const QString& text, const char* kind);
     void UpdatePager();
-    bool DragBy(QObject* watched, QEvent* event);
 
     TSession& m_session;
     TPictureFetcher m_pictures;
     QString m_url;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
 
-    QFrame* panelTitle = nullptr;
-    QLabel* labelTitle = nullptr;
-    QLabel* labelTitleHint = nullptr;
-    QToolButton* imageClose = nullptr;
     QLabel* labelLecture = nullptr;
     QLabel* labelLectureKey = nullptr;
     QLabel* labelContentsName = nullptr;

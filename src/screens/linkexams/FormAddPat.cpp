@@ -2,7 +2,6 @@
 
 #include "model/JsonRead.h"
 #include "screens/common/CardBase.h"
-#include "screens/common/DialogTitleBar.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "screens/linkexams/PatRules.h"
 
@@ -21,10 +20,7 @@ const QString kNamePrompt = u"유형명을 입력하세요..."_s;
 } // namespace
 
 TFormAddPat::TFormAddPat(TSession& session, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_icons(icons) {
-    setObjectName(u"TFormAddPat"_s);
-    setWindowTitle(u"유형 추가"_s);
-    setModal(true);
+    : TFramedDialog(u"TFormAddPat"_s, u"유형 추가"_s, u"Esc 취소"_s, parent), m_session(session), m_icons(icons) {
 
     auto* labelType = new QLabel(u"유형타입"_s, this);
     labelType->setObjectName(u"labelPatType"_s);
@@ -70,19 +66,12 @@ TFormAddPat::TFormAddPat(TSession& session, const TIconLists& icons, QWidget* pa
     buttons->addStretch(1);
     buttons->addWidget(btnAddPat);
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(1, 1, 1, 1);
-    root->setSpacing(0);
-    auto* title = new TDialogTitleBar(windowTitle(), u"Esc 취소"_s, this);
-    title->setFixedHeight(TDialogTitleBar::kHeight);
-    connect(title, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
-    root->addWidget(title);
     auto* layout = new QVBoxLayout();
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(14);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    root->addLayout(layout);
+    body()->addLayout(layout);
     ShowTypes();
     adjustSize();
 }
@@ -92,7 +81,7 @@ TFormAddPat::~TFormAddPat() = default;
 void TFormAddPat::LoadForm(const TCategoryInfo& unit) { m_categoryInfo = unit; }
 
 void TFormAddPat::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TFramedDialog::showEvent(event);
     m_chosenType.clear();
     ShowTypes();
     editPatName->setFocus();

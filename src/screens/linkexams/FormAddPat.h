@@ -2,9 +2,8 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/DialogTitleBar.h"
 #include "screens/common/IconLists.h"
-
-#include <QDialog>
 
 #include <array>
 
@@ -16,7 +15,7 @@ class TCardImage;
 // "유형 추가": creates a pattern of a chosen type and name in a unit. The
 // dialog closes with OK once the server has created the pattern; a refused
 // creation keeps it open with what was typed.
-class TFormAddPat : public QDialog {
+class TFormAddPat : public TFramedDialog {
     Q_OBJECT
 public:
     TFormAddPat(TSession& session, const TIconLists& icons, QWidget* parent = nullptr);

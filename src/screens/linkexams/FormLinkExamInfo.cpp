@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -39,29 +38,19 @@ QListWidget* LineBox(const QString& title, const QString& name, QWidget* parent,
 } // namespace
 
 TFormLinkExamInfo::TFormLinkExamInfo(TSession& session, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_icons(icons) {
-    setObjectName(u"TFormLinkExamInfo"_s);
-    setWindowTitle(u"문제 정보 상세보기"_s);
-    setModal(true);
+    : TFramedDialog(u"TFormLinkExamInfo"_s, u"문제 정보 상세보기"_s, u"Esc 키를 누르면 닫힙니다"_s, parent),
+      m_session(session), m_icons(icons) {
     setFixedSize(960, 600);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(1, 1, 1, 1);
-    outer->setSpacing(0);
-    panelTitle = new TDialogTitleBar(u"문제 정보 상세보기"_s, u"Esc 키를 누르면 닫힙니다"_s, this);
-    panelTitle->setFixedHeight(TDialogTitleBar::kHeight);
-    connect(panelTitle, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
-    outer->addWidget(panelTitle);
-
-    auto* body = new QHBoxLayout();
-    body->setContentsMargins(14, 10, 14, 14);
-    body->setSpacing(14);
-    outer->addLayout(body, 1);
+    auto* columns = new QHBoxLayout();
+    columns->setContentsMargins(14, 10, 14, 14);
+    columns->setSpacing(14);
+    body()->addLayout(columns, 1);
 
     // Left: what can be changed, and the answer.
     auto* left = new QVBoxLayout();
     left->setSpacing(8);
-    body->addLayout(left, 5);
+    columns->addLayout(left, 5);
     auto* fields = new QGridLayout();
     fields->setHorizontalSpacing(8);
     auto* nameLabel = new QLabel(u"제목"_s, this);
@@ -121,7 +110,7 @@ TFormLinkExamInfo::TFormLinkExamInfo(TSession& session, const TIconLists& icons,
     // Right: the classification, shown only.
     auto* right = new QVBoxLayout();
     right->setSpacing(8);
-    body->addLayout(right, 4);
+    columns->addLayout(right, 4);
     panelActivity = BuildPanel(u"panelActivity"_s, u"- 행동 영역"_s, u"btnActivity"_s, 4, 4, this);
     Label(panelActivity, ActivityAreaButtons());
     panelContent = BuildPanel(u"panelContent"_s, u"- 내용 영역"_s, u"btnContent"_s, 5, 5, this);
@@ -184,7 +173,6 @@ void TFormLinkExamInfo::LoadForm(TLinkExamInfo& linkExam) {
     m_pLinkExamInfo = &linkExam;
     const QString caption = u"문제 상세 정보 - %1"_s.arg(linkExam.exam_key);
     setWindowTitle(caption);
-    panelTitle->setTitle(caption);
     editExamName->setText(linkExam.linkexam_name);
     editExamName->setCursorPosition(0);
     editExamOrder->setText(QString::number(linkExam.order_no));
@@ -296,13 +284,6 @@ void TFormLinkExamInfo::btnMathSignClick() {
 }
 
 void TFormLinkExamInfo::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TFramedDialog::showEvent(event);
     editExamName->setFocus();
-}
-
-void TFormLinkExamInfo::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QColor(0x1F, 0x3A, 0x68));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -3,9 +3,8 @@
 #include "model/Records.h"
 #include "net/Session.h"
 #include "screens/common/AnswerPanel.h"
+#include "screens/common/DialogTitleBar.h"
 #include "screens/common/IconLists.h"
-
-#include <QDialog>
 
 #include <array>
 #include <vector>
@@ -16,14 +15,13 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
-class TDialogTitleBar;
 
 // The link exam info dialog ("문제 정보 상세보기"): one link exam's title,
 // order, difficulty, answer types and answer, its classification (behaviour
 // and content area, grade, sources, shown only) and the exam sets and study
 // books that use it. "수정" sends title, order and difficulty; the dialog
 // stays open. Escape or the close button closes it.
-class TFormLinkExamInfo : public QDialog {
+class TFormLinkExamInfo : public TFramedDialog {
     Q_OBJECT
 public:
     TFormLinkExamInfo(TSession& session, const TIconLists& icons, QWidget* parent = nullptr);
@@ -42,7 +40,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     struct TPanel {
@@ -61,7 +58,6 @@ private:
     TLinkExamInfo* m_pLinkExamInfo = nullptr;
     QString m_strDifficulty;
 
-    TDialogTitleBar* panelTitle = nullptr;
     QLineEdit* editExamName = nullptr;
     QLineEdit* editExamOrder = nullptr;
     std::array<QToolButton*, 4> imageDiff{};  // d1 ... d4

@@ -1,7 +1,6 @@
 #include "screens/linkexams/FormSelectedPat.h"
 
 #include "net/ListReply.h"
-#include "screens/common/DialogTitleBar.h"
 #include "screens/common/OutsideText.h"
 #include "screens/linkexams/LinkExamApi.h"
 #include "screens/linkexams/PatRules.h"
@@ -21,10 +20,8 @@ constexpr int kRowGap = 4;
 } // namespace
 
 TFormSelectedPat::TFormSelectedPat(TSession& session, IShell& shell, const TIconLists& icons, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_icons(icons) {
-    setObjectName(u"TFormSelectedPat"_s);
-    setWindowTitle(u"유형 선택"_s);
-    setModal(true);
+    : TFramedDialog(u"TFormSelectedPat"_s, u"유형 선택"_s, u"Esc 키를 누르면 선택하지 않고 닫힙니다"_s, parent),
+      m_session(session), m_icons(icons) {
     resize(760, 620);
 
     m_bar = new TCurriculumBar(session.layout.GetInstallRoot(), session.prompter, this);
@@ -56,19 +53,12 @@ TFormSelectedPat::TFormSelectedPat(TSession& session, IShell& shell, const TIcon
     columns->addWidget(m_tree, 2);
     columns->addWidget(groupBoxPat, 3);
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(1, 1, 1, 1);
-    root->setSpacing(0);
-    auto* title = new TDialogTitleBar(windowTitle(), u"Esc 키를 누르면 선택하지 않고 닫힙니다"_s, this);
-    title->setFixedHeight(TDialogTitleBar::kHeight);
-    connect(title, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
-    root->addWidget(title);
     auto* layout = new QVBoxLayout();
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
     layout->addWidget(m_bar);
     layout->addLayout(columns, 1);
-    root->addLayout(layout, 1);
+    body()->addLayout(layout, 1);
 }
 
 TFormSelectedPat::~TFormSelectedPat() {

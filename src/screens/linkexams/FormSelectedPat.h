@@ -2,8 +2,7 @@
 
 #include "screens/common/CategoryTree.h"
 #include "screens/common/CurriculumBar.h"
-
-#include <QDialog>
+#include "screens/common/DialogTitleBar.h"
 
 #include <vector>
 
@@ -14,7 +13,7 @@ class QVBoxLayout;
 // "유형 선택": picks one pattern from the unit tree of a revision, grade and
 // semester. "선택" on a pattern's row closes the dialog with OK and the
 // pattern's key as the result; Escape closes it with Cancel (result 0).
-class TFormSelectedPat : public QDialog, private ICategoryTreeHost {
+class TFormSelectedPat : public TFramedDialog, private ICategoryTreeHost {
     Q_OBJECT
 public:
     TFormSelectedPat(TSession& session, IShell& shell, const TIconLists& icons, QWidget* parent = nullptr);

@@ -5,7 +5,6 @@
 #include "model/JsonRead.h"
 #include "net/ListReply.h"
 #include "net/Params.h"
-#include "screens/common/DialogTitleBar.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,6 +59,12 @@ QIcon FolderIcon(const QString& installRoot, int index) {
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
+// The title bar's hint names the grade the run is for.
+QString TitleHint(const QString& gradeText) {
+    return gradeText.isEmpty() ? u"Esc 키를 누르면 설정하지 않고 닫힙니다"_s
+                               : u"%1 · Esc 키를 누르면 설정하지 않고 닫힙니다"_s.arg(gradeText);
+}
+
 QTreeWidget* NewTree(const QString& name, QWidget* parent) {
     auto* tree = new QTreeWidget(parent);
     tree->setObjectName(name);
@@ -102,10 +107,8 @@ QString VxPatCategListParams(const TVxPatCategInfo& parent) {
 }
 
 TFormVxMatchCl::TFormVxMatchCl(TSession& session, const QString& gradeText, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_session(session), m_strGradeText(gradeText) {
-    setObjectName(u"TFormVxMatchCl"_s);
-    setWindowTitle(u"vx 분류 설정"_s);
-    setModal(true);
+    : TFramedDialog(u"TFormVxMatchCl"_s, u"vx 분류 설정"_s, TitleHint(gradeText), parent), m_session(session),
+      m_strGradeText(gradeText) {
     resize(720, 560);
 
     const QString installRoot = session.layout.GetInstallRoot();
@@ -150,30 +153,19 @@ TFormVxMatchCl::TFormVxMatchCl(TSession& session, const QString& gradeText, QWid
     buttons->addStretch(1);
     buttons->addWidget(btnOk_);
 
-    const QString hint = m_strGradeText.isEmpty()
-                             ? u"Esc 키를 누르면 설정하지 않고 닫힙니다"_s
-                             : u"%1 · Esc 키를 누르면 설정하지 않고 닫힙니다"_s.arg(m_strGradeText);
-    auto* title = new TDialogTitleBar(windowTitle(), hint, this);
-    title->setFixedHeight(TDialogTitleBar::kHeight);
-    connect(title, &TDialogTitleBar::closeClicked, this, &QDialog::reject);
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(1, 1, 1, 1);
-    root->setSpacing(0);
-    root->addWidget(title);
     auto* layout = new QVBoxLayout();
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(12);
     layout->addLayout(columns, 1);
     layout->addLayout(buttons);
-    root->addLayout(layout, 1);
+    body()->addLayout(layout, 1);
 }
 
 // The trees free their nodes, and the nodes their records.
 TFormVxMatchCl::~TFormVxMatchCl() = default;
 
 void TFormVxMatchCl::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    TFramedDialog::showEvent(event);
     if (!m_loaded) {
         LoadForm();
     }

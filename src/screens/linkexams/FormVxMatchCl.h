@@ -2,9 +2,9 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/DialogTitleBar.h"
 #include "tools/sync/SyncRules.h"
 
-#include <QDialog>
 #include <QIcon>
 #include <QString>
 
@@ -25,7 +25,7 @@ QString VxPatCategListParams(const TVxPatCategInfo& parent);
 // level by level from the question-bank service. "vx meta 설정 완료" closes
 // the dialog with OK; the result holds copies of the two current nodes'
 // records (a root's empty record where nothing was chosen).
-class TFormVxMatchCl : public QDialog {
+class TFormVxMatchCl : public TFramedDialog {
     Q_OBJECT
 public:
     // gradeText names the grade the run is for; it is shown in the title bar.
