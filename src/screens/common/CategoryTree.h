@@ -2,6 +2,7 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/CardListWidgets.h"
 #include "screens/common/CategoryFamilies.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
@@ -86,6 +87,8 @@ struct TCategoryTreeConfig {
     // through the dialog; the family's rename request takes the new name
     // (the unit tree's pClKey, pText).
     bool labelRenameOfSelected = false;
+    // Pixels a wheel notch scrolls the tree; 0: the view's own scrolling.
+    int wheelStep = 0;
 };
 
 // What the tree needs from the screen it sits in.
@@ -244,7 +247,9 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     TCategoryTree& m_tree;
+    TWheelNotches m_notches;
 };
