@@ -138,6 +138,12 @@ void GetLectureInfo(Database& db, RequestParams& p, httplib::Response& res) {
 // The lectures filed under a folder (not its subfolders), oldest first; an
 // empty pStatus gives every status, another only lectures of that status.
 void GetLectureList(Database& db, RequestParams& p, httplib::Response& res) {
+    // The tree's root (key 0) is no folder: no lecture lies in it.
+    if (p.integer("pClKey") == 0 && p.has("pStatus") &&
+        (p.text("pStatus").isEmpty() || kStatuses.contains(p.text("pStatus")))) {
+        ReplyOkJson(res, R"({"lecture_cnt":0,"lectureArray":[]})");
+        return;
+    }
     const std::optional<qint32> folder =
         RequireExamFolder(db, p, res, QStringLiteral("강의가 들어 있는 폴더가 아닙니다: %1"));
     if (!folder) {

@@ -426,6 +426,17 @@ TEST_F(LectureRoutes, ListingsRefuseWhatIsNoLectureFolder) {
     }
 }
 
+// The tree's root (key 0) is no folder: it lists no lectures, with either status.
+TEST_F(LectureRoutes, TheRootListsNoLectures) {
+    for (const QString& status : {QString(), u"active"_s}) {
+        const QJsonObject reply = List(0, status);
+        ASSERT_TRUE(IsOk(reply)) << FailMsg(reply).toStdString();
+        EXPECT_EQ(reply.value("value").toObject().value("lecture_cnt").toInt(-1), 0);
+        EXPECT_TRUE(Lectures(0, status).isEmpty());
+    }
+    EXPECT_TRUE(IsRefused(List(0, u"done"_s)));
+}
+
 TEST_F(LectureRoutes, SearchFindsALectureByItsCodeWithoutTheL) {
     const QString name = Text("SELECT lecture_name FROM lectures WHERE lecture_key = 5001");
     const struct {

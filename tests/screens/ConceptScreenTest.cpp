@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCursor>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -485,6 +488,33 @@ TEST_F(ConceptScreen, PicturesThatCannotBeReadShowThePlaceholderAndThePagesOneMe
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->findChild<QLabel*>(u"imageCard"_s)->pixmap().toImage(), placeholder) << key;
     }
+}
+
+// F5 reloads the folder's level wherever the mouse is; the refresh picture
+// lists the folder again from the top, behind the list's progress text.
+TEST_F(ConceptScreen, F5ReloadsTheLevelAndARefreshStartsAtTheTop) {
+    TCategoryNode* folder = Open(devserver::kDemoConceptTwoPageFolder);
+    ASSERT_NE(folder, nullptr);
+    auto* area = driver->Find<TCardArea>(u"scrollBoxConcept"_s);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(driver->Text(u"labelProgress"_s), u"문제를 가져오는 중입니다..."_s);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 400);
+    area->verticalScrollBar()->setValue(400);
+    driver->Click(u"imageRefresh"_s);
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(driver->ShownCards(), 50);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+
+    const qint32 parent = TCategoryTree::NodeOf(folder->parent())->info()->cl_key;
+    harness.server().db().Exec("INSERT INTO categories (family, parent_key, cl_name, depth, state) "
+                               "SELECT 'exam', cl_key, '새 개념 폴더', depth + 1, 'close' FROM categories WHERE cl_key = ?",
+                               {std::int64_t{parent}});
+    const qint32 added = static_cast<qint32>(harness.server().db().LastInsertId());
+    QCursor::setPos(area->mapToGlobal(QPoint(200, 200)));
+    EXPECT_TRUE(driver->Key(Qt::Key_F5));
+    driver->WaitBuilt();
+    EXPECT_NE(driver->Node(added), nullptr);
+    EXPECT_EQ(driver->tree()->selectedNode(), driver->Node(parent));
 }
 
 TEST(ConceptCard, APageIsKeptNoLargerThanTheCardShowsIt) {

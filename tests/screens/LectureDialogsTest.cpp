@@ -1,4 +1,5 @@
 #include "ScreenDriver.h"
+#include "ScriptedReplies.h"
 #include "ScreenFixture.h"
 #include "Seed.h"
 #include "SessionKit.h"
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -177,4 +181,76 @@ TEST_F(LectureDialogs, APickedLectureFillsTheSlotOfItsLevelAtOnce) {
                                    .at(0)),
               1);
     EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for another pick";
+}
+
+// A press on a row's mark links the lecture at once: the mark does not
+// offer a cart. The tree scrolls 10 pixels a wheel notch.
+TEST_F(LectureDialogs, TheSelectionRowsMarkLinksAndTheTreeScrollsTenPixelsANotch) {
+    std::unique_ptr<TExamInfo> exam = ExamOf(devserver::kDemoLectureMixFolder);
+    TFormSelectLecture dialog(context);
+    dialog.resize(1400, 800);
+    dialog.show();
+    dialog.LoadForm(exam.get(), u"exam"_s, 11);
+    TScreenDriver driver(&dialog.list());
+    ASSERT_TRUE(driver.WaitBuilt());
+    const auto rows = driver.Cards<TFrameLecture>(u"scrollBoxLecture"_s);
+    ASSERT_FALSE(rows.empty());
+    const QString tip = rows[0]->findChild<QWidget*>(u"linkImageSelect"_s)->toolTip();
+    EXPECT_FALSE(tip.isEmpty());
+    EXPECT_FALSE(tip.contains(u"카트"_s)) << tip.toStdString();
+
+    QTreeWidget* tree = driver.tree()->treeCategory();
+    tree->setFixedHeight(60);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = tree->verticalScrollBar();
+    ASSERT_GE(bar->maximum(), 30);
+    bar->setValue(0);
+    const auto notch = [tree](int delta) {
+        const QPointF at(tree->viewport()->width() / 2.0, tree->viewport()->height() / 2.0);
+        QWheelEvent wheel(at, tree->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tree->viewport(), &wheel);
+    };
+    const struct {
+        int delta;
+        int value;
+    } steps[] = {{-120, 10}, {-240, 30}, {120, 20}, {-60, 20}, {-60, 30}};
+    for (const auto& step : steps) {
+        notch(step.delta);
+        EXPECT_EQ(bar->value(), step.value) << step.delta;
+    }
+}
+
+// The dialog's counts are the folder's "lecture_cnt"; a count of 0 lists
+// nothing whatever the list holds.
+TEST_F(LectureDialogs, TheSelectionDialogCountsTheRepliedLectureCount) {
+    TScriptedReplies server;
+    settings.serverUrl = server.url();
+    TExamInfo exam;
+    exam.exam_key = 9001;
+    exam.cl_key = 77;
+    const QByteArray two =
+        R"([{"lecture_key":701,"lecture_code":"L000701","lecture_type":"e-mp4","status":"active","content_type":"exam"},)"
+        R"({"lecture_key":702,"lecture_code":"L000702","lecture_type":"c-ryx","status":"active","content_type":"concept"}])";
+    const struct {
+        int count;
+        size_t rows;
+        QString all;
+    } cases[] = {{7, 2, u"7"_s}, {0, 0, u"0"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        server.SetValue("getLectureList.json", R"({"lecture_cnt":)" + QByteArray::number(c.count) +
+                                                   R"(,"lectureArray":)" + two + "}");
+        TFormSelectLecture dialog(context);
+        dialog.resize(1400, 800);
+        dialog.show();
+        dialog.LoadForm(&exam, u"exam"_s, 11);
+        TScreenDriver driver(&dialog.list());
+        ASSERT_TRUE(driver.WaitBuilt());
+        EXPECT_EQ(driver.Cards<TFrameLecture>(u"scrollBoxLecture"_s).size(), c.rows);
+        for (const char* panel : {"panelContentType0Count", "panelLectureType0Count", "panelLectureStatus0Count"}) {
+            EXPECT_EQ(driver.Text(QLatin1String(panel)), c.all) << panel;
+        }
+    }
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }

@@ -1,10 +1,13 @@
 #include "CardScreenFixture.h"
+#include "ScriptedReplies.h"
 #include "Seed.h"
 #include "screens/lectures/FrameLectureManage.h"
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -37,7 +40,27 @@ protected:
         return nullptr;
     }
     QString Count(const QString& panel) const { return driver->Text(panel); }
+    // The "all" counts of the three filter rows.
+    QStringList AllCounts() const {
+        return {Count(u"panelContentType0Count"_s), Count(u"panelLectureType0Count"_s),
+                Count(u"panelLectureStatus0Count"_s)};
+    }
+    // Searches the typed code through the search panel.
+    void Search(const QString& typed) {
+        driver->Key(Qt::Key_F, Qt::ControlModifier);
+        driver->Find<QLineEdit>(u"editSearchKeyword"_s)->setText(typed);
+        driver->Click(u"btnSearchKeyword"_s);
+        driver->WaitBuilt();
+    }
 };
+
+// A getLectureList or searchLecture object of an exam lecture in service.
+QByteArray LectureObject(int key) {
+    return uR"({"lecture_key":%1,"lecture_code":"L%2","lecture_type":"e-mp4","status":"active",)"
+           uR"("content_type":"exam","lecture_name":"강의 %1"})"_s.arg(key)
+        .arg(key, 6, 10, QLatin1Char('0'))
+        .toUtf8();
+}
 
 } // namespace
 
@@ -192,4 +215,130 @@ TEST_F(LectureScreen, AFolderWithoutLecturesShowsNoRowsNoPagesAndNoMakers) {
     EXPECT_TRUE(Rows().empty());
     EXPECT_TRUE(driver->PageButtons(kRows).isEmpty());
     EXPECT_TRUE(Makers().empty());
+}
+
+// A filter change keeps the page while the filtered list still reaches it.
+TEST_F(LectureScreen, AFilterKeepsThePageWhileTheListStillReachesIt) {
+    const qint32 folder = devserver::kDemoManyLecturesFolder;
+    // 55 exam lectures and 5 concept lectures.
+    harness.server().db().Exec("UPDATE lectures SET content_type = 'exam' WHERE cl_key = ?", {folder});
+    harness.server().db().Exec("UPDATE lectures SET content_type = 'concept' WHERE lecture_key IN "
+                               "(SELECT lecture_key FROM lectures WHERE cl_key = ? ORDER BY lecture_key LIMIT 5)",
+                               {folder});
+    Open(folder);
+    ASSERT_TRUE(driver->ClickPage(2, kRows));
+    const struct {
+        const char* panel;
+        int page;
+        size_t rows;
+    } steps[] = {
+        {"panelContentType2", 2, 5},  // the exam lectures: page 2 still holds 5
+        {"panelContentType1", 2, 10}, // and the concept ones
+        {"panelContentType2", 1, 5},  // the concept ones alone: page 2 is gone
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.panel);
+        driver->Click(QString::fromLatin1(step.panel));
+        ASSERT_TRUE(driver->WaitBuilt());
+        EXPECT_EQ(screen->lectures().list().page(), step.page);
+        EXPECT_EQ(Rows().size(), step.rows);
+    }
+}
+
+TEST_F(LectureScreen, F5ReloadsTheFolderLevelOverTheRowsToo) {
+    TCategoryNode* folder = Open(devserver::kDemoLectureMixFolder);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_FALSE(Rows().empty());
+    const qint32 parent = TCategoryTree::NodeOf(folder->parent())->info()->cl_key;
+    harness.server().db().Exec("INSERT INTO categories (family, parent_key, cl_name, depth, state) "
+                               "SELECT 'exam', cl_key, '새 강의 폴더', depth + 1, 'close' FROM categories WHERE cl_key = ?",
+                               {std::int64_t{parent}});
+    const qint32 added = static_cast<qint32>(harness.server().db().LastInsertId());
+    QCursor::setPos(driver->Find<QWidget>(kRows)->mapToGlobal(QPoint(200, 40)));
+    EXPECT_TRUE(driver->Key(Qt::Key_F5));
+    driver->WaitBuilt();
+    EXPECT_NE(driver->Node(added), nullptr);
+    EXPECT_EQ(driver->tree()->selectedNode(), driver->Node(parent));
+}
+
+// The root holds no lectures of its own: deleting the cart while it is
+// selected lists it, which shows nothing, with every count at 0.
+TEST_F(LectureScreen, DeletingTheCartWithTheRootSelectedListsTheRoot) {
+    Open(devserver::kDemoManyLecturesFolder);
+    driver->ClickSelect(0);
+    driver->ClickSelect(1);
+    const qint32 a = driver->CardAt<TFrameLecture>(0, kRows)->lectureInfo->lecture_key;
+    const qint32 b = driver->CardAt<TFrameLecture>(1, kRows)->lectureInfo->lecture_key;
+    driver->ClickNode(driver->tree()->rootNode(0));
+    ASSERT_EQ(driver->tree()->selectedNode(), driver->tree()->rootNode(0));
+    ASSERT_FALSE(Makers().empty());
+    driver->ChooseFromCartMenu(u"menuItemDeleteLecture"_s);
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(Status(a), u"(gone)"_s);
+    EXPECT_EQ(Status(b), u"(gone)"_s);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(AllCounts(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
+    EXPECT_TRUE(Makers().empty());
+    EXPECT_EQ(CartCount(), u"-"_s);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+// The folder's count is the server's "lecture_cnt": the "all" panels show
+// it, and a count of 0 or less shows nothing whatever the list holds.
+TEST_F(LectureScreen, TheFoldersCountIsTheRepliedLectureCount) {
+    Open(devserver::kDemoLectureMixFolder);
+    TScriptedReplies server;
+    settings.serverUrl = server.url();
+    const QByteArray three = "[" + LectureObject(701) + "," + LectureObject(702) + "," + LectureObject(703) + "]";
+    const struct {
+        const char* what;
+        QByteArray value;
+        size_t rows;
+        QString all;
+    } cases[] = {
+        {"more than listed", R"({"lecture_cnt":5,"lectureArray":)" + three + "}", 3, u"5"_s},
+        {"as many as listed", R"({"lecture_cnt":3,"lectureArray":)" + three + "}", 3, u"3"_s},
+        {"zero", R"({"lecture_cnt":0,"lectureArray":)" + three + "}", 0, u"0"_s},
+        {"below zero", R"({"lecture_cnt":-2,"lectureArray":)" + three + "}", 0, u"0"_s},
+        {"absent", R"({"lectureArray":)" + three + "}", 0, u"0"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.SetValue("getLectureList.json", c.value);
+        driver->Click(u"imageRefresh"_s);
+        ASSERT_TRUE(driver->WaitBuilt());
+        EXPECT_EQ(Rows().size(), c.rows);
+        EXPECT_EQ(AllCounts(), (QStringList{c.all, c.all, c.all}));
+        EXPECT_EQ(Count(u"panelContentType2Count"_s), c.rows > 0 ? u"3"_s : u"0"_s);
+        EXPECT_TRUE(driver->PageButtons(kRows).isEmpty());
+    }
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+// A search whose reply holds no lecture (no key, or not above 0) found
+// nothing, and says so; the rows shown stay.
+TEST_F(LectureScreen, ASearchReplyWithoutALectureKeyFoundNothing) {
+    Open(devserver::kDemoLectureMixFolder);
+    const size_t shown = Rows().size();
+    ASSERT_GT(shown, 0u);
+    TScriptedReplies server;
+    settings.serverUrl = server.url();
+    for (const QByteArray& value : {QByteArray(R"({"lecture_name":"이름만 있는 강의"})"),
+                                    QByteArray(R"({"lecture_key":0,"lecture_code":"L000000"})")}) {
+        SCOPED_TRACE(value.toStdString());
+        prompter.messages.clear();
+        server.SetValue("searchLecture.json", value);
+        Search(u"L000701"_s);
+        EXPECT_GT(server.Asked("searchLecture.json"), 0);
+        EXPECT_EQ(prompter.messages, QStringList{u"입력하신 강의코드는 없는 강의입니다."_s});
+        EXPECT_EQ(Rows().size(), shown);
+    }
+    // A lecture with its key is shown as the one row.
+    prompter.messages.clear();
+    server.SetValue("searchLecture.json", LectureObject(701));
+    Search(u"L000701"_s);
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(Rows()[0]->lectureInfo->lecture_key, 701);
+    EXPECT_EQ(AllCounts(), (QStringList{u"1"_s, u"1"_s, u"1"_s}));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }

@@ -53,6 +53,26 @@ TEST(Paging, PageBar) {
     }
 }
 
+// The report list shows its bar from one full page up: exactly one page of
+// cards has a bar of one button with both arrows greyed.
+TEST(Paging, ABarFromOneFullPage) {
+    TPaging fromFull;
+    fromFull.barFromFullPage = true;
+    struct Case {
+        int cards;
+        bool visible;
+        int buttons;
+        bool next;
+    } cases[] = {{0, false, 0, false}, {49, false, 0, false}, {50, true, 1, false}, {51, true, 2, true}};
+    for (const Case& c : cases) {
+        const TPageBarState bar = PageBar(c.cards, 1, fromFull);
+        EXPECT_EQ(bar.visible, c.visible) << c.cards;
+        EXPECT_EQ(bar.buttonCount, c.buttons) << c.cards;
+        EXPECT_FALSE(bar.prevEnabled) << c.cards;
+        EXPECT_EQ(bar.nextEnabled, c.next) << c.cards;
+    }
+}
+
 // Each screen keeps its own page after a filter change: the exam screen while
 // the page is full, the placement screen while the page exists, the link
 // exam and pattern screens never.

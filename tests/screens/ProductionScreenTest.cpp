@@ -1,5 +1,6 @@
 #include "CardScreenFixture.h"
 #include "LocalStore.h"
+#include "ScriptedReplies.h"
 #include "Seed.h"
 #include "model/DateUtils.h"
 #include "screens/lectures/FrameMakeLecture.h"
@@ -42,6 +43,9 @@ protected:
             harness.server().db().Query("SELECT status FROM lectures WHERE lecture_key = ?", {lecture}).at(0).at(0)));
     }
 };
+
+// The production screen against scripted maker replies, from its opening.
+class ProductionMakers : public ::testing::Test, public TCardScreenFixture<TFrameMakeLecture> {};
 
 } // namespace
 
@@ -183,4 +187,41 @@ TEST_F(ProductionScreen, ARecordingsInformationFileLargerThanOneCanBeIsNotRead) 
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->btnAction2->isVisible());
     EXPECT_EQ(row->btnAction1->text(), u"강의제작"_s);
+}
+
+// The year is listed once a maker reply names anyone, whether or not the
+// user's own card is among them; an empty reply lists nothing.
+TEST_F(ProductionMakers, AMakerReplyListsTheYearOnceWithOrWithoutTheUsersCard) {
+    TScriptedReplies server;
+    server.SetValue("getLectureMakeUser.json", "[]");
+    server.SetValue("getLectureListByMakeUser.json",
+                    R"({"lectureArray":[{"lecture_key":701,"lecture_code":"L000701","lecture_type":"e-mp4",)"
+                    R"("status":"request","content_type":"exam","lecture_name":"요청된 강의"}]})");
+    settings.serverUrl = server.url();
+    MakeScreen();
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(server.Asked("getLectureListByMakeUser.json"), 0);
+    const struct {
+        const char* what;
+        qint32 maker; // 0: an empty reply
+        int listings;
+        bool current;
+    } cases[] = {
+        {"another maker only", 99, 1, false},
+        {"the user's own card", devserver::kDemoUserKey, 1, true},
+        {"nobody", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.SetValue("getLectureMakeUser.json",
+                        c.maker == 0 ? QByteArray("[]")
+                                     : uR"([{"user_key":%1,"user_name":"제작자 %1","user_id":"maker%1"}])"_s.arg(c.maker)
+                                           .toUtf8());
+        const int before = server.Asked("getLectureListByMakeUser.json");
+        screen->GetLectureMakeUserList();
+        ASSERT_TRUE(driver->WaitBuilt());
+        EXPECT_EQ(server.Asked("getLectureListByMakeUser.json") - before, c.listings);
+        EXPECT_EQ(screen->makers().current() != nullptr, c.current);
+    }
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 }

@@ -1,4 +1,5 @@
 #include "CardScreenFixture.h"
+#include "ScriptedReplies.h"
 #include "Seed.h"
 #include "screens/reports/FormCsInfo.h"
 #include "screens/reports/FrameCsManage.h"
@@ -98,6 +99,63 @@ TEST_F(ReportScreen, NothingIsListedUntilAPeriodIsChosenThenTheUsersOwnReports) 
     Choose(u"btnMonthBefore1"_s);
     EXPECT_FALSE(screen->startDate().isEmpty());
     EXPECT_EQ(screen->endDate(), Today());
+}
+
+namespace {
+
+// A report list reply: the staff members and how many open reports each has
+// (numbered from 1 in that order).
+QByteArray ReportList(const std::vector<std::pair<qint32, int>>& staff) {
+    QStringList members;
+    QStringList reports;
+    for (const auto& [user, count] : staff) {
+        members << uR"({"user_key":%1,"user_name":"처리자 %1","user_id":"staff%1","writed_cnt":%2})"_s.arg(user).arg(count);
+        for (int i = 0; i < count; ++i) {
+            reports << uR"({"cs_key":%1,"cs_code":"N%1","proc_user_key":%2,"cs_status":"writed"})"_s
+                           .arg(reports.size() + 1)
+                           .arg(user);
+        }
+    }
+    return uR"({"procUserArray":[%1],"contentReportArray":[%2]})"_s.arg(members.join(u','), reports.join(u','))
+        .toUtf8();
+}
+
+} // namespace
+
+TEST_F(ReportScreen, ThePageBarShowsFromOneFullPageAndAnotherMembersReportsStartOnTheFirstPage) {
+    Make();
+    TScriptedReplies server;
+    settings.serverUrl = server.url();
+    const qint32 self = devserver::kDemoUserKey;
+    const qint32 other = devserver::kDemoReportStaffKeys[0];
+    server.SetValue("getHOContentsReportList.json", ReportList({{self, 1}}));
+    Choose(u"btnProcessCs"_s);
+    const struct {
+        int reports;
+        QList<int> pages;
+    } cases[] = {{49, {}}, {50, {1}}, {51, {1, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reports);
+        server.SetValue("getHOContentsReportList.json", ReportList({{self, c.reports}}));
+        Choose(u"imageRefresh"_s);
+        EXPECT_EQ(static_cast<int>(Rows().size()), std::min(c.reports, 50));
+        EXPECT_EQ(driver->PageButtons(kRows), c.pages);
+    }
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+
+    // Both members have two full pages: the other's list opens on its first.
+    server.SetValue("getHOContentsReportList.json", ReportList({{self, 120}, {other, 100}}));
+    Choose(u"imageRefresh"_s);
+    ASSERT_TRUE(driver->ClickPage(2, kRows));
+    ASSERT_EQ(driver->CurrentPage(kRows), 2);
+    QTest::mouseClick(StaffCard(other), Qt::LeftButton);
+    ASSERT_TRUE(driver->WaitBuilt());
+    EXPECT_EQ(driver->CurrentPage(kRows), 1);
+    ASSERT_EQ(Rows().size(), 50u);
+    EXPECT_EQ(Rows()[0]->csInfo->cs_key, 121);
+    for (TFrameCs* row : Rows()) {
+        EXPECT_EQ(row->csInfo->proc_user_key, other);
+    }
 }
 
 TEST_F(ReportScreen, ReportsOfOthersStayOutOfTheCartAndTheCartIsHandedOver) {

@@ -97,6 +97,8 @@ TCardImage* TCardBase::AddCardImage(const char* name, QRect geometry) {
 
 void TCardBase::ShowSelectMark(bool shown) { m_select->setVisible(shown); }
 
+void TCardBase::SetSelectMarkToolTip(const QString& text) { m_select->setToolTip(text); }
+
 void TCardBase::Unload() {
     m_pendingUrl.clear();
     m_pictureUrl.clear();

@@ -91,6 +91,8 @@ public:
     // The select mark is hidden until the screen shows it (screens with a
     // cart do).
     void ShowSelectMark(bool shown);
+    // What the select mark's tip says (by default that it fills the cart).
+    void SetSelectMarkToolTip(const QString& text);
 
     // Whether the border shows the card selected: by default while its
     // record is in the cart; cards of a side column while they are current.

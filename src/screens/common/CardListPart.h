@@ -145,6 +145,7 @@ public:
         ResetCounts();
         m_screen.pictures().CancelPending();
         m_list.SetPage(page);
+        m_allCount.reset();
         const bool ok = fill();
         m_pager.SetListFailed(!ok);
         ShowCounts();
@@ -161,11 +162,15 @@ public:
             filter.row->ResetCounts();
         }
     }
+    // The "all" panel of every filter row shows this count instead of the
+    // number of records listed (the count a listing's reply gives); the
+    // next listing forgets it.
+    void SetAllCount(int count) { m_allCount = count; }
     // The count labels of every filter row from the records listed.
     void ShowCounts() {
         for (const TFilter& filter : m_filters) {
             std::vector<int> counts(static_cast<size_t>(filter.row->rules().size()), 0);
-            counts[0] = m_list.count();
+            counts[0] = m_allCount.value_or(m_list.count());
             for (const auto& record : m_list.all()) {
                 for (const int panel : (filter.countPanelsOf ? filter.countPanelsOf : filter.panelsOf)(*record)) {
                     if (panel > 0 && panel < static_cast<int>(counts.size())) {
@@ -399,6 +404,7 @@ private:
     TCardList<Record> m_list;
     std::vector<TFilter> m_filters;
     std::function<bool(const Record&)> m_condition;
+    std::optional<int> m_allCount;
     bool m_selectedAll = false;
     bool m_swapOnDrop = false;
 };

@@ -15,9 +15,11 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +79,24 @@ TCategoryTreeView::TCategoryTreeView(TCategoryTree& tree) : QTreeWidget(&tree), 
     setAnimated(false);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
+    if (m_tree.config().wheelStep > 0) {
+        // The wheel scrolls by pixels, not by folders.
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+}
+
+void TCategoryTreeView::wheelEvent(QWheelEvent* event) {
+    const int step = m_tree.config().wheelStep;
+    if (step <= 0) {
+        QTreeWidget::wheelEvent(event);
+        return;
+    }
+    const int notches = m_notches.Add(event->angleDelta().y());
+    if (notches != 0) {
+        // Down for a negative delta, one step a notch.
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * step);
+    }
+    event->accept();
 }
 
 void TCategoryTreeView::dragEnterEvent(QDragEnterEvent* event) {

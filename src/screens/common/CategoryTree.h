@@ -2,6 +2,7 @@
 
 #include "model/Records.h"
 #include "net/Session.h"
+#include "screens/common/CardListWidgets.h"
 #include "screens/common/CategoryFamilies.h"
 #include "screens/common/IconLists.h"
 #include "screens/common/Shell.h"
@@ -82,6 +83,8 @@ struct TCategoryTreeConfig {
     // A click on a root ("파일목록") makes it the current folder; otherwise
     // the click does nothing (trees whose roots hold no content of their own).
     bool rootSelectable = true;
+    // Pixels a wheel notch scrolls the tree; 0: the view's own scrolling.
+    int wheelStep = 0;
 };
 
 // What the tree needs from the screen it sits in.
@@ -243,7 +246,9 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     TCategoryTree& m_tree;
+    TWheelNotches m_notches;
 };

@@ -346,6 +346,9 @@ bool TCardListScreen::RequestList(const QString& path, const QString& params, TL
     if (!result.ret) {
         return false;
     }
+    if (request.readValue) {
+        request.readValue(result.value());
+    }
     TListReading reading(prompter());
     reading.Read(result.value(), request.member ? std::string_view(request.member) : std::string_view(), keys,
                  add);

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,6 +55,8 @@ struct TListRequest {
     // The list lies in this member of "value" ("lectureArray"); empty: "value"
     // is the list.
     const char* member = nullptr;
+    // Reads what "value" holds beside the list (a count), before the list.
+    std::function<void(const TJsonRef& value)> readValue = {};
 };
 
 // The parts of a card screen's layout that it has.

@@ -35,7 +35,7 @@ int PageAfterRefilter(int page, int keptCount, const TPaging& paging) {
 
 TPageBarState PageBar(int cardCount, int currentPage, const TPaging& paging) {
     TPageBarState bar;
-    if (cardCount <= paging.pageSize) {
+    if (cardCount < paging.pageSize || (cardCount == paging.pageSize && !paging.barFromFullPage)) {
         return bar;
     }
     bar.visible = true;

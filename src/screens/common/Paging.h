@@ -21,6 +21,9 @@ struct TPaging {
     // The buttons only show the page numbers; the arrows alone turn pages.
     bool arrowsOnly = false;
     TPageAfterFilter afterFilter = TPageAfterFilter::KeepWhileFull;
+    // The bar shows from one full page of cards up; otherwise only once
+    // there is more than one page.
+    bool barFromFullPage = false;
     // Once there are as many pages as buttons, the first button shows the
     // current page less this many (at least page 1); -1: buttons / 2 - 1.
     int pagesBeforeCurrent = -1;
@@ -48,7 +51,8 @@ struct TPageBarState {
     bool nextEnabled = false;
 };
 // The bar for n filtered cards with the given current page: nothing up to one
-// page of cards; above that the page count, the first button (page 1 while
+// page of cards (below one page with barFromFullPage); above that the page
+// count, the first button (page 1 while
 // there are fewer pages than buttons, otherwise current − pagesBeforeCurrent,
 // at least 1) and the arrows.
 TPageBarState PageBar(int cardCount, int currentPage, const TPaging& paging = {});

@@ -40,6 +40,8 @@ TFrameConceptManage::TFrameConceptManage(TScreenContext& context, QWidget* paren
     // The folder the concepts went to becomes the current folder.
     tree.moveSelectsTarget = true;
     layout.tree = tree;
+    // F5 reloads the tree's level, over the cards as well.
+    layout.f5AlwaysReloadsTree = true;
     BuildLayout(layout);
 
     auto* lectures = new TFilterPanelRow(u"panelLecture"_s, u"전체"_s, context.icons,
@@ -52,7 +54,7 @@ TFrameConceptManage::TFrameConceptManage(TScreenContext& context, QWidget* paren
     connect(btnCreateConcept, &QPushButton::clicked, this, &TFrameConceptManage::btnCreateConceptClick);
     AddBarWidget(btnCreateConcept);
 
-    TCardPagerOptions options{u"scrollBoxConcept"_s, u"개념을 가져오는 중입니다..."_s, u"frameConcept"_s,
+    TCardPagerOptions options{u"scrollBoxConcept"_s, u"문제를 가져오는 중입니다..."_s, u"frameConcept"_s,
                               QSize(TFrameConcept::kWidth, TFrameConcept::kHeight), 50};
     options.paging.afterFilter = TPageAfterFilter::KeepWhileExists;
     TCardPager* pager = AddPager(options);
@@ -106,6 +108,19 @@ bool TFrameConceptManage::GetConceptList(qint32 clKey) {
             ConceptApi("getConceptList.json"), AddIntParam(u"pClKey"_s, clKey, QString()), {"concept_key"},
             [this](const TJsonRef& concept_, int position) { AddConceptInfo(concept_, position, false); });
     });
+}
+
+void TFrameConceptManage::RefreshList() {
+    // A refresh starts at the top of the list (a listing scrolls there).
+    TCategoryNode* node = tree()->selectedNode();
+    if (!node || !node->info()) {
+        return;
+    }
+    if (node->info()->local_category) {
+        ListLocalContent();
+    } else if (node->info()->cl_key > 0) {
+        GetConceptList(node->info()->cl_key);
+    }
 }
 
 void TFrameConceptManage::ListLocalContent() {

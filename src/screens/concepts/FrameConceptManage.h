@@ -41,6 +41,9 @@ public:
 
     const TCardList<TConceptInfo>& concepts() const { return m_concepts->list(); }
 
+protected:
+    void RefreshList() override;
+
 private:
     TConceptInfo& AddConceptInfo(const TJsonRef& object, int position, bool local);
     void WireCard(TFrameConcept& card);

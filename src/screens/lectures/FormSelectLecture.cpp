@@ -12,10 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-} // namespace
-
 TLectureChoiceList::TLectureChoiceList(TScreenContext& context, QWidget* parent) : TCardListScreen(context, parent) {
     setObjectName(u"TLectureChoiceList"_s);
     TListScreenLayout layout;
@@ -23,6 +19,7 @@ TLectureChoiceList::TLectureChoiceList(TScreenContext& context, QWidget* parent)
     tree.family = ExamCategoryFamily();
     tree.folderMenu = false;
     tree.title = TFolderTitle::Key;
+    tree.wheelStep = 10;
     layout.tree = tree;
     layout.cart = false;
     BuildLayout(layout);
@@ -34,6 +31,8 @@ TLectureChoiceList::TLectureChoiceList(TScreenContext& context, QWidget* parent)
     look.wheelStep = 20;
     look.countsOnly = true;
     look.cart = false;
+    // A press links the lecture at once; nothing goes into a cart.
+    look.selectToolTip = u"이 강의로 연결"_s;
     look.selectAction = [this](TLectureInfo& lecture, Qt::MouseButton button) {
         if (button == Qt::LeftButton && picked) {
             picked(lecture);
@@ -47,9 +46,11 @@ TLectureChoiceList::~TLectureChoiceList() = default;
 
 bool TLectureChoiceList::GetLectureList(qint32 clKey) {
     return m_lectures->Relist(1, [&] {
-        return RequestList(LectureApi("getLectureList.json"),
-                           AddStrParam(u"pStatus"_s, u"active"_s, AddIntParam(u"pClKey"_s, clKey, QString())),
-                           {"lecture_key"}, LectureAdder(*m_lectures), {u"form"_s, "lectureArray"});
+        return ListFolderLectures(*m_lectures, [&](const TListRequest& request) {
+            return RequestList(LectureApi("getLectureList.json"),
+                               AddStrParam(u"pStatus"_s, u"active"_s, AddIntParam(u"pClKey"_s, clKey, QString())),
+                               {"lecture_key"}, LectureAdder(*m_lectures), request);
+        });
     });
 }
 

@@ -24,10 +24,14 @@ TFrameLectureManage::TFrameLectureManage(TScreenContext& context, QWidget* paren
     // Three filter rows beside the makers' column: the first on a row of its own.
     layout.firstFilterOnOwnRow = true;
     layout.firstRowFilters = 2;
+    // F5 reloads the tree's level, over the rows as well.
+    layout.f5AlwaysReloadsTree = true;
     BuildLayout(layout);
 
     TLectureListLook look;
     look.rowNamePrefix = u"frameLectureManage"_s;
+    // After a filter change the page stays while the list still reaches it.
+    look.paging.afterFilter = TPageAfterFilter::KeepWhileExists;
     look.wire = [this](TFrameLecture& row) {
         connect(&row, &TFrameLecture::secondClicked, this, &TFrameLectureManage::onClickAction2);
     };
@@ -75,9 +79,11 @@ void TFrameLectureManage::ListFolderContent(TCategoryInfo& folder) {
 
 bool TFrameLectureManage::GetLectureList(qint32 clKey) {
     return m_lectures->Relist(1, [&] {
-        return RequestList(LectureApi("getLectureList.json"),
-                           AddStrParam(u"pStatus"_s, QString(), AddIntParam(u"pClKey"_s, clKey, QString())),
-                           {"lecture_key"}, LectureAdder(*m_lectures), {u"form"_s, "lectureArray"});
+        return ListFolderLectures(*m_lectures, [&](const TListRequest& request) {
+            return RequestList(LectureApi("getLectureList.json"),
+                               AddStrParam(u"pStatus"_s, QString(), AddIntParam(u"pClKey"_s, clKey, QString())),
+                               {"lecture_key"}, LectureAdder(*m_lectures), request);
+        });
     });
 }
 
@@ -96,9 +102,14 @@ void TFrameLectureManage::SearchFor(const QString& typed) {
         prompter().Inform(u"강의번호를 입력하세요."_s);
         return;
     }
+    const QString notFound = u"입력하신 강의코드는 없는 강의입니다."_s;
     TPostResult result;
-    if (!RequestSearch(LectureApi("searchLecture.json"), code, false, u"입력하신 강의코드는 없는 강의입니다."_s, result) ||
-        JsonInt(result.value(), "lecture_key") <= 0) {
+    if (!RequestSearch(LectureApi("searchLecture.json"), code, false, notFound, result)) {
+        return;
+    }
+    // A reply without a lecture key found nothing either.
+    if (JsonInt(result.value(), "lecture_key") <= 0) {
+        prompter().Fail(notFound);
         return;
     }
     m_lectures->Relist(1, [&] {
@@ -129,8 +140,10 @@ void TFrameLectureManage::menuItemDeleteLectureClick() {
         return;
     }
     m_lectures->EmptyCart();
+    // The selected folder (the root too) is listed again; without one the
+    // rows are only cleared.
     TCategoryNode* node = tree()->selectedNode();
-    if (node && node->info() && node->info()->cl_key > 0) {
+    if (node && node->info() && !node->info()->local_category) {
         ListFolderContent(*node->info());
     } else {
         m_lectures->ClearList();

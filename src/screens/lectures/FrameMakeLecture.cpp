@@ -83,11 +83,9 @@ bool TFrameMakeLecture::GetLectureMakeUserList() {
                            });
     });
     if (ok && any) {
-        // The user's own card shows selected; selecting it lists the year.
+        // The user's own card shows selected; choosing the current card
+        // (the user's, or none when the reply lacks it) lists the year once.
         m_makers->SelectWhere([self](const TLectureMaker& maker) { return maker.user_key == self; });
-        if (!m_makers->current()) {
-            GetLectureList();
-        }
     }
     return ok;
 }

@@ -46,7 +46,14 @@ std::unique_ptr<TLectureListPart> AddLectureList(TCardListScreen& screen, const 
     setup.nameBySlot = true;
     setup.selectable = look.cart || look.selectAction;
     setup.selectAction = look.selectAction;
-    setup.wire = look.wire;
+    setup.wire = [wire = look.wire, tip = look.selectToolTip](TFrameLecture& row) {
+        if (!tip.isEmpty()) {
+            row.SetSelectMarkToolTip(tip);
+        }
+        if (wire) {
+            wire(row);
+        }
+    };
     auto part = std::make_unique<TLectureListPart>(screen, *pager, std::move(setup));
     for (const auto& [row, panels] : rows) {
         part->AddFilter(row, panels);
@@ -65,4 +72,21 @@ std::function<void(const TJsonRef&, int)> LectureAdder(TLectureListPart& list,
             list.list().Append(std::move(lecture));
         }
     };
+}
+
+bool ListFolderLectures(TLectureListPart& list, const std::function<bool(const TListRequest&)>& request) {
+    qint32 count = 0;
+    TListRequest lectures{u"form"_s, "lectureArray"};
+    lectures.readValue = [&count](const TJsonRef& value) { count = JsonInt(value, "lecture_cnt"); };
+    const bool ok = request(lectures);
+    if (!ok) {
+        return false;
+    }
+    if (count <= 0) {
+        // The folder has no lectures: nothing is shown and every count is 0.
+        list.list().Clear();
+        return true;
+    }
+    list.SetAllCount(count);
+    return true;
 }

@@ -25,6 +25,8 @@ struct TLectureListLook {
     // mark, unless selectAction makes it a pick).
     bool cart = true;
     std::function<void(TLectureInfo&, Qt::MouseButton)> selectAction = {};
+    // What the select mark's tip says (empty: the cart's).
+    QString selectToolTip = {};
     std::function<void(TFrameLecture&)> wire = {};
 };
 
@@ -38,3 +40,10 @@ std::unique_ptr<TLectureListPart> AddLectureList(TCardListScreen& screen, const 
 // each (when set) and appended.
 std::function<void(const TJsonRef& object, int position)>
 LectureAdder(TLectureListPart& list, std::function<void(TLectureInfo&)> each = {});
+
+// A folder's lectures as getLectureList replies them: "value" holds the
+// folder's count ("lecture_cnt") beside "lectureArray". request sends the
+// listing with the request given; the count is what the "all" panels show,
+// and a count not above 0 lists nothing, whatever the array holds. What
+// request returns is returned.
+bool ListFolderLectures(TLectureListPart& list, const std::function<bool(const TListRequest& request)>& request);

@@ -54,6 +54,8 @@ TFrameCsManage::TFrameCsManage(TScreenContext& context, QWidget* parent) : TCard
 
     TCardPagerOptions options{u"scrollBoxCs"_s, u"문제를 가져오는 중입니다..."_s, u"frameCs"_s,
                               QSize(800, TFrameCs::kHeight), 20};
+    // The page bar shows from one full page of reports up.
+    options.paging.barFromFullPage = true;
     options.columns = ReportColumns();
     options.titlePrefix = u"labelCsTitle"_s;
     TCardPager* pager = AddPager(options);
@@ -180,6 +182,8 @@ bool TFrameCsManage::GetCsList() {
 
 void TFrameCsManage::OnClickUserOfCsFrame(TCsStaff* member) {
     m_staffKey = member ? member->user_key : 0;
+    // Another member's reports start at their first page.
+    m_reports->list().SetPage(1);
     m_reports->Refilter();
 }
 
