@@ -59,6 +59,8 @@ TEST_F(LectureScreen, ARowShowsWholeDatesAndCutsOnlyWhatHasNoRoom) {
         const QLabel* date = row->findChild<QLabel*>(u"labelUpdateDate"_s);
         ExpectCellShows(date, lecture.update_datetime.left(10));
         EXPECT_EQ(date->text(), lecture.update_datetime.left(10));
+        // Nor do the buttons cover it.
+        EXPECT_LT(date->geometry().right(), row->btnAction1->x());
     }
 }
 

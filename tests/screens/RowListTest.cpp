@@ -17,13 +17,13 @@ using namespace Qt::StringLiterals;
 // than their column, pictures centred in it; both follow the list's width.
 TEST(RowList, TitleRowAndRowsShareTheColumns) {
     const TColumns columns = LectureColumns(TLectureFrameType::Manage);
-    // 1039 pixels: 13 gaps of 3 leave 1000.
-    const std::vector<TColumnTable::TSpan> spans = columns->Spans(1039);
+    // 1339 pixels: 13 gaps of 3 leave 1300.
+    const std::vector<TColumnTable::TSpan> spans = columns->Spans(1339);
     ASSERT_EQ(spans.size(), 12u);
     EXPECT_EQ(spans[0].left, 3);
-    EXPECT_EQ(spans[0].width, 30);
-    EXPECT_EQ(spans[1].left, 36);
-    EXPECT_EQ(spans[7].width, 300);
+    EXPECT_EQ(spans[0].width, 39);
+    EXPECT_EQ(spans[1].left, 45);
+    EXPECT_EQ(spans[7].width, 390);
     for (size_t c = 1; c < spans.size(); ++c) {
         EXPECT_EQ(spans[c].left, spans[c - 1].left + spans[c - 1].width + 3) << c;
     }

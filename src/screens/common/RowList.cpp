@@ -26,7 +26,8 @@ std::vector<TColumnTable::TSpan> TColumnTable::Spans(int listWidth) const {
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const TColumnSpec& column = m_columns[c];
         widths.push_back(room * column.percent / 100);
-        least.push_back(column.fits.isEmpty() ? 0 : font.horizontalAdvance(column.fits) + kFitMargin);
+        least.push_back(std::max(column.leastPixels,
+                                 column.fits.isEmpty() ? 0 : font.horizontalAdvance(column.fits) + kFitMargin));
         needed += std::max(0, least[c] - widths[c]);
         if (column.percent > m_columns[widest].percent) {
             widest = c;

@@ -19,12 +19,14 @@ class QLabel;
 // narrower than the column, and a picture is centred in it. A column that
 // must hold a text whole (a date) names a sample of it: it is never narrower
 // than that sample in the program's font (which the cells' fonts do not
-// exceed); what it needs beyond its share comes out of the column with the
-// largest share.
+// exceed); a column of widgets (buttons) names the pixels they take. What a
+// column needs beyond its share comes out of the column with the largest
+// share.
 struct TColumnSpec {
     QString title;
     int percent = 0;
     QString fits = {};
+    int leastPixels = 0;
 };
 
 // The sample a date column holds whole.

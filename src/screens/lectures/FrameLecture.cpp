@@ -18,7 +18,7 @@ namespace {
 QPushButton* ActionButton(const char* name, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setFixedSize(58, 22);
+    button->setFixedSize(kLectureActionWidth, 22);
     button->setProperty("rowAction", true);
     return button;
 }

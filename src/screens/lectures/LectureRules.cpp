@@ -23,7 +23,8 @@ TColumns LectureColumns(TLectureFrameType type) {
                                  {u"관리자"_s, 7},
                                  {maker, 8, make ? kDateColumnSample : QString()},
                                  {u"제작일"_s, 7, kDateColumnSample},
-                                 {u"Action"_s, 11}});
+                                 // Room for both buttons side by side.
+                                 {u"Action"_s, 11, {}, 2 * kLectureActionWidth + 4 + 2 * TColumnTable::kGap}});
 }
 
 int LectureContentTypeIndex(const QString& contentType) {
