@@ -21,7 +21,6 @@ std::vector<TColumnTable::TSpan> TColumnTable::Spans(int listWidth) const {
     const QFontMetrics font(QGuiApplication::font());
     std::vector<int> widths;
     std::vector<int> least;
-    size_t widest = 0;
     int needed = 0;
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const TColumnSpec& column = m_columns[c];
@@ -29,15 +28,24 @@ std::vector<TColumnTable::TSpan> TColumnTable::Spans(int listWidth) const {
         least.push_back(std::max(column.leastPixels,
                                  column.fits.isEmpty() ? 0 : font.horizontalAdvance(column.fits) + kFitMargin));
         needed += std::max(0, least[c] - widths[c]);
-        if (column.percent > m_columns[widest].percent) {
-            widest = c;
-        }
     }
     if (needed > 0 && !widths.empty()) {
         for (size_t c = 0; c < widths.size(); ++c) {
             widths[c] = std::max(widths[c], least[c]);
         }
-        widths[widest] = std::max(least[widest], widths[widest] - needed);
+        // The widest column gives first; in a list too narrow for that the
+        // others give what they can spare, the larger shares first.
+        std::vector<size_t> givers(widths.size());
+        for (size_t c = 0; c < givers.size(); ++c) {
+            givers[c] = c;
+        }
+        std::stable_sort(givers.begin(), givers.end(),
+                         [&](size_t a, size_t b) { return m_columns[a].percent > m_columns[b].percent; });
+        for (const size_t c : givers) {
+            const int given = std::min(needed, std::max(0, widths[c] - least[c]));
+            widths[c] -= given;
+            needed -= given;
+        }
     }
     int left = kGap;
     for (const int width : widths) {
