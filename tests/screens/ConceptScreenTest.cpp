@@ -262,6 +262,27 @@ TEST_F(ConceptScreen, LectureIconsPlayOrAddTheLevelsLecture) {
     EXPECT_EQ(without->conceptInfo->summary_lecture, 88123);
     EXPECT_EQ(summary->imageIndex, 2);
 
+    // The icon's menu does the same: it adds a lecture to a level without
+    // one, and then plays it.
+    TFrameConcept* noDetail = nullptr;
+    for (TCardBase* card : driver->Cards()) {
+        auto* concept_ = static_cast<TFrameConcept*>(card);
+        if (!noDetail && concept_->conceptInfo->detail_lecture == 0) {
+            noDetail = concept_;
+        }
+    }
+    ASSERT_NE(noDetail, nullptr);
+    auto* detail = noDetail->findChild<TCardImage*>(u"imageDetail"_s);
+    shell.addLectureResult = uR"({"lecture_key": 88124})"_s;
+    EXPECT_EQ(TScreenDriver::ChooseFromContextMenu(detail, u"menuItemAddLecture"_s),
+              QStringList{u"menuItemAddLecture"_s});
+    EXPECT_EQ(shell.calls.last(), u"ShowFormAddNewLecture %1 concept 12"_s.arg(noDetail->conceptInfo->concept_key));
+    EXPECT_EQ(noDetail->conceptInfo->detail_lecture, 88124);
+    EXPECT_EQ(TScreenDriver::ChooseFromContextMenu(detail, u"menuItemExecuteLecture"_s),
+              QStringList{u"menuItemExecuteLecture"_s});
+    EXPECT_EQ(shell.calls.last(),
+              u"GetLectureInfoAfterPlay 88124 %1 lecdet concept"_s.arg(noDetail->conceptInfo->concept_key));
+
     // The picture opens the preview.
     TScreenDriver::ClickIn(with, u"imageCard"_s);
     EXPECT_EQ(shell.calls.last(), u"ShowFormConceptPreview %1"_s.arg(with->conceptInfo->concept_key));

@@ -1,6 +1,8 @@
 #include "CardScreenFixture.h"
+#include "RowCells.h"
 #include "ScriptedReplies.h"
 #include "Seed.h"
+#include "model/DateUtils.h"
 #include "screens/lectures/FrameLectureManage.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,27 @@ QByteArray LectureObject(int key) {
 }
 
 } // namespace
+
+// The screen fills the work area of a 1600-pixel main window.
+TEST_F(LectureScreen, ARowShowsWholeDatesAndCutsOnlyWhatHasNoRoom) {
+    Open(devserver::kDemoLectureMixFolder);
+    const std::vector<TFrameLecture*> rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    for (TFrameLecture* row : rows) {
+        const TLectureInfo& lecture = *row->lectureInfo;
+        SCOPED_TRACE(lecture.lecture_key);
+        ExpectCellShows(row->findChild<QLabel*>(u"labelPlayTime"_s), SecondsToText(lecture.play_seconds));
+        ExpectCellShows(row->findChild<QLabel*>(u"labelLectureCode"_s), lecture.lecture_code);
+        ExpectCellShows(row->findChild<QLabel*>(u"labelLectureName"_s), lecture.lecture_name);
+        ExpectCellShows(row->findChild<QLabel*>(u"labelManagerName"_s), lecture.manager_name);
+        ExpectCellShows(row->findChild<QLabel*>(u"labelMakeUser"_s), lecture.make_user_name);
+        const QLabel* date = row->findChild<QLabel*>(u"labelUpdateDate"_s);
+        ExpectCellShows(date, lecture.update_datetime.left(10));
+        EXPECT_EQ(date->text(), lecture.update_datetime.left(10));
+        // Nor do the buttons cover it.
+        EXPECT_LT(date->geometry().right(), row->btnAction1->x());
+    }
+}
 
 TEST_F(LectureScreen, AFolderShowsItsLecturesAsRowsWithTheirCountsAndMakers) {
     Open(devserver::kDemoLectureMixFolder);

@@ -56,7 +56,88 @@ protected:
     std::unique_ptr<QMenu> UnitMenu(qint64 folder) { return driver->tree()->BuildContextMenu(driver->Node(folder)); }
 };
 
+// The screen as it opens, before any grade is chosen.
+class MatchScreenOpening : public ::testing::Test, public TCardScreenFixture<TFrameUnitMatchConcept> {
+protected:
+    void SetUp() override { MakeScreen(); }
+
+    // The keys of the top units of the 2015 revision for a grade and
+    // semester, as the server holds them.
+    std::vector<qint64> TopUnits(const char* grade, const char* semester) {
+        std::vector<qint64> keys;
+        for (const auto& row : harness.server().db().Query(
+                 "SELECT cl_key FROM categories WHERE family = 'pat' AND parent_key = 0 AND revise_id = '2015' AND "
+                 "grade_id = ? AND semester_id = ? ORDER BY cl_key",
+                 {std::string(grade), std::string(semester)})) {
+            keys.push_back(devserver::AsInt(row[0]));
+        }
+        return keys;
+    }
+    std::vector<qint64> ShownTopUnits() const {
+        std::vector<qint64> keys;
+        TCategoryNode* root = driver->tree()->rootNode(0);
+        for (int i = 0; i < root->childCount(); ++i) {
+            keys.push_back(TCategoryTree::NodeOf(root->child(i))->info()->cl_key);
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+};
+
 } // namespace
+
+TEST_F(MatchScreenOpening, TheRootShowsBeforeAGradeAndAnotherGradeKeepsTheSemester) {
+    // Before a grade: the bare root, shown and chosen, with nothing fetched.
+    TCategoryNode* root = driver->tree()->rootNode(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), u"유형목록"_s);
+    EXPECT_EQ(driver->tree()->selectedNode(), root);
+    EXPECT_EQ(root->childCount(), 0);
+
+    // 중1, second semester, then 중2: the second semester stays.
+    const std::vector<qint64> m2s2 = TopUnits("m2", "s2");
+    ASSERT_FALSE(m2s2.empty());
+    ASSERT_NE(m2s2, TopUnits("m2", "s1"));
+    screen->curriculum()->btnGradeClick(7);
+    driver->Click(u"btnSemester2"_s);
+    screen->curriculum()->btnGradeClick(8);
+    EXPECT_EQ(screen->curriculum()->choice().semester(), u"s2"_s);
+    EXPECT_TRUE(driver->Find<QToolButton>(u"btnSemester2"_s)->isChecked());
+    EXPECT_EQ(ShownTopUnits(), m2s2);
+    EXPECT_EQ(driver->tree()->rootNode(0)->text(0), u"유형목록"_s);
+
+    // After a high-school grade a middle-school one starts at the first.
+    screen->curriculum()->btnGradeClick(10);
+    EXPECT_EQ(screen->curriculum()->choice().semester(), u"all"_s);
+    screen->curriculum()->btnGradeClick(8);
+    EXPECT_EQ(screen->curriculum()->choice().semester(), u"s1"_s);
+    EXPECT_EQ(ShownTopUnits(), TopUnits("m2", "s1"));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+}
+
+TEST_F(MatchScreen, ALectureIconsMenuPlaysTheLectureButAddsNone) {
+    ASSERT_NE(Open(UnitFolder(devserver::kDemoUnitManyConceptsPunit)), nullptr);
+    // Linked concepts with and without a summary lecture.
+    TFrameConcept* with = nullptr;
+    TFrameConcept* without = nullptr;
+    for (TCardBase* card : driver->Cards(u"scrollBoxUnitConcept"_s)) {
+        auto* concept_ = static_cast<TFrameConcept*>(card);
+        (concept_->conceptInfo->summary_lecture > 0 ? with : without) = concept_;
+    }
+    ASSERT_TRUE(with && without);
+    const auto menuOf = [](TFrameConcept* card, const QString& choose) {
+        return TScreenDriver::ChooseFromContextMenu(card->findChild<TCardImage*>(u"imageSummary"_s), choose);
+    };
+    EXPECT_EQ(menuOf(with, u"menuItemExecuteLecture"_s), QStringList{u"menuItemExecuteLecture"_s});
+    ASSERT_FALSE(shell.calls.isEmpty());
+    EXPECT_EQ(shell.calls.last(),
+              u"GetLectureInfoAfterPlay %1 %2 lecsum concept"_s.arg(with->conceptInfo->summary_lecture)
+                  .arg(with->conceptInfo->concept_key));
+    // "강의 추가" is there but does nothing here.
+    const qsizetype calls = shell.calls.size();
+    EXPECT_EQ(menuOf(without, u"menuItemAddLecture"_s), QStringList{});
+    EXPECT_EQ(shell.calls.size(), calls);
+}
 
 TEST_F(MatchScreen, AUnitShowsEveryLinkedConceptAndTheFolderOnlyTheOthers) {
     const qint64 many = UnitFolder(devserver::kDemoUnitManyConceptsPunit);

@@ -144,3 +144,41 @@ TEST(PatCurriculumTest, ChoiceChangesOnlyOnANewValue) {
     EXPECT_EQ(choice.grade(), u"e_list1"_s);
     EXPECT_EQ(choice.ChooseGrade(3), TChoiceChange::None);
 }
+
+// A new grade of a screen that keeps the semester: below the high school the
+// semester chosen before stays when it is "s1" or "s2"; the others always
+// start at the first.
+TEST(PatCurriculumTest, ANewGradeKeepsTheSemesterWhereTheScreenSaysSo) {
+    TProgramFolder folder;
+    folder.Write(u"2015"_s, "{" + Grades("e_list", 6, "초") + "," + Grades("m_list", 3, "중") + "," +
+                                Grades("h_list", 3, "고") + "}");
+    // A grade tag, or -1/-2 for the first/second semester button; then the
+    // semester each kind of screen has.
+    struct TStep {
+        int press;
+        const char* first;
+        const char* keep;
+    } const steps[] = {
+        {-2, "s2", "s2"}, // before any grade
+        {7, "s1", "s2"},  {-2, "s2", "s2"}, {8, "s1", "s2"}, {1, "s1", "s2"},
+        {10, "all", "all"}, {9, "s1", "s1"}, {-2, "s2", "s2"}, {11, "all", "all"}, {2, "s1", "s1"},
+    };
+    TCurriculumChoice first(folder.path());
+    TCurriculumChoice keep(folder.path(), TGradeSemester::KeepSemester);
+    for (TCurriculumChoice* choice : {&first, &keep}) {
+        ASSERT_EQ(choice->ChooseRevision(u"2015"_s), TChoiceChange::Revision);
+    }
+    int stepNo = 0;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(stepNo++);
+        for (TCurriculumChoice* choice : {&first, &keep}) {
+            if (step.press > 0) {
+                EXPECT_EQ(choice->ChooseGrade(step.press), TChoiceChange::Grade);
+            } else {
+                choice->ChooseSemester(-step.press - 1);
+            }
+        }
+        EXPECT_EQ(first.semester(), QString::fromLatin1(step.first));
+        EXPECT_EQ(keep.semester(), QString::fromLatin1(step.keep));
+    }
+}

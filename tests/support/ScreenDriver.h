@@ -11,6 +11,7 @@
 #include "screens/common/ListScreen.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -194,6 +195,16 @@ public:
         open();
         state->over = true;
         return state->enabled;
+    }
+    // The context menu of a widget (a card's icon), choosing an item of it.
+    static QStringList ChooseFromContextMenu(QWidget* target, const QString& actionName) {
+        return ChooseFromMenu(
+            [target] {
+                const QPoint at = target->rect().center();
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+                QApplication::sendEvent(target, &event);
+            },
+            actionName);
     }
     // A right click on the cart picture, choosing an item of its menu.
     QStringList ChooseFromCartMenu(const QString& actionName) const {

@@ -71,7 +71,12 @@ TChoiceChange TCurriculumChoice::ChooseGrade(int gradeTag) {
     m_strSelectedGrade = button.id;
     m_gradeTag = gradeTag;
     m_semesters = SemesterButtons(gradeTag);
-    m_strSelectedSemester = m_semesters[0].id;
+    const bool keep =
+        m_onGrade == TGradeSemester::KeepSemester && gradeTag < kFirstHighGrade &&
+        (m_strSelectedSemester == m_semesters[0].id || m_strSelectedSemester == m_semesters[1].id);
+    if (!keep) {
+        m_strSelectedSemester = m_semesters[0].id;
+    }
     return TChoiceChange::Grade;
 }
 

@@ -42,18 +42,26 @@ bool ReadGradeButtons(const QString& path, TGradeButtons& buttons);
 // (s1) and "2학기" (s2); from it one button "전체" (all).
 TSemesterButtons SemesterButtons(int gradeTag);
 
+// The semester a new grade starts with: its first one, or, below the high
+// school, the semester chosen before when that was "s1" or "s2".
+enum class TGradeSemester {
+    First,
+    KeepSemester,
+};
+
 // What a press on one of the choice buttons changed.
 enum class TChoiceChange {
     None,     // the button was the current one already
     Revision, // a new revision: its grades are read (grade and semester stay)
-    Grade,    // a new grade: the semesters are set up, the first is current
+    Grade,    // a new grade: the semesters are set up (see TGradeSemester)
     Semester, // a new semester
 };
 
 // The current revision, grade and semester, and the buttons that show them.
 class TCurriculumChoice {
 public:
-    explicit TCurriculumChoice(QString programFolder) : m_programFolder(std::move(programFolder)) {}
+    explicit TCurriculumChoice(QString programFolder, TGradeSemester onGrade = TGradeSemester::First)
+        : m_programFolder(std::move(programFolder)), m_onGrade(onGrade) {}
 
     TChoiceChange ChooseRevision(const QString& reviseId);
     // gradeTag: 1 ... 16. A hidden button does nothing.
@@ -74,6 +82,7 @@ public:
 
 private:
     QString m_programFolder;
+    TGradeSemester m_onGrade;
     QString m_strSelectedRevise;
     QString m_strSelectedGrade;
     QString m_strSelectedSemester;

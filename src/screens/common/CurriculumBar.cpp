@@ -26,9 +26,9 @@ QString PlaceCaption(int tag) {
 } // namespace
 
 TCurriculumBar::TCurriculumBar(const QString& programFolder, IPrompter& prompter, QWidget* parent,
-                               QStringList revisions)
-    : QFrame(parent), m_choice(programFolder), m_revisions(std::move(revisions)), m_programFolder(programFolder),
-      m_prompter(prompter) {
+                               QStringList revisions, TGradeSemester onGrade)
+    : QFrame(parent), m_choice(programFolder, onGrade), m_revisions(std::move(revisions)),
+      m_programFolder(programFolder), m_prompter(prompter) {
     setObjectName(u"panelCurriculum"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

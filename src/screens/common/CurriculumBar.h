@@ -14,12 +14,14 @@ class QToolButton;
 // The revision, grade and semester buttons above a unit tree: btnRevise1,
 // btnRevise2 ... for the revisions offered (by default "2022" and "2015"), btnGrade1 ... btnGrade16 in panelGrade and
 // btnSemester1, btnSemester2 in panelSemester. The choice itself is kept by
-// TCurriculumChoice; the bar shows it and reports each change.
+// TCurriculumChoice; the bar shows it and reports each change. A screen may
+// have a new grade keep the semester chosen (TGradeSemester).
 class TCurriculumBar : public QFrame {
     Q_OBJECT
 public:
     TCurriculumBar(const QString& programFolder, IPrompter& prompter, QWidget* parent,
-                   QStringList revisions = {kRevisionIds.begin(), kRevisionIds.end()});
+                   QStringList revisions = {kRevisionIds.begin(), kRevisionIds.end()},
+                   TGradeSemester onGrade = TGradeSemester::First);
 
     const TCurriculumChoice& choice() const { return m_choice; }
     // Presses a button as the user does (ignored while the bar is locked).

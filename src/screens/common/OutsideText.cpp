@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 void ShowPlainText(QLabel* label, const QString& text) {
@@ -22,6 +24,27 @@ void ShowOutsideElided(QLabel* label, const QString& text, int width, Qt::TextEl
         shown += QChar(kPopDirectionalIsolate);
     }
     ShowPlainText(label, shown);
+}
+
+bool ShowOutsideFitted(QLabel* label, const QString& text, const QString& hover) {
+    // The style sheet's font is the one the label will paint with.
+    label->ensurePolished();
+    const QString line = DisplayLine(text);
+    const int room = std::max(1, label->contentsRect().width());
+    const bool cut = label->fontMetrics().horizontalAdvance(line) > room;
+    if (cut) {
+        ShowOutsideElided(label, text, room);
+    } else {
+        ShowPlainText(label, line);
+    }
+    if (!hover.isEmpty()) {
+        SetOutsideToolTip(label, hover);
+    } else if (cut) {
+        SetOutsideToolTip(label, text);
+    } else {
+        label->setToolTip(QString());
+    }
+    return cut;
 }
 
 void ShowOutsideLines(QLabel* label, const QString& text, qsizetype maxChars) {

@@ -23,6 +23,12 @@ void ShowOutsideText(QLabel* label, const QString& text);
 // The same, elided to the width (the label's own width when width <= 0).
 void ShowOutsideElided(QLabel* label, const QString& text, int width = 0,
                        Qt::TextElideMode mode = Qt::ElideRight);
+// One line of outside text in a label that may be too narrow for it: whole
+// when the label has room, else shortened with "…" and shown whole on
+// hover. hover: a hover text of the label's own, holding at least the whole
+// text (a date's time as well); shown whether or not the text is cut.
+// Returns whether the text was cut.
+bool ShowOutsideFitted(QLabel* label, const QString& text, const QString& hover = {});
 // Several lines of outside text, at most maxChars characters.
 void ShowOutsideLines(QLabel* label, const QString& text, qsizetype maxChars);
 // A text the program put together from its own words and outside parts that

@@ -1,5 +1,9 @@
 #include "screens/common/RowList.h"
 
+#include "screens/common/OutsideText.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QResizeEvent>
 
@@ -14,9 +18,37 @@ std::vector<TColumnTable::TSpan> TColumnTable::Spans(int listWidth) const {
     // The shares are of what the gaps leave, so that the last column ends
     // inside the list.
     const int room = std::max(0, listWidth - kGap * (static_cast<int>(m_columns.size()) + 1));
+    const QFontMetrics font(QGuiApplication::font());
+    std::vector<int> widths;
+    std::vector<int> least;
+    int needed = 0;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const TColumnSpec& column = m_columns[c];
+        widths.push_back(room * column.percent / 100);
+        least.push_back(std::max(column.leastPixels,
+                                 column.fits.isEmpty() ? 0 : font.horizontalAdvance(column.fits) + kFitMargin));
+        needed += std::max(0, least[c] - widths[c]);
+    }
+    if (needed > 0 && !widths.empty()) {
+        for (size_t c = 0; c < widths.size(); ++c) {
+            widths[c] = std::max(widths[c], least[c]);
+        }
+        // The widest column gives first; in a list too narrow for that the
+        // others give what they can spare, the larger shares first.
+        std::vector<size_t> givers(widths.size());
+        for (size_t c = 0; c < givers.size(); ++c) {
+            givers[c] = c;
+        }
+        std::stable_sort(givers.begin(), givers.end(),
+                         [&](size_t a, size_t b) { return m_columns[a].percent > m_columns[b].percent; });
+        for (const size_t c : givers) {
+            const int given = std::min(needed, std::max(0, widths[c] - least[c]));
+            widths[c] -= given;
+            needed -= given;
+        }
+    }
     int left = kGap;
-    for (const TColumnSpec& column : m_columns) {
-        const int width = room * column.percent / 100;
+    for (const int width : widths) {
         spans.push_back({left, width});
         left += width + kGap;
     }
@@ -36,11 +68,15 @@ TColumnHeader::TColumnHeader(TColumns columns, const QString& labelPrefix, QWidg
         label->setObjectName(labelPrefix + QString::number(c));
         label->setAlignment(Qt::AlignCenter);
         m_labels.push_back(label);
+        m_titles.push_back(m_columns->column(c).title);
     }
     Layout();
 }
 
-void TColumnHeader::SetTitle(int column, const QString& title) { m_labels[static_cast<size_t>(column)]->setText(title); }
+void TColumnHeader::SetTitle(int column, const QString& title) {
+    m_titles[static_cast<size_t>(column)] = title;
+    Layout();
+}
 
 void TColumnHeader::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -51,6 +87,8 @@ void TColumnHeader::Layout() {
     const std::vector<TColumnTable::TSpan> spans = m_columns->Spans(width());
     for (size_t c = 0; c < m_labels.size(); ++c) {
         m_labels[c]->setGeometry(TColumnTable::LabelRect(spans[c], height()));
+        // A title too long for its column is cut as the cells are.
+        ShowOutsideFitted(m_labels[c], m_titles[c]);
     }
 }
 
@@ -73,6 +111,24 @@ TRowCard::TRowCard(TScreenContext& context, TPictureFetcher& pictures, const TCa
     imagePicture()->hide();
     setMinimumWidth(0);
     setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+void TRowCard::ShowCellText(QLabel* cell, const QString& text, const QString& hover) {
+    for (TCell& held : m_cells) {
+        if (held.widget == cell) {
+            held.hasText = true;
+            held.text = text;
+            held.hover = hover;
+            FitCell(held);
+            return;
+        }
+    }
+}
+
+void TRowCard::FitCell(const TCell& cell) {
+    if (cell.hasText) {
+        ShowOutsideFitted(static_cast<QLabel*>(cell.widget), cell.text, cell.hover);
+    }
 }
 
 QLabel* TRowCard::AddLabelCell(int column, const char* name, Qt::Alignment alignment) {
@@ -119,6 +175,7 @@ void TRowCard::LayoutCells() {
     for (const TCell& cell : m_cells) {
         if (cell.kind == TCell::Kind::Label) {
             cell.widget->setGeometry(TColumnTable::LabelRect(spanOf(cell.column), height()));
+            FitCell(cell);
         } else if (!cell.widget->isHidden()) {
             centred[cell.column].push_back(cell.widget);
         }

@@ -16,15 +16,27 @@ class QLabel;
 // The title row and every row are laid out from the same table: column c
 // starts 3 pixels after column c − 1 ends (the first 3 pixels in), is its
 // percentage of the width the gaps leave, a label in it is one pixel
-// narrower than the column, and a picture is centred in it.
+// narrower than the column, and a picture is centred in it. A column that
+// must hold a text whole (a date) names a sample of it: it is never narrower
+// than that sample in the program's font (which the cells' fonts do not
+// exceed); a column of widgets (buttons) names the pixels they take. What a
+// column needs beyond its share comes out of the column with the largest
+// share.
 struct TColumnSpec {
     QString title;
     int percent = 0;
+    QString fits = {};
+    int leastPixels = 0;
 };
+
+// The sample a date column holds whole.
+inline const QString kDateColumnSample = QStringLiteral("0000-00-00");
 
 class TColumnTable {
 public:
     static constexpr int kGap = 3;
+    // Room a column holding a text whole keeps beside its sample.
+    static constexpr int kFitMargin = 6;
 
     explicit TColumnTable(std::vector<TColumnSpec> columns) : m_columns(std::move(columns)) {}
 
@@ -72,6 +84,7 @@ private:
 
     TColumns m_columns;
     std::vector<QLabel*> m_labels;
+    std::vector<QString> m_titles;
 };
 
 // A row of a row list: a card whose cells (labels, pictures, widgets) sit in
@@ -100,6 +113,11 @@ protected:
     // A widget of its own size, centred in the column; several widgets of a
     // column stand side by side with 4 pixels between them.
     void AddWidgetCell(int column, QWidget* widget);
+    // Shows a text in a label cell: whole when its column has room for it,
+    // else shortened with "…" and shown whole on hover; the cell keeps the
+    // text and fits it again whenever the row is laid out. hover: the cell's
+    // own hover text (see ShowOutsideFitted).
+    void ShowCellText(QLabel* cell, const QString& text, const QString& hover = {});
     // The select mark goes into the column.
     void SetSelectColumn(int column) { m_selectColumn = column; }
 
@@ -113,7 +131,12 @@ private:
         int column;
         QWidget* widget;
         enum class Kind { Label, Centred } kind;
+        // A label cell's text and hover text, fitted to the cell.
+        bool hasText = false;
+        QString text = {};
+        QString hover = {};
     };
+    void FitCell(const TCell& cell);
     TColumns m_columns;
     std::vector<TCell> m_cells;
     int m_selectColumn = -1;

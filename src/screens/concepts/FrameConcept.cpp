@@ -8,6 +8,7 @@
 #include "store/Addressing.h"
 
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -117,11 +118,8 @@ TFrameConcept::TFrameConcept(TScreenContext& context, TPictureFetcher& pictures,
                 imageLectureLevelClick(level);
             }
         });
-        connect(icon, &TCardImage::menuRequested, this, [this, icon](const QPoint& pos) {
-            if (conceptInfo && !conceptInfo->is_local) {
-                Q_EMIT lectureMenuRequested(this, icon, pos);
-            }
-        });
+        connect(icon, &TCardImage::menuRequested, this,
+                [this, icon](const QPoint& pos) { LectureContextPopup(icon, pos); });
     }
 }
 
@@ -241,6 +239,38 @@ void TFrameConcept::imageLectureLevelClick(int level) {
     if (!result.isEmpty() && conceptInfo == concept_) {
         SetLecture(result, level);
     }
+}
+
+void TFrameConcept::LectureContextPopup(TCardImage* icon, const QPoint& globalPos) {
+    const int level = LectureLevelOf(icon);
+    // A local concept's lectures wait until the server has the concept.
+    if (!conceptInfo || conceptInfo->is_local || level == 0) {
+        return;
+    }
+    const bool present = ConceptLecture(*conceptInfo, level) > 0;
+    QMenu menu(this);
+    // Both act as the icon does: it adds a lecture to a level without one
+    // and plays the level's lecture otherwise.
+    QAction* add = menu.addAction(u"강의 추가"_s, this, [this, level] { imageLectureLevelClick(level); });
+    add->setObjectName(u"menuItemAddLecture"_s);
+    add->setEnabled(!present && m_menuAddsLecture);
+    if (!present && !m_menuAddsLecture) {
+        add->setToolTip(u"이 화면에서는 강의 아이콘을 눌러 강의를 추가합니다."_s);
+    }
+    QAction* play = menu.addAction(u"강의 보기"_s, this, [this, level] { imageLectureLevelClick(level); });
+    play->setObjectName(u"menuItemExecuteLecture"_s);
+    play->setEnabled(present);
+    // Changing or removing a concept's lecture is not offered here.
+    const std::pair<QString, const char*> others[] = {{u"다른 강의로 변경"_s, "menuItemChangeLecture"},
+                                                      {u"강의 삭제"_s, "menuItemDeleteLecture"}};
+    for (const auto& [text, name] : others) {
+        QAction* action = menu.addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(false);
+        action->setToolTip(u"개념 강의는 이 화면에서 바꾸거나 지울 수 없습니다."_s);
+    }
+    menu.setToolTipsVisible(true);
+    menu.exec(globalPos);
 }
 
 void TFrameConcept::SetLecture(const QString& value, int level) {

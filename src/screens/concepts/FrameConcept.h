@@ -32,7 +32,8 @@ QImage ConceptCardPicture(const QImage& page);
 // computer, whose title the user types), the "new" badge, the edit mark,
 // the first page's picture and the three lecture icons. A click on the
 // picture opens the preview; a click on a lecture icon plays the lecture,
-// or adds one when the level has none.
+// or adds one when the level has none; a right click opens the icon's
+// lecture menu.
 class TFrameConcept : public TCardBase {
     Q_OBJECT
 public:
@@ -57,6 +58,13 @@ public:
     // widget), and the screen position where a new lecture dialog opens.
     int LectureLevelOf(const QWidget* icon) const;
     QPoint LectureDialogPosition() const;
+    // The lecture menu of a lecture icon of a server concept: "강의 추가"
+    // (a level without a lecture), "강의 보기" (a level with one), and the
+    // change and removal, which are not offered here.
+    void LectureContextPopup(TCardImage* icon, const QPoint& globalPos);
+    // Whether the menu's "강의 추가" adds a lecture (the icon itself adds
+    // one either way).
+    void SetMenuAddsLecture(bool adds) { m_menuAddsLecture = adds; }
     // The address of a server concept's first page picture.
     static QString ZoomPictureUrl(const QString& serverUrl, qint32 conceptKey);
 
@@ -64,8 +72,6 @@ public:
 
 Q_SIGNALS:
     void editClicked(TFrameConcept* card);
-    // icon: one of the lecture icons, with its picture index (0–2: present).
-    void lectureMenuRequested(TFrameConcept* card, TCardImage* icon, const QPoint& globalPos);
 
 protected:
     QPixmap PreparePicture(const QImage& image) const override;
@@ -84,4 +90,5 @@ private:
     TCardImage* imageBase = nullptr;
     TCardImage* imageDetail = nullptr;
     TCardImage* imageSummary = nullptr;
+    bool m_menuAddsLecture = true;
 };

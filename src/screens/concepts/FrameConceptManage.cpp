@@ -90,7 +90,6 @@ TFrameConceptManage::~TFrameConceptManage() = default;
 
 void TFrameConceptManage::WireCard(TFrameConcept& card) {
     connect(&card, &TFrameConcept::editClicked, this, &TFrameConceptManage::onClickEditConcept);
-    connect(&card, &TFrameConcept::lectureMenuRequested, this, &TFrameConceptManage::LectureContextPopup);
 }
 
 // ---- listing ---------------------------------------------------------------------
@@ -208,47 +207,4 @@ void TFrameConceptManage::menuItemAddConceptClick(TCategoryNode* target) {
     m_local.CreateConcepts(m_concepts->list().cart().items(), target->info()->cl_key);
     m_concepts->EmptyCart();
     tree()->ShowFolder(target);
-}
-
-// ---- lectures ------------------------------------------------------------------------
-
-void TFrameConceptManage::LectureContextPopup(TFrameConcept* card, TCardImage* icon, const QPoint& pos) {
-    const int level = card->LectureLevelOf(icon);
-    // A local concept's lectures wait until the server has the concept.
-    if (!card->conceptInfo || card->conceptInfo->is_local || level == 0) {
-        return;
-    }
-    const bool present = icon->imageIndex < 3;
-    QMenu menu(this);
-    menu.addAction(u"강의 추가"_s, this, [this, card, level] {
-            if (TConceptInfo* concept_ = card->conceptInfo) {
-                const QString result = m_context.shell.ShowFormAddNewLecture(concept_, u"concept"_s,
-                                                                             card->LectureDialogPosition(), level);
-                if (!result.isEmpty() && card->conceptInfo == concept_) {
-                    card->SetLecture(result, level);
-                }
-            }
-        })
-        ->setEnabled(!present);
-    QAction* play = menu.addAction(u"강의 보기"_s, this, [this, card, level] {
-        if (TConceptInfo* concept_ = card->conceptInfo) {
-            m_context.shell.GetLectureInfoAfterPlay(ConceptLecture(*concept_, level), concept_->concept_key,
-                                                    LectureKindCode(u"concept"_s, level), u"concept"_s);
-        }
-    });
-    play->setEnabled(present);
-    // Changing or removing a concept's lecture is not offered here.
-    for (const QString& text : {u"다른 강의로 변경"_s, u"강의 삭제"_s}) {
-        QAction* action = menu.addAction(text);
-        action->setEnabled(false);
-        action->setToolTip(u"개념 강의는 이 화면에서 바꾸거나 지울 수 없습니다."_s);
-    }
-    menu.setToolTipsVisible(true);
-    const QList<QAction*> actions = menu.actions();
-    const char* names[] = {"menuItemAddLecture", "menuItemExecuteLecture", "menuItemChangeLecture",
-                           "menuItemDeleteLecture"};
-    for (int i = 0; i < actions.size(); ++i) {
-        actions[i]->setObjectName(QLatin1String(names[i]));
-    }
-    menu.exec(pos);
 }

@@ -47,7 +47,6 @@ protected:
 private:
     TConceptInfo& AddConceptInfo(const TJsonRef& object, int position, bool local);
     void WireCard(TFrameConcept& card);
-    void LectureContextPopup(TFrameConcept* card, TCardImage* icon, const QPoint& pos);
     // Whether a concept may join the cart (the kinds are kept apart by the
     // cart itself): a local concept only with a title, which is then written
     // into its description. The refusal's text, or empty.

@@ -46,13 +46,16 @@ TFrameUnitMatchConcept::TFrameUnitMatchConcept(TScreenContext& context, QWidget*
     tree.title = TFolderTitle::Key;
     // The unit menu holds the link alone, on units of a main unit.
     tree.folderItems = false;
+    // The bare root shows from the start; its units come once a grade is
+    // chosen.
+    tree.fetchFirstLevel = false;
     layout.tree = tree;
     layout.cart = true;
-    layout.treeFetchedOnLoad = false;
     BuildLayout(layout);
 
+    // Another grade of the same school keeps the semester chosen.
     m_bar = new TCurriculumBar(context.session.layout.GetInstallRoot(), context.session.prompter, this,
-                               kMatchRevisions);
+                               kMatchRevisions, TGradeSemester::KeepSemester);
     m_bar->SetBusy([this] { return IsBuildingPage(); });
     connect(m_bar, &TCurriculumBar::changed, this, &TFrameUnitMatchConcept::CurriculumChanged);
     AddAboveTree(m_bar);
@@ -130,6 +133,8 @@ TCardListPart<TConceptInfo, TFrameConcept>::TSetup TFrameUnitMatchConcept::Conce
     // The edit mark opens the concept in the editor; nothing is sent back
     // from here.
     setup.wire = [this](TFrameConcept& card) {
+        // A lecture is added from the icon itself here, not from its menu.
+        card.SetMenuAddsLecture(false);
         connect(&card, &TFrameConcept::editClicked, this, [this](TFrameConcept* from) {
             if (from->conceptInfo) {
                 m_context.shell.ExecuteDadedozOzezo(from->conceptInfo);
@@ -144,6 +149,7 @@ TCardListPart<TConceptInfo, TFrameConcept>::TSetup TFrameUnitMatchConcept::Conce
 
 void TFrameUnitMatchConcept::LoadFrame() {
     TCardListScreen::LoadFrame();
+    tree()->setTitle(u"유형목록"_s);
     m_conceptPanel->tree()->InitCategory();
     if (m_bar->HideMissingRevisions()) {
         m_bar->btnReviseClick(0);
@@ -165,6 +171,8 @@ void TFrameUnitMatchConcept::CurriculumChanged(TChoiceChange) {
 void TFrameUnitMatchConcept::ResetTree() {
     const TCurriculumChoice& choice = m_bar->choice();
     ShowUnits(choice.grade(), choice.revise(), choice.semester(), u"유형목록"_s);
+    tree()->setTitle(u"유형목록"_s);
+    tree()->GetCategoryList(tree()->rootNode(0));
 }
 
 void TFrameUnitMatchConcept::ListFolderContent(TCategoryInfo& folder) { GetUnitConceptList(UnitOf(folder)); }

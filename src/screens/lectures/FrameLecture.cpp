@@ -18,7 +18,7 @@ namespace {
 QPushButton* ActionButton(const char* name, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setFixedSize(58, 22);
+    button->setFixedSize(kLectureActionWidth, 22);
     button->setProperty("rowAction", true);
     return button;
 }
@@ -53,7 +53,7 @@ void TFrameLecture::LoadFrame(TLectureInfo* lecture, bool selected, int position
     lectureInfo = lecture;
     orderNo = position;
     bClicked = selected;
-    labelOrderNo->setText(QString::number(lecture->order_no));
+    ShowCellText(labelOrderNo, QString::number(lecture->order_no));
     imageContentType->setPixmap(
         m_context.icons.icon(TIconListId::ImgContentType, LectureContentTypeIndex(lecture->content_type)));
     imageLectureType->setPixmap(
@@ -61,21 +61,17 @@ void TFrameLecture::LoadFrame(TLectureInfo* lecture, bool selected, int position
     imageLectureStatus->setPixmap(
         m_context.icons.icon(TIconListId::ImgLectureStatus, LectureStatusIconIndex(lecture->status)));
     SetOutsideToolTip(imageLectureStatus, lecture->status);
-    ShowOutsideText(labelLectureCode, lecture->lecture_code);
-    labelPlayTime->setText(SecondsToText(lecture->play_seconds));
-    ShowOutsideText(labelLectureName, lecture->lecture_name);
-    SetOutsideToolTip(labelLectureName, lecture->lecture_name);
-    ShowOutsideText(labelManagerName, lecture->manager_name);
+    ShowCellText(labelLectureCode, lecture->lecture_code);
+    ShowCellText(labelPlayTime, SecondsToText(lecture->play_seconds));
+    ShowCellText(labelLectureName, lecture->lecture_name, lecture->lecture_name);
+    ShowCellText(labelManagerName, lecture->manager_name);
+    // The date columns show the day; the time shows on a hover.
     if (frameType == TLectureFrameType::Make) {
-        ShowOutsideText(labelMakeUser, lecture->request_datetime.left(10));
-        SetOutsideToolTip(labelMakeUser, lecture->request_datetime);
+        ShowCellText(labelMakeUser, lecture->request_datetime.left(10), lecture->request_datetime);
     } else {
-        ShowOutsideText(labelMakeUser, lecture->make_user_name);
-        labelMakeUser->setToolTip(QString());
+        ShowCellText(labelMakeUser, lecture->make_user_name);
     }
-    // The day is what the column has room for; the time shows on a hover.
-    ShowOutsideText(labelUpdateDate, lecture->update_datetime.left(10));
-    SetOutsideToolTip(labelUpdateDate, lecture->update_datetime);
+    ShowCellText(labelUpdateDate, lecture->update_datetime.left(10), lecture->update_datetime);
     ShowButtons();
     SelectedImage(true);
 }
@@ -146,7 +142,7 @@ bool TFrameLecture::UploadLecture() {
     lectureInfo->update_datetime = Today();
     imageLectureStatus->setPixmap(
         m_context.icons.icon(TIconListId::ImgLectureStatus, LectureStatusIconIndex(lectureInfo->status)));
-    labelUpdateDate->setText(lectureInfo->update_datetime);
+    ShowCellText(labelUpdateDate, lectureInfo->update_datetime.left(10), lectureInfo->update_datetime);
     ShowButtons();
     Q_EMIT uploaded(this);
     return true;

@@ -7,19 +7,24 @@
 using namespace Qt::StringLiterals;
 
 TColumns LectureColumns(TLectureFrameType type) {
-    const QString maker = type == TLectureFrameType::Make ? u"요청일"_s : u"제작자"_s;
-    return std::make_shared<const TColumnTable>(std::vector<TColumnSpec>{{u"선택"_s, 3},
-                                                                         {u"순번"_s, 3},
-                                                                         {u"강의타입"_s, 6},
-                                                                         {u"강의종류"_s, 6},
-                                                                         {u"강의코드"_s, 6},
-                                                                         {u"강의시간"_s, 6},
-                                                                         {u"강의상태"_s, 6},
-                                                                         {u"강의제목"_s, 30},
-                                                                         {u"관리자"_s, 7},
-                                                                         {maker, 8},
-                                                                         {u"제작일"_s, 7},
-                                                                         {u"Action"_s, 11}});
+    const bool make = type == TLectureFrameType::Make;
+    // The production screen shows the request date where the others show
+    // the maker.
+    const QString maker = make ? u"요청일"_s : u"제작자"_s;
+    return std::make_shared<const TColumnTable>(
+        std::vector<TColumnSpec>{{u"선택"_s, 3},
+                                 {u"순번"_s, 3},
+                                 {u"강의타입"_s, 6},
+                                 {u"강의종류"_s, 6},
+                                 {u"강의코드"_s, 6},
+                                 {u"강의시간"_s, 6},
+                                 {u"강의상태"_s, 6},
+                                 {u"강의제목"_s, 30},
+                                 {u"관리자"_s, 7},
+                                 {maker, 8, make ? kDateColumnSample : QString()},
+                                 {u"제작일"_s, 7, kDateColumnSample},
+                                 // Room for both buttons side by side.
+                                 {u"Action"_s, 11, {}, 2 * kLectureActionWidth + 4 + 2 * TColumnTable::kGap}});
 }
 
 int LectureContentTypeIndex(const QString& contentType) {

@@ -16,6 +16,9 @@
 // maker's production screen, the lecture selection dialog.
 enum class TLectureFrameType { Manage, Make, Select };
 
+// The width of a lecture row's action buttons.
+inline constexpr int kLectureActionWidth = 58;
+
 // The twelve columns of a lecture list; the tenth is "요청일" on the
 // production screen and "제작자" elsewhere.
 TColumns LectureColumns(TLectureFrameType type);

@@ -41,8 +41,8 @@ void TFrameCs::LoadFrame(TCsInfo* report, bool selected, int position) {
     csInfo = report;
     orderNo = position;
     bClicked = selected;
-    labelOrderNo->setText(QString::number(report->order_no));
-    ShowOutsideText(labelCsCode, report->cs_code);
+    ShowCellText(labelOrderNo, QString::number(report->order_no));
+    ShowCellText(labelCsCode, report->cs_code);
     const QStringList codes = ReportKindCodes(report->cs_options);
     const auto& kinds = ReportKinds();
     // Labels of codes not present stay out of sight; the others follow the
@@ -64,11 +64,10 @@ void TFrameCs::LoadFrame(TCsInfo* report, bool selected, int position) {
         label->move(left, 3);
         left += label->width() + 3;
     }
-    SetOutsideToolTip(labelCsContent, report->cs_content);
-    ShowOutsideText(labelCsDate, report->cs_datetime.left(10));
+    ShowCellText(labelCsDate, report->cs_datetime.left(10), report->cs_datetime);
     imageCsStatus->setPixmap(m_context.icons.icon(TIconListId::ImgReportStatus, ReportStatusIndex(report->cs_status)));
     SetOutsideToolTip(imageCsStatus, report->cs_status);
-    ShowOutsideText(labelProcDate, report->proc_datetime.left(10));
+    ShowCellText(labelProcDate, report->proc_datetime.left(10), report->proc_datetime);
     LayoutContent();
     SelectedImage(true);
 }
@@ -87,9 +86,10 @@ void TFrameCs::LayoutContent() {
     const int width = panelContent->width();
     labelCsContent->setGeometry(3, 24, std::max(0, width - 6), 20);
     // One line of the text, its blanks folded; a long text ends in "…"
-    // rather than running out of its column.
-    ShowOutsideElided(labelCsContent, csInfo ? DisplayLine(csInfo->cs_content).simplified() : QString(),
-                      std::max(1, width - 6));
+    // rather than running out of its column, and the whole text shows on a
+    // hover.
+    ShowOutsideFitted(labelCsContent, csInfo ? DisplayLine(csInfo->cs_content).simplified() : QString(),
+                      csInfo ? csInfo->cs_content : QString());
 }
 
 bool TFrameCs::eventFilter(QObject* watched, QEvent* event) {

@@ -54,13 +54,14 @@ int ReportStatusIndex(const QString& status) {
 }
 
 TColumns ReportColumns() {
-    return std::make_shared<const TColumnTable>(std::vector<TColumnSpec>{{u"선택"_s, 4},
-                                                                         {u"순번"_s, 4},
-                                                                         {u"CODE"_s, 10},
-                                                                         {u"신고내용"_s, 50},
-                                                                         {u"신고일"_s, 12},
-                                                                         {u"처리결과"_s, 8},
-                                                                         {u"처리일"_s, 12}});
+    return std::make_shared<const TColumnTable>(
+        std::vector<TColumnSpec>{{u"선택"_s, 4},
+                                 {u"순번"_s, 4},
+                                 {u"CODE"_s, 10},
+                                 {u"신고내용"_s, 50},
+                                 {u"신고일"_s, 12, kDateColumnSample},
+                                 {u"처리결과"_s, 8},
+                                 {u"처리일"_s, 12, kDateColumnSample}});
 }
 
 std::unique_ptr<TCsStaff> ReadCsStaff(const TJsonRef& object) {
