@@ -474,7 +474,7 @@ int main(int argc, char** argv) {
            QString* url) {
             auto exam = std::shared_ptr<TExamInfo>(ReadExamInfo(entry));
             auto card = std::make_unique<TFrameExam>(bench.context, idle, area);
-            card->LoadFrame(u"exam"_s, exam.get(), 0, false);
+            card->LoadFrame(exam.get(), 0, false);
             *url = GetPreviewUrl(bench.settings.serverUrl, exam->exam_key, u"exam"_s, u"card"_s, card->examType);
             bench.keepAlive.push_back(exam);
             return card;
