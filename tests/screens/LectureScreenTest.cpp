@@ -74,7 +74,9 @@ TEST_F(LectureScreen, ARowShowsWholeDatesAndCutsOnlyWhatHasNoRoom) {
     for (TFrameLecture* row : rows) {
         const TLectureInfo& lecture = *row->lectureInfo;
         SCOPED_TRACE(lecture.lecture_key);
-        ExpectCellShows(row->findChild<QLabel*>(u"labelPlayTime"_s), SecondsToText(lecture.play_seconds));
+        const QLabel* time = row->findChild<QLabel*>(u"labelPlayTime"_s);
+        ExpectCellShows(time, SecondsToText(lecture.play_seconds));
+        EXPECT_EQ(time->text(), SecondsToText(lecture.play_seconds));  // whole, as the date
         ExpectCellShows(row->findChild<QLabel*>(u"labelLectureCode"_s), lecture.lecture_code);
         ExpectCellShows(row->findChild<QLabel*>(u"labelLectureName"_s), lecture.lecture_name);
         ExpectCellShows(row->findChild<QLabel*>(u"labelManagerName"_s), lecture.manager_name);

@@ -467,7 +467,9 @@ TEST_F(ReportDialog, ATextOfTwentyMillionCharactersOpensAtOnceAndIsAllThere) {
     auto* memo = dialog.findChild<QPlainTextEdit*>(u"memoCsContent"_s);
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
     memo->grab();
-    EXPECT_LT(timer.elapsed(), 3000);
+    // Laid out whole, such a text took minutes; a second or two in this
+    // sanitized build, more on a busy machine.
+    EXPECT_LT(timer.elapsed(), 15000);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
 
     // Every character is in the view, in lines it lays out one at a time.

@@ -29,8 +29,9 @@ struct TColumnSpec {
     int leastPixels = 0;
 };
 
-// The sample a date column holds whole.
+// The samples a date column and a playing time column hold whole.
 inline const QString kDateColumnSample = QStringLiteral("0000-00-00");
+inline const QString kDurationColumnSample = QStringLiteral("00분 00초");
 
 class TColumnTable {
 public:

@@ -17,7 +17,7 @@ TColumns LectureColumns(TLectureFrameType type) {
                                  {u"강의타입"_s, 6},
                                  {u"강의종류"_s, 6},
                                  {u"강의코드"_s, 6},
-                                 {u"강의시간"_s, 6},
+                                 {u"강의시간"_s, 6, kDurationColumnSample},
                                  {u"강의상태"_s, 6},
                                  {u"강의제목"_s, 30},
                                  {u"관리자"_s, 7},
